@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "app/exception_to_user_text.h"
 #include "app/guarded_zone.h"
 #include "app/secure_values.h"
 #include "client/jwt_sign_in.h"
@@ -116,6 +117,8 @@ QCoro::Task<void> AppStartup::startWithFallback(std::function<QCoro::Task<void>(
 QCoro::Task<void> AppStartup::startApp() {
     SettingsStore *store = co_await services_.loadSettings();
     AudioPlayback::instance().setSettingsStore(store);
+    AudioPlayback::instance().setErrorDescriber(
+        [](std::exception_ptr error) { return exceptionToUserText(error); });
     Logger::instance().info(QStringLiteral("Welcome to ") + applicationName(store) +
                             QStringLiteral(" <3"));
     co_await resetSoundCacheOnNewBuild(*store);

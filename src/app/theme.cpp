@@ -68,6 +68,12 @@ QColor withAlpha(QColor color, int alpha) {
 
 } // namespace
 
+QEasingCurve Theme::easingPage() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1, 1));
+    return curve;
+}
+
 QColor Theme::developersRow() const {
     return withAlphaF(primary(), 0.1f);
 }

@@ -174,6 +174,8 @@ class Theme : public QObject {
     Q_PROPERTY(int avatarSmall MEMBER avatarSmall_ CONSTANT)
     // The smallest avatar: a voter's beside a poll answer's vote count.
     Q_PROPERTY(int avatarTiny MEMBER avatarTiny_ CONSTANT)
+    // The sender's picture in the media viewer's bottom bar.
+    Q_PROPERTY(int avatarViewer MEMBER avatarViewer_ CONSTANT)
 
     // Spacing and corner radii, in pixels. Spacing runs tiny, xSmall, compact, small, relaxed,
     // medium, large, xLarge; a dialog's content keeps dialogPadding from its edges.
@@ -225,6 +227,8 @@ class Theme : public QObject {
     Q_PROPERTY(QEasingCurve easingEnter READ easingEnter CONSTANT)
     Q_PROPERTY(QEasingCurve easingExit READ easingExit CONSTANT)
     Q_PROPERTY(QEasingCurve easingMove READ easingMove CONSTANT)
+    // The curve of a paged view moving to its next or previous page: an ease-out cubic.
+    Q_PROPERTY(QEasingCurve easingPage READ easingPage CONSTANT)
 
 public:
     // How strongly a tint lays its colour over what is under it.
@@ -285,6 +289,7 @@ public:
     QEasingCurve easingEnter() const { return transitionCurve(false); }
     QEasingCurve easingExit() const { return transitionCurve(true); }
     QEasingCurve easingMove() const { return QEasingCurve(QEasingCurve::OutCubic); }
+    static QEasingCurve easingPage();
 
     // The icon's glyph in iconFamily (see MaterialIcons).
     Q_INVOKABLE QString icon(const QString &name) const;
@@ -376,6 +381,7 @@ private:
     int progressIndicatorSize_ = 36;
     int progressStrokeWidth_ = 2;
     int avatarSmall_ = 24;
+    int avatarViewer_ = 36;
     int avatarTiny_ = 12;
 
     int spacingTiny_ = 2;

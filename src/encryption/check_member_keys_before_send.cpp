@@ -1,5 +1,6 @@
 #include "encryption/check_member_keys_before_send.h"
 
+#include "api/logger.h"
 #include "client/client.h"
 #include "encryption/encryption.h"
 #include "room/room.h"
@@ -53,6 +54,16 @@ QCoro::Task<bool> checkMemberKeysBeforeSend(std::shared_ptr<Room> room) {
         co_await key->setTofu(now);
     }
     co_return true;
+}
+
+QCoro::Task<bool> pinUnverifiedIdentitiesBeforeSend(std::shared_ptr<Room> room) {
+    try {
+        co_return co_await checkMemberKeysBeforeSend(std::move(room));
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to check the members' identities"),
+                                   e.what());
+    }
+    co_return false;
 }
 
 } // namespace zv

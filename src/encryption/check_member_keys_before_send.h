@@ -14,4 +14,8 @@ class Room;
 // a room that is not encrypted, or a client without encryption, is left alone.
 QCoro::Task<bool> checkMemberKeysBeforeSend(std::shared_ptr<Room> room);
 
+// checkMemberKeysBeforeSend for a message the user sends from the composer (a text, a voice
+// message): a failure is logged and answers false, and then nothing is to be sent.
+QCoro::Task<bool> pinUnverifiedIdentitiesBeforeSend(std::shared_ptr<Room> room);
+
 } // namespace zv

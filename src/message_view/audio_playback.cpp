@@ -134,7 +134,8 @@ QCoro::Task<void> AudioPlayback::toggle(Event event, QString senderName) {
         }
         Logger::instance().verbose(QStringLiteral("Could not download or play audio file"),
                                    QString::fromUtf8(e.what()));
-        fail(qtTrId("somethingWentWrong"));
+        fail(describeError_ ? describeError_(std::current_exception())
+                            : qtTrId("somethingWentWrong"));
         co_return;
     }
     if (!self || self->generation_ != generation) {

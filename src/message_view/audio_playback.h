@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -53,6 +54,10 @@ public:
     // starts.
     static AudioPlayback &instance();
     void setSettingsStore(SettingsStore *store) { store_ = store; }
+    // The sentence the message bar shows for a failed download; the app's describes any
+    // error, without one the bar says that something went wrong.
+    using ErrorDescriber = std::function<QString(std::exception_ptr)>;
+    void setErrorDescriber(ErrorDescriber describer) { describeError_ = std::move(describer); }
 
     QString playingEventId() const { return playingEventId_; }
     MediaPlayer *player() const { return player_; }
@@ -99,6 +104,7 @@ private:
     Fetcher fetcher_;
     QString temporaryFolder_;
     SettingsStore *store_ = nullptr;
+    ErrorDescriber describeError_;
     QPointer<MediaPlayer> player_;
     QString playingEventId_;
     QString senderName_;

@@ -18,6 +18,8 @@ struct MessageAudioTile {
     Q_PROPERTY(int waveformScale MEMBER waveformScale)
     Q_PROPERTY(bool voice MEMBER voice)
     Q_PROPERTY(QString caption MEMBER caption)
+    // The caption as drawn: rich text whose addresses are links (MessageDisplay::activateLink).
+    Q_PROPERTY(QString captionText MEMBER captionText)
     Q_PROPERTY(bool sending MEMBER sending)
 
 public:
@@ -26,6 +28,7 @@ public:
     int waveformScale = 1024;
     bool voice = false;
     QString caption;
+    QString captionText;
     bool sending = false;
 
     bool operator==(const MessageAudioTile &) const = default;
@@ -43,6 +46,8 @@ struct MessageVideoTile {
     // "" when the message gives no length.
     Q_PROPERTY(QString durationText MEMBER durationText)
     Q_PROPERTY(QString caption MEMBER caption)
+    // The caption as drawn: rich text whose addresses are links (MessageDisplay::activateLink).
+    Q_PROPERTY(QString captionText MEMBER captionText)
     Q_PROPERTY(bool sending MEMBER sending)
 
 public:
@@ -52,6 +57,7 @@ public:
     QString blurhash;
     QString durationText;
     QString caption;
+    QString captionText;
     bool sending = false;
 
     bool operator==(const MessageVideoTile &) const = default;
@@ -65,6 +71,8 @@ struct MessageFileTile {
     // "1.5 MB | PDF"
     Q_PROPERTY(QString details MEMBER details)
     Q_PROPERTY(QString caption MEMBER caption)
+    // The caption as drawn: rich text whose addresses are links (MessageDisplay::activateLink).
+    Q_PROPERTY(QString captionText MEMBER captionText)
     // Still being sent, or its sending failed: a tap does nothing.
     Q_PROPERTY(bool unsent MEMBER unsent)
     Q_PROPERTY(bool sending MEMBER sending)
@@ -73,6 +81,7 @@ public:
     QString name;
     QString details;
     QString caption;
+    QString captionText;
     bool unsent = false;
     bool sending = false;
 

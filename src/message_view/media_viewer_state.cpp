@@ -4,6 +4,7 @@
 #include "message_view/media_player.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zv {
 
@@ -133,6 +134,18 @@ QSizeF viewerPictureSize(int width, int height, qreal devicePixelRatio, const QS
     const qreal scale =
         std::min({qreal(1), room.width() / own.width(), room.height() / own.height()});
     return own * scale;
+}
+
+int viewerRequestedPixels(const QSizeF &window, qreal devicePixelRatio) {
+    constexpr qreal largest = 4096;
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    const qreal side = std::max(window.width(), window.height()) * ratio;
+    return int(std::clamp(std::ceil(std::isnan(side) ? 1 : side), qreal(1), largest));
+}
+
+int MediaViewerState::requestedPixels(qreal windowWidth, qreal windowHeight,
+                                      qreal devicePixelRatio) const {
+    return viewerRequestedPixels(QSizeF(windowWidth, windowHeight), devicePixelRatio);
 }
 
 QSizeF MediaViewerState::pictureSize(int width, int height, qreal devicePixelRatio,

@@ -36,6 +36,10 @@ HeroStart heroStart(const QRectF &from, const QRectF &shown);
 // when the content gives no size.
 QSizeF viewerPictureSize(int width, int height, qreal devicePixelRatio, const QSizeF &available);
 
+// The pixels a viewer asks each picture to be decoded within, both ways: the window's longer
+// side times the device pixel ratio, rounded up, from 1 to 4096.
+int viewerRequestedPixels(const QSizeF &window, qreal devicePixelRatio);
+
 // The viewer's page and its full-window mode, and what its keys do.
 class MediaViewerState : public QObject {
     Q_OBJECT
@@ -82,6 +86,8 @@ public:
     Q_INVOKABLE QVariantMap heroStartOf(const QRectF &from, const QRectF &shown) const;
     Q_INVOKABLE QSizeF pictureSize(int width, int height, qreal devicePixelRatio,
                                    const QSizeF &available) const;
+    Q_INVOKABLE int requestedPixels(qreal windowWidth, qreal windowHeight,
+                                    qreal devicePixelRatio) const;
 
 signals:
     void galleryChanged();

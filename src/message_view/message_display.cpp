@@ -221,14 +221,14 @@ QString MessageDisplay::ownUserId() const {
     return room && room->host() && room->host()->userID() ? *room->host()->userID() : QString();
 }
 
-QString MessageDisplay::pictureSource(const QString &eventId) const {
+QString MessageDisplay::pictureSource(const QString &eventId, bool withinSourceSize) const {
     const std::optional<Event> event = find(eventId);
     if (!event || !event->room || event->status == EventStatus::sending ||
         event->status == EventStatus::error ||
         mediaWithEditedCaption(*event, *timeline_).messageType() != msgType::image) {
         return {};
     }
-    return eventPictureSource(event->room->id(), event->eventId, false);
+    return eventPictureSource(event->room->id(), event->eventId, false, 0, withinSourceSize);
 }
 
 QDateTime MessageDisplay::now() const {
@@ -314,7 +314,7 @@ MediaViewerPage MessageDisplay::mediaPage(const QString &eventId) const {
         page.source = tile.poster;
         page.blurhash = tile.blurhash;
     } else {
-        page.source = pictureSource(eventId);
+        page.source = pictureSource(eventId, true);
         page.blurhash = imageTile(shown, false).blurhash;
     }
     const QJsonObject info = shown.content.value(QStringLiteral("info")).toObject();
@@ -445,12 +445,24 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
     } else if (messageType == msgType::audio) {
         item.tile = MessageTile::Audio;
         item.audioTile = audioTileOf(shown);
+        if (!item.audioTile.caption.isEmpty()) {
+            item.audioTile.captionText =
+                captionText(event.eventId, item.audioTile.caption, textColor, linkColor);
+        }
     } else if (messageType == msgType::video) {
         item.tile = MessageTile::Video;
         item.videoTile = videoTileOf(shown, maxWidth);
+        if (!item.videoTile.caption.isEmpty()) {
+            item.videoTile.captionText =
+                captionText(event.eventId, item.videoTile.caption, textColor, linkColor);
+        }
     } else if (messageType == msgType::file) {
         item.tile = MessageTile::File;
         item.fileTile = fileTileOf(shown);
+        if (!item.fileTile.caption.isEmpty()) {
+            item.fileTile.captionText =
+                captionText(event.eventId, item.fileTile.caption, textColor, linkColor);
+        }
     } else if (messageType == msgType::badEncrypted) {
         item.tile = MessageTile::Undecryptable;
         item.textTile.plain = true;

@@ -202,8 +202,9 @@ public:
     Q_INVOKABLE zv::MapSessionRef mapSession() const;
     // Opens the full map of a location message (locationViewRequested).
     Q_INVOKABLE void openLocation(const QString &eventId);
-    // The viewer's source of the event's picture, "" for none.
-    QString pictureSource(const QString &eventId) const;
+    // The viewer's source of the event's picture, "" for none; with `withinSourceSize` it is
+    // decoded into the view's source size.
+    QString pictureSource(const QString &eventId, bool withinSourceSize = false) const;
     // The event as shown (an edit's content), none when the timeline does not hold it.
     std::optional<Event> shownEvent(const QString &eventId) const;
 

@@ -95,11 +95,32 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
     }
 }
 
+// The picture in the bytes, scaled down into the size when one is asked for. Runs on a pool
+// thread.
+QImage decodeWithin(QByteArray bytes, QSize requested) {
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // A side of 0 (a view that gives only its width) leaves that side free.
+    const auto side = [](int value) {
+        return value > 0 ? std::optional<int>(value) : std::nullopt;
+    };
+    const QSize fitted =
+        fittedDecodeSize(size, {side(requested.width()), side(requested.height())});
+    if (size.isValid() && fitted != size) {
+        reader.setScaledSize(fitted);
+    }
+    return reader.read();
+}
+
 // How an event picture is cut: nothing without a corner share; else a square of `side`
-// pixels (the picture's shorter side when 0) with corners of that share of it.
+// pixels (the picture's shorter side when 0) with corners of that share of it. An uncut
+// picture with `within` set is decoded into that size, off the thread of the app.
 struct PictureCut {
     qreal cornerShare = 0;
     int side = 0;
+    std::optional<QSize> within;
 
     QImage applied(const QImage &image) const {
         if (!(cornerShare > 0) || image.isNull()) {
@@ -142,7 +163,18 @@ QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QStr
             state->deleteLater();
             return;
         }
-        if (state->bytes()) {
+        if (state->bytes() && cut.within && !(cut.cornerShare > 0)) {
+            auto work = [bytes = *state->bytes(), within = *cut.within] {
+                return decodeWithin(bytes, within);
+            };
+            QFuture<QImage> future = QtConcurrent::run(std::move(work));
+            future.then(QCoreApplication::instance(), [response](const QImage &image) {
+                if (response) {
+                    response->finish(image,
+                                     image.isNull() ? QStringLiteral("Not a picture") : QString());
+                }
+            });
+        } else if (state->bytes()) {
             const QImage image = cut.applied(QImage::fromData(*state->bytes()));
             response->finish(image, image.isNull() ? QStringLiteral("Not a picture") : QString());
         } else if (state->unavailable()) {
@@ -207,25 +239,6 @@ void loadWallpaper(QPointer<Client> client, QString uri, double blur,
     state->setInputs(std::move(inputs));
 }
 
-// The picture in the bytes, scaled down into the size when one is asked for. Runs on a pool
-// thread.
-QImage decodeWithin(QByteArray bytes, QSize requested) {
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    // A side of 0 (a view that gives only its width) leaves that side free.
-    const auto side = [](int value) {
-        return value > 0 ? std::optional<int>(value) : std::nullopt;
-    };
-    const QSize fitted =
-        fittedDecodeSize(size, {side(requested.width()), side(requested.height())});
-    if (size.isValid() && fitted != size) {
-        reader.setScaledSize(fitted);
-    }
-    return reader.read();
-}
-
 QCoro::Task<void> loadPendingPicture(QPointer<Client> client, QString txid, bool thumbnail,
                                      QSize requested, QPointer<ProvidedImage> response) {
     std::optional<QByteArray> bytes;
@@ -287,7 +300,7 @@ QQuickImageResponse *PendingImageProvider::requestImageResponse(const QString &i
 }
 
 QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail,
-                           qreal cornerShare) {
+                           qreal cornerShare, bool withinSourceSize) {
     if (roomId.isEmpty() || eventId.isEmpty()) {
         return {};
     }
@@ -297,6 +310,8 @@ QString eventPictureSource(const QString &roomId, const QString &eventId, bool t
                               thumbnail ? QStringLiteral("1") : QStringLiteral("0"));
     if (cornerShare > 0) {
         source += QStringLiteral("&corner=") + QString::number(cornerShare, 'g', 4);
+    } else if (withinSourceSize) {
+        source += QStringLiteral("&within=1");
     }
     return source;
 }
@@ -328,6 +343,9 @@ QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id,
         if (requestedSize.width() > 0 && requestedSize.height() > 0) {
             cut.side = std::min(requestedSize.width(), requestedSize.height());
         }
+    } else if (query.queryItemValue(QStringLiteral("within")) == QLatin1String("1") &&
+               (requestedSize.width() > 0 || requestedSize.height() > 0)) {
+        cut.within = requestedSize;
     }
     QPointer<ProvidedImage> guarded(response);
     // The rooms and their downloads live on the thread of the client.

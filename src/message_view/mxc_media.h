@@ -58,9 +58,11 @@ private:
 // asked for and it has one, else its file, encrypted or not (media/content_image_state.h),
 // kept in ImageBytesCache under the room and the event. With a corner share above zero the
 // picture comes cropped to the square of the view's source size (else of its shorter side),
-// its corners rounded by that share of the side ("&corner=").
+// its corners rounded by that share of the side ("&corner="). `withinSourceSize` decodes an
+// uncut picture into the view's source size, never enlarged ("&within=1"); without it the
+// picture comes at its own size.
 QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail,
-                           qreal cornerShare = 0);
+                           qreal cornerShare = 0, bool withinSourceSize = false);
 
 // QML's "image://event/<room id>/<event id>?thumbnail=&corner=" pictures of the active
 // client's rooms; a transient failure is retried while the view still wants the picture.

@@ -2,11 +2,17 @@
 #include "../support/gate.h"
 #include "../support/language_scope.h"
 #include "api/async.h"
+#include "app/exception_to_user_text.h"
+#include "app/qml_views.h"
 #include "message_view/audio_playback.h"
+#include "message_view/message_display.h"
 #include "services/settings_store.h"
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,6 +68,10 @@ struct Rig {
     QTemporaryDir folder;
     QList<QPointer<ScriptedPlayer>> players;
     bool openable = true;
+    // The download fails with this text, when set.
+    QString fetchError;
+    // Bytes reported received before the download waits at the gate, when set.
+    std::optional<qint64> earlyProgress;
     int fetches = 0;
     testing::Gate gate;
     std::unique_ptr<SettingsStore> store;
@@ -78,7 +88,13 @@ struct Rig {
             },
             [this](Event, std::function<void(qint64)> onProgress) -> QCoro::Task<QByteArray> {
                 ++fetches;
+                if (earlyProgress) {
+                    onProgress(*earlyProgress);
+                }
                 co_await gate.wait();
+                if (!fetchError.isEmpty()) {
+                    throw UserTextException(fetchError);
+                }
                 onProgress(100);
                 co_return QByteArray(200, 'a');
             },
@@ -166,6 +182,68 @@ TEST(AudioPlaybackTest, AnUnplayableFileSaysSo) {
     EXPECT_EQ(s.playback->player(), nullptr);
     EXPECT_EQ(s.playback->playingEventId(), "");
     EXPECT_TRUE(s.tempFiles().isEmpty());
+}
+
+// A download that fails says why in the message bar, in the app's words for the error; without
+// the app's describer it says that something went wrong.
+TEST(AudioPlaybackTest, AFailedDownloadSaysWhy) {
+    const testing::LanguageScope english(Language::english);
+    struct Case {
+        const char *name;
+        bool describer;
+        QString shown;
+    };
+    for (const Case &c : {Case{"described", true, QStringLiteral("The file is gone.")},
+                          Case{"not described", false, qtTrId("somethingWentWrong")}}) {
+        SCOPED_TRACE(c.name);
+        Rig s;
+        s.fetchError = QStringLiteral("The file is gone.");
+        if (c.describer) {
+            s.playback->setErrorDescriber(
+                [](std::exception_ptr error) { return exceptionToUserText(error); });
+        }
+        testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+        ASSERT_TRUE(processEventsUntil([&] { return !s.playback->errorText().isEmpty(); }));
+        EXPECT_EQ(s.playback->errorText(), c.shown);
+        EXPECT_EQ(s.playback->playingEventId(), "");
+        EXPECT_TRUE(s.players.isEmpty());
+        EXPECT_TRUE(s.tempFiles().isEmpty());
+    }
+}
+
+// While the message downloads, its button draws the share received as the arc of its circle;
+// without a share yet the arc keeps turning.
+TEST(AudioTileViewTest, TheButtonShowsTheShareDownloaded) {
+    Rig s;
+    s.gate.opened = false;
+    s.earlyProgress = 50;
+    MessageDisplay display;
+    display.setAudioPlayback(s.playback.get());
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport ZaviVari\nAudioMessageTile { eventId: \"$a\" }\n",
+                      QUrl(QStringLiteral("qrc:/audio_tile_progress_test.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> tile(component.createWithInitialProperties(
+        {{"display", QVariant::fromValue<QObject *>(&display)}}));
+    ASSERT_TRUE(tile) << component.errorString().toStdString();
+    auto *progress = tile->findChild<QQuickItem *>(QStringLiteral("audio_progress"));
+    auto *indicator = tile->findChild<QQuickItem *>(QStringLiteral("progress_box_indicator"));
+    ASSERT_TRUE(progress);
+    ASSERT_TRUE(indicator);
+    EXPECT_FALSE(progress->isVisible());
+
+    runDetached(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    ASSERT_TRUE(processEventsUntil([&] { return progress->isVisible(); }));
+    EXPECT_DOUBLE_EQ(progress->property("progress").toDouble(), 0.25);
+    EXPECT_FALSE(indicator->property("spinning").toBool()) << "the share, not a turning arc";
+
+    s.gate.open();
+    ASSERT_TRUE(
+        processEventsUntil([&] { return s.players.size() == 1 && s.players[0]->playing(); }));
+    EXPECT_FALSE(progress->isVisible());
+    s.playback->stopPlayback();
 }
 
 TEST(AudioPlaybackTest, SendersFileNamesNeverLeaveTheFolder) {

@@ -123,6 +123,54 @@ TEST_F(EventPictureTest, APictureWithRoundedCornersIsCutToTheSquareOfTheView) {
     ImageBytesCache::instance().evictGroup(roomId);
 }
 
+// The viewer's picture is decoded into the size its view asks for, keeping its shape and never
+// enlarged; without a size it comes whole.
+TEST_F(EventPictureTest, AViewersPictureIsDecodedWithinTheSizeAskedFor) {
+    const QString roomId = QStringLiteral("!viewer:localhost");
+    QImage big(400, 300, QImage::Format_ARGB32);
+    big.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    big.save(&buffer, "PNG");
+    const QString uri = homeserver.addMedia(png, "image/png");
+    const QJsonObject content{
+        {QStringLiteral("msgtype"), QStringLiteral("m.image")},
+        {QStringLiteral("body"), QStringLiteral("photo.png")},
+        {QStringLiteral("url"), uri},
+        {QStringLiteral("info"),
+         QJsonObject{{QStringLiteral("mimetype"), QStringLiteral("image/png")},
+                     {QStringLiteral("size"), png.size()},
+                     {QStringLiteral("w"), 400},
+                     {QStringLiteral("h"), 300}}}};
+    applyTimeline(roomId, QJsonArray{testing::roomEventJson(
+                              QStringLiteral("m.room.message"), QStringLiteral("$big"),
+                              QStringLiteral("@bob:localhost"), 1000, content)});
+    const QString source = eventPictureSource(roomId, QStringLiteral("$big"), false, 0, true);
+    EXPECT_EQ(source,
+              QStringLiteral("image://event/%21viewer%3Alocalhost/%24big?thumbnail=0&within=1"));
+    struct Case {
+        const char *name;
+        QSize requested;
+        QSize decoded;
+    };
+    const Case cases[] = {{"brought down into the square", QSize(100, 100), QSize(100, 75)},
+                          {"never enlarged", QSize(1000, 1000), QSize(400, 300)},
+                          {"without a size, whole", QSize(), QSize(400, 300)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = pictureOf(source, c.requested);
+        EXPECT_EQ(picture.size(), c.decoded);
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2).toRgb(),
+                  QColor(Qt::darkCyan));
+    }
+    EXPECT_EQ(pictureOf(eventPictureSource(roomId, QStringLiteral("$big"), false), QSize(100, 100))
+                  .size(),
+              QSize(400, 300))
+        << "other views get the picture whole, as before";
+    ImageBytesCache::instance().evictGroup(roomId);
+}
+
 // The local copy of a file being sent: read from the send's cache, decoded into the size asked
 // for; one that is not kept is an error, and nothing is downloaded for either.
 TEST_F(EventPictureTest, APictureBeingSentComesFromItsKeptCopyOnly) {

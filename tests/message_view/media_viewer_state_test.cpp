@@ -136,5 +136,24 @@ TEST(MediaViewerStateTest, PicturesAreShownAtMostAtTheirOwnSize) {
     }
 }
 
+// Pictures are asked for at the window's longer side in device pixels, rounded up, so that a
+// zoomed picture keeps its detail without decoding more than the window can show.
+TEST(MediaViewerStateTest, PicturesAreAskedForAtTheWindowsLongerSide) {
+    struct Case {
+        QSizeF window;
+        qreal ratio;
+        int pixels;
+    };
+    for (const Case &c :
+         {Case{{1280, 720}, 1, 1280}, Case{{720, 1280}, 1, 1280}, Case{{1280, 720}, 1.5, 1920},
+          Case{{1000.2, 600}, 1, 1001}, Case{{3000, 2000}, 2, 4096}, Case{{0, 0}, 1, 1},
+          Case{{800, 600}, 0, 800}, Case{{-10, -20}, 2, 1}}) {
+        EXPECT_EQ(viewerRequestedPixels(c.window, c.ratio), c.pixels)
+            << c.window.width() << "x" << c.window.height() << " @" << c.ratio;
+    }
+    EXPECT_EQ(viewerRequestedPixels({qInf(), 10}, 1), 4096);
+    EXPECT_EQ(viewerRequestedPixels({qQNaN(), qQNaN()}, 1), 1);
+}
+
 } // namespace
 } // namespace zv

@@ -464,6 +464,109 @@ TEST_F(MessageViewsTest, ACaptionedPictureShowsItsBadgeInItsCaption) {
     EXPECT_EQ(opened, QList<QString>{"https://example.com/board"});
 }
 
+// A captioned audio, file or video message shows its caption below the tile's row or picture,
+// and a tap on the caption's address opens it as the message's links do; one without a caption
+// shows none. A video's caption carries its time badge, as the picture no longer does.
+TEST_F(MessageViewsTest, MediaCaptionsFollowBelowTheirTiles) {
+    struct Case {
+        const char *msgtype;
+        const char *filename;
+        // The caption's view, and the part of the tile it must be below.
+        const char *captionName;
+        const char *aboveName;
+        bool badgeInCaption;
+        QString captioned;
+        QString bare;
+    };
+    Case cases[] = {
+        {"m.audio", "minutes.ogg", "audio_caption", "audio_play_button", false, {}, {}},
+        {"m.file", "minutes.pdf", "file_caption", "file_name", false, {}, {}},
+        {"m.video", "minutes.mp4", "video_caption", "video_tile_picture", true, {}, {}},
+    };
+    for (Case &c : cases) {
+        c.captioned = homeserver.appendEvent(
+            roomId, bob, "m.room.message",
+            {{"msgtype", c.msgtype},
+             {"body", "the minutes, notes at https://example.com/notes"},
+             {"filename", c.filename},
+             {"url", "mxc://localhost/minutes"},
+             {"info", QJsonObject{{"duration", 65000}, {"w", 320}, {"h", 240}}}});
+        c.bare = homeserver.appendEvent(roomId, bob, "m.room.message",
+                                        {{"msgtype", c.msgtype},
+                                         {"body", c.filename},
+                                         {"filename", c.filename},
+                                         {"url", "mxc://localhost/minutes"}});
+    }
+    initAndSync();
+    auto timeline = await(room->openTimeline(30));
+    ASSERT_TRUE(timeline);
+    MessageDisplay display;
+    display.setTimeline(timeline);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !display.item(cases[2].bare, {}, {}, false, Qt::black, Qt::blue, 570)
+                    .badge.text.isEmpty();
+    }));
+    QList<QString> opened;
+    QObject::connect(&display, &MessageDisplay::openLinkRequested,
+                     [&](const QString &url, const QString &) { opened.append(url); });
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine, QUrl(viewsDir + QStringLiteral("MessageDelegate.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const auto delegateOf = [&](const QString &eventId) {
+        return std::unique_ptr<QObject>(component.createWithInitialProperties(
+            {{"display", QVariant::fromValue<QObject *>(&display)},
+             {"eventId", eventId},
+             {"width", 1000}}));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.msgtype);
+        std::unique_ptr<QObject> bareObject = delegateOf(c.bare);
+        auto *bareView = qobject_cast<QQuickItem *>(bareObject.get());
+        ASSERT_TRUE(bareView) << component.errorString().toStdString();
+        auto *bareCaption = bareView->findChild<QQuickItem *>(QString::fromLatin1(c.captionName));
+        ASSERT_TRUE(bareCaption);
+        EXPECT_FALSE(bareCaption->isVisible());
+
+        std::unique_ptr<QObject> object = delegateOf(c.captioned);
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        QObject::connect(&display, &MessageDisplay::itemRendered, view, [view](const QString &) {
+            view->setProperty("rendered", view->property("rendered").toInt() + 1);
+        });
+        auto *caption = view->findChild<QQuickItem *>(QString::fromLatin1(c.captionName));
+        auto *above = view->findChild<QQuickItem *>(QString::fromLatin1(c.aboveName));
+        ASSERT_TRUE(caption);
+        ASSERT_TRUE(above);
+        QQuickItem *captionText = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            for (QQuickItem *text : shownTexts(caption)) {
+                if (text->property("text").toString().contains("zv:link/0")) {
+                    captionText = text;
+                }
+            }
+            return captionText != nullptr;
+        }));
+        EXPECT_TRUE(captionText->property("text").toString().contains("the minutes, notes at"));
+        const qreal aboveBottom = above->mapToItem(view, QPointF(0, above->height())).y();
+        EXPECT_GE(caption->mapToItem(view, QPointF(0, 0)).y(), aboveBottom)
+            << "the caption is below the tile";
+        QQuickItem *tile = caption->parentItem();
+        ASSERT_TRUE(tile);
+        EXPECT_GE(tile->height(), caption->y() + caption->height()) << "the tile makes room for it";
+        const QString badge =
+            display.item(c.captioned, {}, {}, false, Qt::black, Qt::blue, 570).badge.text;
+        bool badgeInCaption = false;
+        for (QQuickItem *text : shownTexts(caption)) {
+            badgeInCaption = badgeInCaption || text->property("text").toString() == badge;
+        }
+        EXPECT_EQ(badgeInCaption, c.badgeInCaption);
+        opened.clear();
+        QMetaObject::invokeMethod(captionText, "linkActivated", Q_ARG(QString, "zv:link/0"));
+        EXPECT_EQ(opened, QList<QString>{"https://example.com/notes"});
+    }
+}
+
 // The echo of a picture still being sent shows the sender's own copy, kept for the send, with
 // the sending overlay and "Compressing…"; nothing is fetched from the homeserver for it, and the
 // copy is no longer used once the picture has gone.

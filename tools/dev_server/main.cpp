@@ -347,7 +347,8 @@ void seedMutedChatDemo(FakeHomeserver &homeserver, qint64 nowMs) {
 }
 
 // A voice message, a video and a file in the team chat, written at start-up: a 4 s tone with
-// its waveform, a 4 s video of one colour with its thumbnail, and a small document.
+// its waveform, a 4 s video of one colour with its thumbnail, and a small document; the video
+// and the document with captions.
 void seedMediaMessages(FakeHomeserver &homeserver, const QString &team, qint64 at) {
     const QTemporaryDir folder;
     const QString tone = folder.filePath(QStringLiteral("voice.wav"));
@@ -385,7 +386,7 @@ void seedMediaMessages(FakeHomeserver &homeserver, const QString &team, qint64 a
             team, QStringLiteral("@bob:localhost"), QStringLiteral("m.room.message"),
             QJsonObject{
                 {"msgtype", "m.video"},
-                {"body", "Demo clip.mkv"},
+                {"body", "The demo, as promised"},
                 {"filename", "Demo clip.mkv"},
                 {"url", homeserver.addMedia(video, QStringLiteral("video/x-matroska"))},
                 {"info", QJsonObject{{"mimetype", "video/x-matroska"},
@@ -405,7 +406,7 @@ void seedMediaMessages(FakeHomeserver &homeserver, const QString &team, qint64 a
         team, QStringLiteral("@somchai:localhost"), QStringLiteral("m.room.message"),
         QJsonObject{
             {"msgtype", "m.file"},
-            {"body", "report.final.PDF"},
+            {"body", "The final report, figures at https://example.com/q4"},
             {"filename", "report.final.PDF"},
             {"url", homeserver.addMedia(document, QStringLiteral("application/pdf"))},
             {"info", QJsonObject{{"mimetype", "application/pdf"}, {"size", document.size()}}}},

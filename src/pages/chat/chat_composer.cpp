@@ -426,13 +426,7 @@ QCoro::Task<void> ChatComposer::sendNow() {
     });
     // Identities seen for the first time are pinned before anything goes out to them. When
     // that fails nothing is sent and the composer keeps the message.
-    bool pinned = false;
-    try {
-        pinned = co_await checkMemberKeysBeforeSend(current);
-    } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Unable to check the members' identities"),
-                                   e.what());
-    }
+    const bool pinned = co_await pinUnverifiedIdentitiesBeforeSend(current);
     if (!self || self->closed_) {
         co_return;
     }

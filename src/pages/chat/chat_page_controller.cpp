@@ -5,8 +5,11 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
+#include "app/alert_dialog.h"
 #include "app/app_colors.h"
 #include "app/error_reporter.h"
+#include "app/exception_to_user_text.h"
+#include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "client/hidden_events.h"
 #include "client/push_rule_evaluator.h"
@@ -107,8 +110,32 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
         }
         const QPointer<ChatPageController> self(this);
         const std::optional<Event> replyTarget = composer_.replyTarget();
-        co_await sendVoiceMessage(current, std::move(path), durationMs, std::move(waveform),
-                                  std::move(fileName), replyTarget);
+        // As for a text: identities seen for the first time are pinned before the message
+        // goes out to them, and when that fails nothing is sent.
+        const bool pinned = co_await pinUnverifiedIdentitiesBeforeSend(current);
+        if (!self) {
+            co_return;
+        }
+        if (!pinned) {
+            emit self->errorReported(qtTrId("actionFailed"));
+            co_return;
+        }
+        // A message that cannot go says why in the message bar; the recorder deletes the file.
+        std::exception_ptr failure;
+        try {
+            co_await sendVoiceMessage(current, std::move(path), durationMs, std::move(waveform),
+                                      std::move(fileName), replyTarget);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            Logger::instance().warning(QStringLiteral("Unable to send the voice message"),
+                                       exceptionToUserText(failure));
+            if (self) {
+                emit self->errorReported(exceptionToUserText(failure));
+            }
+            co_return;
+        }
         if (self && replyTarget && self->composer_.replyTarget() &&
             self->composer_.replyTarget()->eventId == replyTarget->eventId) {
             self->composer_.cancelReply();
@@ -118,7 +145,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
         new VoiceRecorder(std::move(voiceBackends), std::move(sendVoice),
                           QStandardPaths::writableLocation(QStandardPaths::TempLocation), this);
     connect(voiceRecorder_, &VoiceRecorder::alertRequested, this,
-            &ChatPageController::errorReported);
+            &ChatPageController::showVoiceAlert);
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
     connect(&composer_, &MentionTextController::changed, this,
@@ -1123,6 +1150,20 @@ void ChatPageController::release() {
     emit stateChanged();
     // The pictures of a closed chat leave memory; the download cache still has them.
     ImageBytesCache::instance().evictGroup(roomId_);
+}
+
+void ChatPageController::showVoiceAlert(const QString &text) {
+    if (!environment_.dialogs) {
+        emit errorReported(text);
+        return;
+    }
+    AlertDialog::Options options;
+    options.message = text;
+    options.okLabel = qtTrId("close");
+    auto show = [](DialogHost *host, AlertDialog::Options options) -> QCoro::Task<void> {
+        co_await showOkAlertDialog(*host, std::move(options));
+    };
+    runDetached(show(environment_.dialogs, std::move(options)));
 }
 
 } // namespace zv

@@ -667,6 +667,9 @@ private:
     // a failure goes to errorReported.
     // Runs the action under the loading dialog, which turns into the error's message when it
     // fails; without a dialog host a failure is errorReported.
+    // The voice recorder's alerts (no microphone, no sound, a failure): an information dialog
+    // with "Close"; without dialogs the text goes to errorReported.
+    void showVoiceAlert(const QString &text);
     static QCoro::Task<void> runWithDialogs(QPointer<ChatPageController> self, DialogHost *host,
                                             std::shared_ptr<Clock> clock,
                                             std::function<QCoro::Task<void>()> action);

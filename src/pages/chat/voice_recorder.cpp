@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QMimeDatabase>
 
 #include <cmath>
 
@@ -30,6 +31,18 @@ void removeRecording(const QString &path) {
     }
 }
 
+// The recording's type from its first bytes and its name when that is an audio type, else
+// from its name alone when that is one, else the first answer.
+QMimeType voiceMessageMimeType(const QString &fileName, const QByteArray &bytes) {
+    const QMimeDatabase types;
+    const QMimeType byContent = types.mimeTypeForFileNameAndData(fileName, bytes);
+    if (byContent.name().startsWith(QLatin1String("audio/"))) {
+        return byContent;
+    }
+    const QMimeType byName = types.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    return byName.name().startsWith(QLatin1String("audio/")) ? byName : byContent;
+}
+
 } // namespace
 
 QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qint64 durationMs,
@@ -43,8 +56,13 @@ QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qin
         return file.readAll();
     };
     QByteArray bytes = co_await onThreadPool(std::move(read));
-    const QString mimeType = fileName.endsWith(QLatin1String(".wav")) ? QStringLiteral("audio/wav")
-                                                                      : QStringLiteral("audio/mp4");
+    const QMimeType type = voiceMessageMimeType(fileName, bytes);
+    const QString mimeType = type.name();
+    if (!type.preferredSuffix().isEmpty()) {
+        fileName = QStringLiteral("voice_message_") +
+                   QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('.') +
+                   type.preferredSuffix();
+    }
     MatrixFile file =
         MatrixFile::ofKind(MatrixFile::Kind::audio, std::move(bytes), fileName, mimeType);
     file.duration = durationMs;

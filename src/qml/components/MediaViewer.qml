@@ -13,6 +13,8 @@ Popup {
 
     property MessageDisplay display: null
     property ChatPageController controller: null
+    // Draws the sender's picture in the bottom bar.
+    property AvatarHelper avatarHelper: null
     // The video page shown now, which takes the keys first.
     property ViewerVideoController currentVideo: null
     readonly property mediaViewerPage currentPage: display && viewerState.currentEventId !== ""
@@ -32,9 +34,32 @@ Popup {
             return
         heroEventId = eventId
         heroFrom = from
+        opening = true
         viewerState.open(controller.mediaGallery(eventId, viewerState.videoPlaybackAvailable), eventId)
+        opening = false
+        showPage(false)
         open()
         keys.forceActiveFocus()
+    }
+    // The gallery is being set: the view goes straight to the opened page.
+    property bool opening: false
+    // The pixels each picture is decoded within: the window's longer side on this screen.
+    readonly property int requestedPixels: viewerState.requestedPixels(width, height,
+                                                                       Screen.devicePixelRatio)
+
+    // Brings the page view to the state's page: by the paging curve when the page changed by
+    // the keys or the buttons, at once when the viewer opens. A swipe has moved it already.
+    function showPage(animated: bool) {
+        pageAnimation.stop()
+        const from = pages.contentX
+        pages.positionViewAtIndex(viewerState.index, ListView.Beginning)
+        const to = pages.contentX
+        if (!animated || from === to)
+            return
+        pages.contentX = from
+        pageAnimation.from = from
+        pageAnimation.to = to
+        pageAnimation.start()
     }
 
     parent: Overlay.overlay
@@ -55,6 +80,7 @@ Popup {
 
     MediaViewerState {
         id: viewerState
+        onIndexChanged: if (!viewer.opening) viewer.showPage(true)
     }
 
     background: Rectangle {
@@ -77,19 +103,38 @@ Popup {
         }
     }
 
+    // Two fingers on the gallery pinch the picture: the pages stay where they are meanwhile.
+    MultiPointerGuard {
+        id: pointerGuard
+        target: pages
+    }
+
     ListView {
         id: pages
         objectName: "media_viewer_pages"
         anchors.fill: parent
         orientation: ListView.Horizontal
         snapMode: ListView.SnapOneItem
-        highlightRangeMode: ListView.StrictlyEnforceRange
-        highlightMoveDuration: AnimatedViews.duration(Theme.durationStandard)
         boundsBehavior: Flickable.StopAtBounds
+        interactive: !pointerGuard.blocking
         clip: true
         model: viewerState.gallery
-        currentIndex: viewerState.index
-        onCurrentIndexChanged: if (currentIndex !== viewerState.index) viewerState.index = currentIndex
+        // The pages take the new width: the shown one stays in place.
+        onWidthChanged: if (count > 0) viewer.showPage(false)
+        // A swipe ends on a page: that page becomes the shown one.
+        onMovementEnded: {
+            const page = indexAt(contentX + width / 2, height / 2)
+            if (page >= 0)
+                viewerState.index = page
+        }
+        NumberAnimation {
+            id: pageAnimation
+            objectName: "media_viewer_page_animation"
+            target: pages
+            property: "contentX"
+            duration: AnimatedViews.duration(Theme.durationStandard)
+            easing: Theme.easingPage
+        }
         delegate: Item {
             id: pageItem
             required property string modelData
@@ -121,6 +166,8 @@ Popup {
                         asynchronous: true
                         fillMode: Image.PreserveAspectFit
                         source: pageItem.page.source
+                        sourceSize.width: viewer.requestedPixels
+                        sourceSize.height: viewer.requestedPixels
                         opacity: status === Image.Ready ? 1 : 0
                         Behavior on opacity {
                             enabled: !picture.flying
@@ -272,8 +319,18 @@ Popup {
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spacingMedium
         spacing: Theme.spacingSmall
+        Avatar {
+            id: senderAvatar
+            objectName: "media_viewer_sender_avatar"
+            anchors.verticalCenter: parent.verticalCenter
+            helper: viewer.avatarHelper
+            size: Theme.avatarViewer
+            name: viewer.currentPage.senderName
+            uri: viewer.currentPage.senderAvatarUrl
+        }
         Column {
-            width: parent.width - download.width - forward.width - 2 * parent.spacing
+            width: parent.width - senderAvatar.width - download.width - forward.width
+                   - 3 * parent.spacing
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 width: parent.width

@@ -8,6 +8,9 @@ Item {
 
     property Component builder: null
     property bool running: true
+    // The share done, 0 to 1, drawn as the arc's length; below 0 the arc keeps turning.
+    property real progress: -1
+    readonly property bool determinate: progress >= 0
 
     implicitWidth: builder ? custom.implicitWidth : Theme.progressIndicatorSize
     implicitHeight: builder ? custom.implicitHeight : Theme.progressIndicatorSize
@@ -26,7 +29,7 @@ Item {
         id: indicator
         objectName: "progress_box_indicator"
         readonly property int strokeWidth: Theme.progressStrokeWidth
-        readonly property bool spinning: visible && box.running && box.visible
+        readonly property bool spinning: visible && box.running && box.visible && !box.determinate
         // The arc's length, in degrees.
         property real arc
 
@@ -43,6 +46,13 @@ Item {
             loops: Animation.Infinite
             running: indicator.spinning
         }
+        // A share done is drawn from the top.
+        Binding {
+            target: indicator
+            property: "rotation"
+            when: box.determinate
+            value: 0
+        }
         SequentialAnimation on arc {
             loops: Animation.Infinite
             running: indicator.spinning
@@ -54,7 +64,8 @@ Item {
             id: ring
             // Drawn again when the arc or the theme's colour changes.
             property color stroke: Theme.primary
-            property real arc: Math.max(20, indicator.arc)
+            property real arc: box.determinate ? Math.min(box.progress, 1) * 360
+                                               : Math.max(20, indicator.arc)
             anchors.fill: parent
             onStrokeChanged: requestPaint()
             onArcChanged: requestPaint()

@@ -6,7 +6,8 @@ import ZaviVari
 
 // An audio or voice message in its bubble: the play button, the waveform with the seek slider
 // over it, the time and the speed. Only the message whose audio the app's one player holds
-// shows live playback; the others show their idle face.
+// shows live playback; the others show their idle face. A caption follows below the row, its
+// addresses links of the message.
 Item {
     id: tile
     objectName: "audio_tile_" + eventId
@@ -15,6 +16,7 @@ Item {
     property string eventId: ""
     property messageAudioTile audio
     property color textColor: Theme.textPrimary
+    property color linkColor: Theme.accent
     property real availableWidth: 380
 
     signal saveRequested()
@@ -29,6 +31,7 @@ Item {
 
     implicitWidth: Math.min(380, availableWidth)
     implicitHeight: row.height + 2 * Theme.spacingCompact
+                    + (caption.visible ? caption.implicitHeight : 0)
 
     Component.onCompleted: if (playback) playback.tileShown(eventId)
     Component.onDestruction: if (playback) playback.tileHidden(eventId)
@@ -50,9 +53,12 @@ Item {
             Accessible.name: tile.showsPause ? qsTrId("viewerPause") : qsTrId("viewerPlay")
 
             ProgressBox {
+                objectName: "audio_progress"
                 anchors.centerIn: parent
                 visible: tile.audio.sending || tile.downloading
                 running: visible
+                // The download's share once the message's size tells it.
+                progress: tile.downloading && !tile.audio.sending ? tile.playback.progress : -1
             }
             Rectangle {
                 anchors.fill: parent
@@ -181,5 +187,19 @@ Item {
                 onClicked: tile.playback.cycleSpeed()
             }
         }
+    }
+
+    FormattedMessageView {
+        id: caption
+        objectName: "audio_caption"
+        visible: tile.audio.caption !== ""
+        anchors.top: row.bottom
+        anchors.topMargin: Theme.spacingCompact
+        width: tile.width
+        maxWidth: tile.width
+        display: tile.display
+        eventId: tile.eventId
+        richText: tile.audio.captionText
+        linkColor: tile.linkColor
     }
 }

@@ -3,24 +3,27 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import ZaviVari
 
-// A file message: the download button, the name and its size and kind. A tap saves the file;
-// a file still being sent, or whose sending failed, does nothing.
+// A file message: the download button, the name and its size and kind, and the caption below.
+// A tap saves the file; a file still being sent, or whose sending failed, does nothing.
 Item {
     id: tile
     objectName: "file_tile_" + eventId
 
+    property MessageDisplay display: null
     property string eventId: ""
     property messageFileTile file
     property color textColor: Theme.textPrimary
+    property color linkColor: Theme.accent
     property real availableWidth: 400
 
     signal saveRequested()
 
     implicitWidth: Math.min(400, availableWidth)
     implicitHeight: row.implicitHeight + 2 * Theme.spacingMedium
+                    + (caption.visible ? caption.implicitHeight + Theme.spacingSmall : 0)
 
     Rectangle {
-        anchors.fill: parent
+        anchors.fill: area
         radius: Theme.radiusSmall
         color: area.containsMouse && !tile.file.unsent ? Theme.tint(tile.textColor, Theme.TintFaint)
                                                        : "transparent"
@@ -79,9 +82,24 @@ Item {
 
     MouseArea {
         id: area
-        anchors.fill: parent
+        width: parent.width
+        height: row.implicitHeight + 2 * Theme.spacingMedium
         hoverEnabled: true
         cursorShape: tile.file.unsent ? Qt.ArrowCursor : Qt.PointingHandCursor
         onClicked: if (!tile.file.unsent) tile.saveRequested()
+    }
+
+    // Below the row, its addresses links of the message.
+    FormattedMessageView {
+        id: caption
+        objectName: "file_caption"
+        visible: tile.file.caption !== ""
+        y: row.implicitHeight + 2 * Theme.spacingMedium + Theme.spacingSmall
+        width: tile.width
+        maxWidth: tile.width
+        display: tile.display
+        eventId: tile.eventId
+        richText: tile.file.captionText
+        linkColor: tile.linkColor
     }
 }

@@ -450,6 +450,7 @@ Item {
             eventId: bubble.eventId
             audio: bubble.item.audioTile
             textColor: bubble.textColor
+            linkColor: bubble.linkColor
             availableWidth: bubble.maxBubbleWidth
             onSaveRequested: if (bubble.display) bubble.display.requestSave(bubble.eventId)
         }
@@ -504,9 +505,11 @@ Item {
     Component {
         id: fileTile
         FileMessageTile {
+            display: bubble.display
             eventId: bubble.eventId
             file: bubble.item.fileTile
             textColor: bubble.textColor
+            linkColor: bubble.linkColor
             availableWidth: bubble.maxBubbleWidth
             onSaveRequested: if (bubble.display) bubble.display.requestSave(bubble.eventId)
         }

@@ -28,6 +28,7 @@ Item {
 
     Rectangle {
         id: picture
+        objectName: "video_tile_picture"
         width: tile.video.width
         height: tile.video.height
         color: Theme.backgroundAlt
@@ -158,17 +159,22 @@ Item {
             onClicked: if (tile.display) tile.display.openMedia(tile.eventId)
         }
     }
-    Text {
+    // The caption carries the time badge at the end of its last line, its addresses links of
+    // the message.
+    FormattedMessageView {
         id: captionText
         objectName: "video_caption"
         visible: tile.video.caption !== ""
         anchors.top: picture.bottom
         width: picture.width
-        padding: Theme.spacingRelaxed
-        wrapMode: Text.Wrap
-        font.pixelSize: Theme.textMessage
-        color: tile.textColor
-        textFormat: Text.PlainText
-        text: tile.video.caption
+        maxWidth: picture.width
+        display: tile.display
+        eventId: tile.eventId
+        richText: tile.video.captionText
+        badgeShown: true
+        badgeData: tile.badgeData
+        badgeColor: tile.badgeColor
+        linkColor: tile.linkColor
+        onFailedTapped: tile.failedTapped()
     }
 }

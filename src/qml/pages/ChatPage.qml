@@ -160,6 +160,7 @@ Item {
                 id: mediaViewer
                 display: content.controller.messageDisplay
                 controller: content.controller
+                avatarHelper: page.app.avatar
             }
 
             // The questions the page asks before it acts, and its failures.

@@ -4,6 +4,7 @@
 #include "pages/chat/composer_input.h"
 #include "pages/chat/scripted_voice_recorder.h"
 #include "room/room.h"
+#include "support/held_dialog_host.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -422,6 +423,63 @@ TEST_F(ChatPageComposerTest, AVoiceMessageAnswersTheMessageRepliedTo) {
                   .toString(),
               bobMessage);
     EXPECT_FALSE(page->composer().replying());
+}
+
+// The recorder's alerts are dialogs with "Close": a computer without a microphone, and a
+// recording the microphone put no sound into, which is not sent.
+TEST_F(ChatPageComposerTest, VoiceRecordingAlertsAreDialogsWithClose) {
+    buildRoom();
+    struct Case {
+        const char *name;
+        ScriptedVoiceRecorder::Script script;
+        bool records;
+        QString message;
+    };
+    ScriptedVoiceRecorder::Script noDevice;
+    noDevice.devices.clear();
+    ScriptedVoiceRecorder::Script silent;
+    silent.bytes = 0;
+    const Case cases[] = {
+        {"no microphone", noDevice, false,
+         QStringLiteral("No microphone found. Connect a microphone or a headset and try again.")},
+        {"no sound", silent, true,
+         QStringLiteral("The microphone delivered no sound. Check it and record again.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldDialogHost dialogs;
+        voiceRecorders = [script = c.script] {
+            return std::make_unique<ScriptedVoiceRecorder>(script);
+        };
+        ChatPageEnvironment environment = pageEnvironment();
+        environment.dialogs = &dialogs;
+        page = std::make_unique<ChatPageController>(environment, roomId, QString());
+        await(page->waitUntilLoaded());
+        QStringList reported;
+        QObject::connect(page.get(), &ChatPageController::errorReported, page.get(),
+                         [&](const QString &text) { reported.append(text); });
+        const qsizetype before = sentContents().size();
+        VoiceRecorder *voice = page->voiceRecorder();
+        voice->setTicking(false);
+        voice->start();
+        EXPECT_EQ(voice->active(), c.records);
+        if (voice->active()) {
+            for (int i = 0; i < 10; ++i) {
+                voice->tick();
+            }
+            await(voice->finish());
+        }
+        ASSERT_TRUE(settle([&] { return dialogs.open != nullptr; }));
+        EXPECT_EQ(dialogs.open->message(), c.message);
+        EXPECT_EQ(dialogs.open->okLabel(), QStringLiteral("Close"));
+        EXPECT_FALSE(dialogs.open->hasCancel());
+        EXPECT_TRUE(reported.isEmpty()) << "a dialog, not the message bar";
+        dialogs.open->accept();
+        ASSERT_TRUE(settle([&] { return dialogs.open == nullptr; }));
+        EXPECT_EQ(sentContents().size(), before) << "nothing is sent";
+        page->close();
+        page.reset();
+    }
 }
 
 TEST_F(ChatPageComposerTest, EscapeClosesOneThingAtATime) {

@@ -1,8 +1,11 @@
 #include "app/alert_dialog.h"
 #include "app/run_with_loading_dialog.h"
+#include "client/native_implementations.h"
+#include "encryption/attachment_cipher.h"
 #include "encryption/encryption.h"
 #include "encryption/encryption_factory.h"
 #include "pages/chat/chat_page_test_fixture.h"
+#include "pages/chat/scripted_voice_recorder.h"
 #include "room/room.h"
 #include "room/timeline.h"
 #include "support/event_json.h"
@@ -769,6 +772,87 @@ TEST_F(ChatPageEncryptedSendTest, WhenTheMembersCannotBeLoadedNothingIsSent) {
     EXPECT_EQ(errors, QStringList{QStringLiteral("Couldn't complete this. Try again.")});
     EXPECT_EQ(page->composer().text(), QStringLiteral("hi")) << "the message stays to be sent";
     EXPECT_TRUE(requests(QStringLiteral("/send/"), "PUT").isEmpty());
+}
+
+// The same, able to encrypt the files it sends.
+class ChatPageEncryptedVoiceTest : public ChatPageEncryptedSendTest {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatPageEncryptedSendTest::clientOptions();
+        NativeComputations computations = NativeComputations::builtIn();
+        computations.encryptFile = encryptFileBlob;
+        options.nativeImplementations =
+            std::make_shared<NativeImplementationsInPlace>(std::move(computations));
+        return options;
+    }
+};
+
+// A voice message waits for the same pinning of new identities as a text: Bob's identity is
+// pinned before the message goes; when the members cannot be loaded nothing is uploaded or
+// sent, and the page says so.
+TEST_F(ChatPageEncryptedVoiceTest, AVoiceMessagePinsTheUnverifiedIdentitiesFirst) {
+    voiceRecorders = [] {
+        return std::make_unique<ScriptedVoiceRecorder>(ScriptedVoiceRecorder::Script{});
+    };
+    ASSERT_TRUE(client->encryption());
+    const QString bobKey = QStringLiteral("BobMasterKeyBobMasterKeyBobMasterKeyBobMas");
+    homeserver.setCrossSigningKeys(
+        bob,
+        QJsonObject{
+            {QStringLiteral("user_id"), bob},
+            {QStringLiteral("usage"), QJsonArray{QStringLiteral("master")}},
+            {QStringLiteral("keys"), QJsonObject{{QStringLiteral("ed25519:") + bobKey, bobKey}}}},
+        {}, {});
+    await(encryption().updateUserDeviceKeys(QStringList{bob}));
+    const auto bobsKey = [&] {
+        return encryption().userDeviceKeys().value(bob).crossSigningKeys.value(bobKey);
+    };
+    ASSERT_TRUE(bobsKey());
+    ASSERT_FALSE(bobsKey()->tofu);
+    struct Case {
+        const char *name;
+        QString roomId;
+        // The homeserver knows the room and answers its member list.
+        bool known;
+    };
+    for (const Case &c : {Case{"members unknown", QStringLiteral("!unknownvoice:localhost"), false},
+                          Case{"members known", QStringLiteral("!voice:localhost"), true}}) {
+        SCOPED_TRACE(c.name);
+        sync.joined(c.roomId)
+            .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+            .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+            .encrypted()
+            .message(bob, QStringLiteral("say it"));
+        sync.applyTo(*client);
+        if (c.known) {
+            homeserver.createRoom(alice, {bob}, QStringLiteral("Voice"), c.roomId);
+        }
+        openPage(c.roomId);
+        recordScrolls();
+        errors.clear();
+        VoiceRecorder *voice = page->voiceRecorder();
+        voice->setTicking(false);
+        voice->start();
+        ASSERT_TRUE(voice->active());
+        for (int i = 0; i < 20; ++i) {
+            voice->tick();
+        }
+        await(voice->finish());
+        if (!c.known) {
+            ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
+            EXPECT_EQ(errors, QStringList{QStringLiteral("Couldn't complete this. Try again.")});
+            EXPECT_FALSE(bobsKey()->tofu);
+            EXPECT_TRUE(requests(QStringLiteral("/_matrix/media/v3/upload"), "POST").isEmpty());
+            EXPECT_TRUE(requests(QStringLiteral("/send/"), "PUT").isEmpty());
+        } else {
+            ASSERT_TRUE(
+                settle([&] { return !requests(QStringLiteral("/send/"), "PUT").isEmpty(); }));
+            EXPECT_EQ(bobsKey()->tofu, clock->now()) << "pinned before the message went";
+            EXPECT_EQ(requests(QStringLiteral("/_matrix/media/v3/upload"), "POST").size(), 1);
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        }
+        closePage();
+    }
 }
 
 } // namespace

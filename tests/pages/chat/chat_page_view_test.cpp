@@ -7,6 +7,7 @@
 #include "app/qml_root_view_host.h"
 #include "app/theme.h"
 #include "message_view/map_view_state.h"
+#include "message_view/media_viewer_state.h"
 #include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
@@ -15,6 +16,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -25,8 +27,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
+#include <QtGui/qtestsupport_gui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -2321,9 +2325,13 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
         return viewer && viewer->isVisible() && viewer->property("status").toInt() == 1;
     }));
     EXPECT_EQ(viewer->property("source").toUrl().toString(),
-              eventPictureSource(roomId, picture, false));
-    // A 300 x 200 picture is shown at its own size, not enlarged to the window.
+              eventPictureSource(roomId, picture, false, 0, true));
+    // It is decoded within the window's longer side, in device pixels.
     const qreal ratio = pageItem->window()->effectiveDevicePixelRatio();
+    const int longer =
+        int(std::ceil(std::max(pageItem->window()->width(), pageItem->window()->height()) * ratio));
+    EXPECT_EQ(viewer->property("sourceSize").toSize(), QSize(longer, longer));
+    // A 300 x 200 picture is shown at its own size, not enlarged to the window.
     EXPECT_DOUBLE_EQ(viewer->width(), 300 / ratio);
     EXPECT_DOUBLE_EQ(viewer->height(), 200 / ratio);
     // It flew in from where the bubble shows it.
@@ -2343,6 +2351,111 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     // Its Close button takes it away.
     click(findShown(QStringLiteral("media_viewer_close")), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return !viewer->isVisible(); }));
+}
+
+// The viewer's arrow keys move its pages along the ease-out cubic in 240 ms; two fingers on
+// the gallery do not move the pages (they pinch the picture), one finger does.
+TEST_F(ChatPageViewTest, TheViewerPagesAlongItsCurveAndNotUnderTwoFingers) {
+    seedRoom();
+    QStringList pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.append(seedPicture());
+    }
+    ASSERT_FALSE(HasFailure());
+    openView();
+    QQuickItem *tile = eventItem(0);
+    ASSERT_TRUE(tile);
+    QQuickItem *shown = nullptr;
+    ASSERT_TRUE(settle([&] {
+        shown = findShown(tile, QStringLiteral("pending_local_preview"));
+        return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
+    }));
+    click(shown->parentItem(), Qt::LeftButton);
+    QQuickItem *pages = nullptr;
+    ASSERT_TRUE(settle([&] {
+        pages = findShown(QStringLiteral("media_viewer_pages"));
+        return pages && pages->isVisible() && pages->width() > 0;
+    }));
+    auto *state = pages->parentItem()->findChild<MediaViewerState *>();
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->gallery(), pictures);
+    ASSERT_EQ(state->index(), 2);
+    // Where the view rests on a page: that page's left edge.
+    const auto pageX = [&](int index) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(pages, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
+                                  Q_ARG(int, index));
+        return item ? item->x() : -1.0;
+    };
+    const auto restsOn = [&](int index) {
+        return state->index() == index && pages->property("contentX").toReal() == pageX(index) &&
+               !pages->property("moving").toBool();
+    };
+    ASSERT_TRUE(settle([&] { return restsOn(2); }));
+
+    QObject *animation = pages->findChild<QObject *>(QStringLiteral("media_viewer_page_animation"));
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->property("duration").toInt(), 240);
+    // The cubic Bezier through (0.215, 0.61) and (0.355, 1.0), solved for its progress.
+    const auto expected = [](double x) {
+        const auto at = [](double t, double p1, double p2) {
+            return 3 * (1 - t) * (1 - t) * t * p1 + 3 * (1 - t) * t * t * p2 + t * t * t;
+        };
+        double low = 0;
+        double high = 1;
+        for (int i = 0; i < 60; ++i) {
+            const double t = (low + high) / 2;
+            (at(t, 0.215, 0.355) < x ? low : high) = t;
+        }
+        return at((low + high) / 2, 0.61, 1.0);
+    };
+    const QEasingCurve curve = animation->property("easing").value<QEasingCurve>();
+    for (const double x : {0.1, 0.25, 0.5, 0.75, 0.9}) {
+        EXPECT_NEAR(curve.valueForProgress(x), expected(x), 0.002) << x;
+    }
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(pageItem->window(), &left);
+    EXPECT_TRUE(animation->property("running").toBool()) << "the page moves along the curve";
+    ASSERT_TRUE(settle([&] { return restsOn(1) && !animation->property("running").toBool(); }));
+
+    // Two fingers dragged across the gallery: the pages stay.
+    QQuickWindow *window = pages->window();
+    ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+    const QPointF middle = pages->mapToScene(QPointF(pages->width() / 2, pages->height() / 2));
+    static QPointingDevice *const touch = QTest::createTouchDevice();
+    QPointF first = middle - QPointF(40, 0);
+    QPointF second = middle + QPointF(40, 0);
+    QTest::touchEvent(window, touch)
+        .press(0, first.toPoint(), window)
+        .press(1, second.toPoint(), window);
+    EXPECT_FALSE(pages->property("interactive").toBool());
+    for (int step = 0; step < 10; ++step) {
+        first += QPointF(40, 0);
+        second += QPointF(40, 0);
+        QTest::touchEvent(window, touch)
+            .move(0, first.toPoint(), window)
+            .move(1, second.toPoint(), window);
+        EXPECT_EQ(pages->property("contentX").toReal(), pageX(1)) << "step " << step;
+    }
+    QTest::touchEvent(window, touch)
+        .release(0, first.toPoint(), window)
+        .release(1, second.toPoint(), window);
+    ASSERT_TRUE(settle([&] { return pages->property("interactive").toBool(); }));
+    EXPECT_TRUE(restsOn(1));
+    EXPECT_TRUE(pages->property("interactive").toBool()) << "the fingers are up";
+
+    // One pointer dragged the same way goes back a page.
+    quint64 at = clickTime + 5000;
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, at));
+    for (int step = 1; step <= 10; ++step) {
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, middle + QPointF(40 * step, 0),
+                                          Qt::NoButton, Qt::LeftButton, at += 16));
+    }
+    ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, middle + QPointF(400, 0),
+                                      Qt::LeftButton, Qt::NoButton, at += 16));
+    clickTime = at;
+    EXPECT_TRUE(settle([&] { return restsOn(0); }));
 }
 
 // The viewer's Forward hands the shown picture alone to the forward chooser and makes way

@@ -66,6 +66,10 @@ TEST_F(VoiceRecorderTest, AFourSecondRecordingIsSentAsAVoiceMessage) {
     EXPECT_EQ(audio.value("waveform").toArray().size(), 40);
     EXPECT_EQ(audio.value("waveform").toArray().first().toInt(), 614); // -20 dBFS is level 60
     EXPECT_EQ(content.value("info").toObject().value("duration").toInteger(), 4000);
+    // Typed from its name (its bytes tell nothing) and named again after that type.
+    EXPECT_EQ(content.value("info").toObject().value("mimetype").toString(), "audio/x-wav");
+    const QString name = content.value("body").toString();
+    EXPECT_TRUE(name.startsWith("voice_message_") && name.endsWith(".wav")) << name.toStdString();
     EXPECT_FALSE(homeserver.server().requests("/_matrix/media/v3/upload").isEmpty());
     EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(alerts.isEmpty());
