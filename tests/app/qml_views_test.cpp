@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 
@@ -360,6 +361,9 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/SettingsSection", {{"title", "General"}, {"footer", "Footer"}}},
             {"components/SettingsPageScaffold", {{"title", "General"}, {"alwaysShowBack", true}}},
             {"components/SettingsEntryRows", {}},
+            {"components/TelegramLoginAvatar", {{"letter", "A"}, {"loading", true}}},
+            {"components/AppLogo", {{"size", 56}}},
+            {"components/SettingsIconTile", {{"iconName", "info"}, {"tileColor", "#2AABEE"}}},
             {"components/ChatWallpaperTile", {{"radius", 14}}},
             {"components/ChatPatternBackground", {}},
         };
@@ -374,6 +378,23 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             EXPECT_TRUE(view) << piece.file << ": " << component.errorString().toStdString();
             QCoreApplication::processEvents();
             shown.append(QFileInfo(file).fileName());
+        }
+        // The new chat and new group pages keep their content 570 wide in a wide window.
+        for (const char *file : {"pages/NewChatPage", "pages/NewGroupPage"}) {
+            QQmlComponent component(&engine,
+                                    QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/") +
+                                         QString::fromLatin1(file) + QStringLiteral(".qml")));
+            std::unique_ptr<QObject> view(component.createWithInitialProperties(
+                {{QStringLiteral("app"), QVariant::fromValue<QObject *>(host.controller())},
+                 {QStringLiteral("wide"), true},
+                 {QStringLiteral("width"), 1200.0},
+                 {QStringLiteral("height"), 800.0}}));
+            ASSERT_TRUE(view) << file << ": " << component.errorString().toStdString();
+            QCoreApplication::processEvents();
+            const auto *content =
+                view->findChild<QQuickItem *>(QStringLiteral("settings_page_content"));
+            ASSERT_NE(content, nullptr) << file;
+            EXPECT_EQ(content->width(), 570) << file;
         }
         // The people picker's parts of the new chat and new group pages.
         shown.append({QStringLiteral("CreateInSelector.qml"),
