@@ -339,6 +339,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
             {"pages/AppLockScreen", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ContactsPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/ContactsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", true}}},
             {"pages/ProfileLinkPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"username", "bob"}}},
             {"pages/MyQrCodeSheet", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
@@ -475,6 +477,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
     }
     files.sort();
     shown.sort();
+    // Some views are built in more than one form.
+    shown.removeDuplicates();
     EXPECT_EQ(files, shown);
 }
 

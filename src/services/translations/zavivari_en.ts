@@ -563,6 +563,10 @@
         <source>Channels</source>
         <translation>Channels</translation>
     </message>
+    <message id="contactsNewContact">
+        <source>New contact</source>
+        <translation>New contact</translation>
+    </message>
     <message id="telegramFileGone">
         <source>This file is no longer kept. Open it in Telegram.</source>
         <translation>This file is no longer kept. Open it in Telegram.</translation>

@@ -563,6 +563,10 @@
         <source>Channels</source>
         <translation>ช่อง</translation>
     </message>
+    <message id="contactsNewContact">
+        <source>New contact</source>
+        <translation>รายชื่อใหม่</translation>
+    </message>
     <message id="telegramFileGone">
         <source>This file is no longer kept. Open it in Telegram.</source>
         <translation>ไม่ได้เก็บไฟล์นี้ไว้แล้ว เปิดดูได้ใน Telegram</translation>

@@ -12,6 +12,12 @@ namespace {
 // The chat list over the account's Telegram bridge monitor and a fake bridge.
 class ChatListTelegramTest : public ChatListFixture {
 protected:
+    // The client keeps the bridge's state as the app's does.
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatListFixture::clientOptions();
+        options.importantStateEvents.insert(QStringLiteral("m.bridge"));
+        return options;
+    }
     void SetUp() override {
         TelegramBridgeStatus::clearCache();
         ChatListFixture::SetUp();
@@ -281,10 +287,13 @@ TEST_F(ChatListTelegramTest, TwoLoginsGiveOneFolderEachWithItsChatsBadgesAndLoad
     // Leaving a login's space removes its folder; one folder is the single entry again.
     sync.left(QStringLiteral("b_space"));
     sync.applyTo(*client);
-    ASSERT_TRUE(processEventsUntil([&] { return telegramLabels(page).size() == 1; }));
+    clock->advance(ChatListController::rebuildPause);
+    ASSERT_TRUE(processEventsUntil([&] { return telegramLabels(page).size() == 1; }))
+        << telegramLabels(page).join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(telegramLabels(page), QStringList{"Telegram*"});
     clock->advance(TelegramBridgeMonitor::pendingMark);
     ASSERT_TRUE(processEventsUntil([&] { return !page.telegramLoading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !monitor().polling(); }));
 }
 
 TEST_F(ChatListTelegramTest, ChipsNarrowTheFolderToAKindOfChatWithTheirUnreadCounts) {
@@ -332,9 +341,9 @@ TEST_F(ChatListTelegramTest, ChipsShowOnlyWhenTheFolderHoldsTwoKinds) {
     };
     // The fixture's "tg" chat has no kind; it leaves with the first case.
     const QList<Case> cases{
-        {"private and unknown", {"user:1"}, {"All", "Private"}},
+        {"private and unknown", {"user:1"}, {"All*", "Private"}},
         {"only private", {"user:1", "user:2"}, {}},
-        {"groups and channels", {"chat:1", "channel:2"}, {"All", "Groups", "Channels"}},
+        {"groups and channels", {"chat:1", "channel:2"}, {"All*", "Groups", "Channels"}},
     };
     ChatListController &page = openWithMonitor();
     page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
@@ -354,6 +363,7 @@ TEST_F(ChatListTelegramTest, ChipsShowOnlyWhenTheFolderHoldsTwoKinds) {
         }
         previous = current;
         sync.applyTo(*client);
+        clock->advance(ChatListController::rebuildPause);
         ASSERT_TRUE(processEventsUntil([&] { return chips(page) == test.chips; }))
             << test.what << ": " << chips(page).join(QLatin1Char(',')).toStdString();
     }
@@ -377,6 +387,7 @@ TEST_F(ChatListTelegramTest, AnEmptyLoadingFolderShowsTheLoadingViewInPlaceOfThe
     clock->advance(TelegramBridgeMonitor::pendingMark);
     ASSERT_TRUE(
         processEventsUntil([&] { return rowKeys(page) == QStringList{"chat_list_empty"}; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !monitor().polling(); }));
 }
 
 TEST_F(ChatListTelegramTest, AnEndedMonitorForgetsTheChosenChip) {
