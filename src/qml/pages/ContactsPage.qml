@@ -229,7 +229,6 @@ Item {
                 contentItem: RowLayout {
                     spacing: Theme.spacingMedium
                     Avatar {
-                        id: contactAvatar
                         objectName: "contact_avatar_" + contactRow.modelData.userId
                         helper: page.app.avatar
                         presenceUserId: contactRow.modelData.userId
