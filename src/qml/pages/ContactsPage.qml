@@ -236,12 +236,14 @@ Item {
                         uri: contactRow.modelData.avatarUrl
                         size: page.wide ? page.wideAvatarSize : page.avatarSize
                         // The avatar opens the profile; the rest of the row the chat.
-                        HoverHandler { id: avatarHover }
-                        ToolTip.visible: avatarHover.hovered
-                        ToolTip.text: qsTrId("memberActionProfile")
-                        TapHandler {
-                            onTapped: page.app.router.go("/rooms/profile/"
-                                                         + encodeURIComponent(contactRow.modelData.userId))
+                        MouseArea {
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            ToolTip.visible: containsMouse
+                            ToolTip.text: qsTrId("memberActionProfile")
+                            onClicked: page.app.router.go("/rooms/profile/"
+                                                          + encodeURIComponent(contactRow.modelData.userId))
                         }
                     }
                     ColumnLayout {
