@@ -24,8 +24,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QQmlComponent>
-#include <QQuickItem>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -397,6 +397,27 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                 view->findChild<QQuickItem *>(QStringLiteral("settings_page_content"));
             ASSERT_NE(content, nullptr) << file;
             EXPECT_EQ(content->width(), 570) << file;
+        }
+        // The contacts page: "New group" under "More" when narrow; when wide, the add button's
+        // menu holds a new contact, the own QR code and a new group.
+        {
+            QQmlComponent component(
+                &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/ContactsPage.qml")));
+            for (const bool wide : {false, true}) {
+                std::unique_ptr<QObject> view(component.createWithInitialProperties(
+                    {{QStringLiteral("app"), QVariant::fromValue<QObject *>(host.controller())},
+                     {QStringLiteral("wide"), wide}}));
+                ASSERT_TRUE(view) << component.errorString().toStdString();
+                QCoreApplication::processEvents();
+                const auto textOf = [&](const char *key) {
+                    const QObject *entry = view->findChild<QObject *>(QString::fromLatin1(key));
+                    return entry ? entry->property("text").toString() : QString();
+                };
+                EXPECT_EQ(textOf("contacts_more_new_group"), QStringLiteral("New group"));
+                EXPECT_EQ(textOf("contacts_new_contact"), QStringLiteral("New contact"));
+                EXPECT_EQ(textOf("contacts_menu_my_qr"), QStringLiteral("My QR code"));
+                EXPECT_EQ(textOf("contacts_menu_new_group"), QStringLiteral("New group"));
+            }
         }
         // The people picker's parts of the new chat and new group pages.
         shown.append({QStringLiteral("CreateInSelector.qml"),
