@@ -266,6 +266,14 @@ Item {
                             text: contactRow.modelData.presence
                         }
                     }
+                    BusyIndicator {
+                        objectName: "contact_opening"
+                        implicitWidth: Theme.iconSmall
+                        implicitHeight: Theme.iconSmall
+                        padding: 0
+                        visible: page.controller.openingUserId === contactRow.modelData.userId
+                        running: visible
+                    }
                     ToolButton {
                         objectName: "contact_menu_button"
                         text: "⋮"

@@ -16,6 +16,7 @@
 #include "support/stored_session.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
@@ -294,6 +295,30 @@ TEST_F(ContactPagesTest, TheContactsLoadTheirProfilesAndTheColleaguesTheirPresen
     EXPECT_FALSE(client->presences().contains(bridged)) << "no presence of a bridged user";
     ASSERT_EQ(page.rows().size(), 1) << "bridged users are not listed";
     EXPECT_EQ(page.rows().first().userId, bob);
+}
+
+TEST_F(ContactPagesTest, OpeningAContactsChatShowsWhoIsOpeningAndASecondTapWaits) {
+    const QJsonObject book{{bob, ContactEntry().toJson()}};
+    client->applyAccountData(BasicEvent(contactsAccountDataType, book));
+    ContactsPageController page(shared);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+    QStringList opened;
+    QObject::connect(&page, &ContactsPageController::roomOpened,
+                     [&](const QString &roomId) { opened.append(roomId); });
+    const int creations = homeserver.server().requestCount("/_matrix/client/v3/createRoom");
+    page.openDirectChat(bob);
+    EXPECT_EQ(page.openingUserId(), bob);
+    page.openDirectChat(QStringLiteral("@carol:localhost"));
+    EXPECT_EQ(page.openingUserId(), bob) << "one chat opens at a time";
+    ASSERT_TRUE(processEventsUntil([&] { return page.openingUserId().isEmpty(); }));
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(homeserver.server().requestCount("/_matrix/client/v3/createRoom"), creations + 1);
+    const QJsonObject body =
+        QJsonDocument::fromJson(
+            homeserver.server().requests("/_matrix/client/v3/createRoom").last().body)
+            .object();
+    EXPECT_EQ(body.value(QStringLiteral("invite")).toArray(), QJsonArray{bob});
+    EXPECT_TRUE(body.value(QStringLiteral("is_direct")).toBool());
 }
 
 TEST_F(ContactPagesTest, AddBackTwiceRunsOnceAndTheRequestGoes) {
