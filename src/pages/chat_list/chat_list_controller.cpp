@@ -1115,6 +1115,11 @@ void ChatListController::rebuild() {
             row.busy = true;
             row.name = qtTrId("chatListTelegramLoading");
             row.subtitle = telegramChatsFound();
+        } else if (telegramFolderActive()) {
+            // The Telegram folder's own icon and text, without the hint to message a colleague.
+            row.key = QStringLiteral("chat_list_empty");
+            row.linked = true;
+            row.name = qtTrId("chatListTelegramEmpty");
         } else {
             row.key = QStringLiteral("chat_list_empty");
             row.name = anyChat ? qtTrId("chatListNoChatsInFolder") : qtTrId("chatListNewChat");

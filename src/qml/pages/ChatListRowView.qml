@@ -719,8 +719,9 @@ ItemDelegate {
             AppIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 size: Theme.iconLarge
-                color: Theme.textSecondary
-                name: "chat_bubble"
+                color: row.linked ? Theme.telegram : Theme.textSecondary
+                // An empty Telegram folder shows Telegram's icon.
+                name: row.linked ? "telegram" : "chat_bubble"
             }
             Label {
                 textFormat: Text.PlainText
@@ -731,6 +732,7 @@ ItemDelegate {
             Label {
                 textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
+                visible: text !== ""
                 color: Theme.textSecondary
                 text: row.subtitle
             }

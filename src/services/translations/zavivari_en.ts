@@ -567,6 +567,10 @@
         <source>New contact</source>
         <translation>New contact</translation>
     </message>
+    <message id="chatListTelegramEmpty">
+        <source>No Telegram chats yet</source>
+        <translation>No Telegram chats yet</translation>
+    </message>
     <message id="telegramFileGone">
         <source>This file is no longer kept. Open it in Telegram.</source>
         <translation>This file is no longer kept. Open it in Telegram.</translation>

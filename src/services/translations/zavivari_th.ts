@@ -567,6 +567,10 @@
         <source>New contact</source>
         <translation>รายชื่อใหม่</translation>
     </message>
+    <message id="chatListTelegramEmpty">
+        <source>No Telegram chats yet</source>
+        <translation>ยังไม่มีแชท Telegram</translation>
+    </message>
     <message id="telegramFileGone">
         <source>This file is no longer kept. Open it in Telegram.</source>
         <translation>ไม่ได้เก็บไฟล์นี้ไว้แล้ว เปิดดูได้ใน Telegram</translation>

@@ -377,7 +377,10 @@ TEST_F(ChatListTelegramTest, AnEmptyLoadingFolderShowsTheLoadingViewInPlaceOfThe
     ChatListController &page = openWithMonitor();
     page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem(),
                          roomId(QStringLiteral("b_space")));
-    EXPECT_EQ(rowKeys(page), QStringList{"chat_list_empty"});
+    ASSERT_EQ(rowKeys(page), QStringList{"chat_list_empty"});
+    EXPECT_EQ(page.model().rows().first().name, QStringLiteral("No Telegram chats yet"));
+    EXPECT_TRUE(page.model().rows().first().linked) << "with Telegram's icon";
+    EXPECT_TRUE(page.model().rows().first().subtitle.isEmpty());
     monitor().markFreshlyLinked(roomId(QStringLiteral("b_space")));
     ASSERT_TRUE(
         processEventsUntil([&] { return rowKeys(page) == QStringList{"telegram_loading_empty"}; }));
