@@ -64,6 +64,7 @@ ContactsPageController::ContactsPageController(std::shared_ptr<Client> client, Q
     : QObject(parent)
     , client_(std::move(client))
     , book_(ContactBook::ofClient(*client_)) {
+    developerRoles_.setHost(client_.get());
     presences_ = client_->onPresenceChanged.listen(this, [this](const CachedPresence &presence) {
         if (book_.contains(presence.userid)) {
             emit changed();

@@ -249,12 +249,21 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Label {
-                            textFormat: Text.PlainText
+                        RowLayout {
                             Layout.fillWidth: true
-                            elide: Text.ElideRight
-                            color: Theme.textPrimary
-                            text: contactRow.modelData.name
+                            spacing: Theme.spacingXSmall
+                            Label {
+                                textFormat: Text.PlainText
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
+                                color: Theme.textPrimary
+                                text: contactRow.modelData.name
+                            }
+                            DeveloperBadge {
+                                objectName: "contact_developer_badge"
+                                roles: page.controller.developerRoles
+                                userId: contactRow.modelData.userId
+                            }
                         }
                         Label {
                             objectName: "contact_presence"

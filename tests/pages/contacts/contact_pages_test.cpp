@@ -1,3 +1,4 @@
+#include "api/matrix_names.h"
 #include "api/matrix_permalink.h"
 #include "client/open_client_database.h"
 #include "company/api/company_openid.h"
@@ -14,6 +15,7 @@
 #include "support/next_signal.h"
 #include "support/signed_in_client_fixture.h"
 #include "support/stored_session.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,6 +35,13 @@ const QString bob = QStringLiteral("@qz-k3m9px:localhost");
 class ContactPagesTest : public SignedInClientFixture {
 protected:
     LanguageScope english{Language::english};
+
+    // As the app: the company roles are kept in memory.
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInClientFixture::clientOptions();
+        options.importantStateEvents.insert(eventType::companyRoles);
+        return options;
+    }
 
     void SetUp() override {
         SignedInClientFixture::SetUp();
@@ -319,6 +328,17 @@ TEST_F(ContactPagesTest, OpeningAContactsChatShowsWhoIsOpeningAndASecondTapWaits
             .object();
     EXPECT_EQ(body.value(QStringLiteral("invite")).toArray(), QJsonArray{bob});
     EXPECT_TRUE(body.value(QStringLiteral("is_direct")).toBool());
+}
+
+TEST_F(ContactPagesTest, AContactWhoIsADeveloperWearsTheBadge) {
+    SyncFixtureBuilder sync{ownUserId()};
+    sync.joined(QStringLiteral("news"))
+        .canonicalAlias(QStringLiteral("#announcements:localhost"))
+        .state(eventType::companyRoles, QString(), {{"developer", QJsonArray{bob}}});
+    sync.applyTo(*client);
+    ContactsPageController page(shared);
+    EXPECT_TRUE(page.developerRoles()->isDeveloper(bob));
+    EXPECT_FALSE(page.developerRoles()->isDeveloper(QStringLiteral("@carol:localhost")));
 }
 
 TEST_F(ContactPagesTest, AddBackTwiceRunsOnceAndTheRequestGoes) {
