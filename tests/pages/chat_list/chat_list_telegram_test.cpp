@@ -393,6 +393,26 @@ TEST_F(ChatListTelegramTest, AnEmptyLoadingFolderShowsTheLoadingViewInPlaceOfThe
     ASSERT_TRUE(processEventsUntil([&] { return !monitor().polling(); }));
 }
 
+TEST_F(ChatListTelegramTest, AChipChosenWhileSearchingLooksForTheMessagesAgainOnly) {
+    chat(QStringLiteral("friend"), QStringLiteral("user:1"));
+    chat(QStringLiteral("group"), QStringLiteral("chat:2"));
+    sync.applyTo(*client);
+    ChatListController &page = openWithMonitor();
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    page.search(QStringLiteral("ou"));
+    clock->advance(ChatListController::messageSearchDelay);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.messageSearchBusy(); }));
+    EXPECT_EQ(chatNames(page), QStringList{"group"});
+
+    page.setTelegramSubFilter(QStringLiteral("direct"));
+    EXPECT_TRUE(page.messageSearchBusy()) << "the message search waits its pause again";
+    ASSERT_TRUE(processEventsUntil([&] { return chatNames(page).isEmpty(); }));
+    clock->advance(ChatListController::messageSearchDelay);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.messageSearchBusy(); }));
+    EXPECT_EQ(page.runningUserSearches(), 0) << "nobody is looked for in a Telegram folder";
+    EXPECT_FALSE(page.userSearchLoading());
+}
+
 TEST_F(ChatListTelegramTest, AnEndedMonitorForgetsTheChosenChip) {
     chat(QStringLiteral("friend"), QStringLiteral("user:1"));
     sync.applyTo(*client);
