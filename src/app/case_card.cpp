@@ -10,6 +10,8 @@
 #include "room/timeline.h"
 #include "room/timeline_display.h"
 
+#include <QGuiApplication>
+
 namespace zv {
 namespace {
 
@@ -38,6 +40,10 @@ CaseCard::CaseCard(QObject *parent)
     });
     errorTimer_.setSingleShot(true);
     errorTimer_.setInterval(errorShownMs);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                &CaseCard::onLifecycleChanged);
+    }
     connect(&errorTimer_, &QTimer::timeout, this, [this] {
         errorText_.clear();
         emit changed();
@@ -126,8 +132,15 @@ void CaseCard::onRoomState(const RoomStateUpdate &update) {
     emit changed();
 }
 
+void CaseCard::onLifecycleChanged(Qt::ApplicationState state) {
+    lifecycle_ = state;
+    updateTicker();
+    emit changed();
+}
+
 void CaseCard::updateTicker() {
-    if (onScreen_ && event_ && info().status == CaseStatus::open) {
+    const bool resumed = !lifecycle_ || *lifecycle_ == Qt::ApplicationActive;
+    if (onScreen_ && resumed && event_ && info().status == CaseStatus::open) {
         now_ = clock()->now();
         if (!ticker_.isActive()) {
             ticker_.start();

@@ -72,6 +72,9 @@ public:
     void setEventId(const QString &eventId);
     bool onScreen() const { return onScreen_; }
     void setOnScreen(bool onScreen);
+    // The platform's application state: the time ticks while the app is in front, or before
+    // the platform has said anything.
+    void onLifecycleChanged(Qt::ApplicationState state);
 
     // The optimistic state while a claim or close is on its way, else the stored one.
     CaseInfo info() const;
@@ -126,6 +129,7 @@ private:
     QString errorText_;
     bool onScreen_ = false;
     bool busy_ = false;
+    std::optional<Qt::ApplicationState> lifecycle_;
 };
 
 } // namespace zv

@@ -304,6 +304,15 @@ BridgeRoomKind classifyBridgeRoom(const QJsonObject &bridge, const QJsonObject &
 }
 
 BridgeRoomKind bridgeRoomKindOf(Room &room) {
+    if (const std::optional<BridgeRoomKind> kind = bridgedChatKindOf(room)) {
+        return *kind;
+    }
+    const RoomEvent *powerLevels = room.stateEvent(eventType::roomPowerLevels, QString());
+    return classifyBridgeRoom(QJsonObject(), powerLevels ? powerLevels->content() : QJsonObject(),
+                              room.directChatPartnerId().has_value());
+}
+
+std::optional<BridgeRoomKind> bridgedChatKindOf(Room &room) {
     const auto hasTextChannel = [](const QJsonObject &content) {
         const QJsonValue channel = content.value(QStringLiteral("channel"));
         return channel.isObject() && channel.toObject().value(QStringLiteral("id")).isString();
@@ -329,6 +338,7 @@ BridgeRoomKind bridgeRoomKindOf(Room &room) {
             break;
         }
     }
+    bool known = candidate.has_value();
     QJsonObject work = candidate.value_or(QJsonObject());
     for (const QString &type :
          {QStringLiteral("com.beeper.room_type"), QStringLiteral("com.beeper.room_type.v2")}) {
@@ -337,7 +347,11 @@ BridgeRoomKind bridgeRoomKindOf(Room &room) {
             event ? event->content().value(QStringLiteral("room_type")) : QJsonValue();
         if (roomType.isString()) {
             work.insert(type, roomType);
+            known = true;
         }
+    }
+    if (!known) {
+        return std::nullopt;
     }
     const RoomEvent *powerLevels = room.stateEvent(eventType::roomPowerLevels, QString());
     return classifyBridgeRoom(work, powerLevels ? powerLevels->content() : QJsonObject(),

@@ -62,6 +62,8 @@ BridgeRoomKind classifyBridgeRoom(const QJsonObject &bridge, const QJsonObject &
                                   bool isDirect);
 // The room's kind from its Telegram bridge state.
 BridgeRoomKind bridgeRoomKindOf(Room &room);
+// The same, none for a room without any Telegram bridge state or bridge room type.
+std::optional<BridgeRoomKind> bridgedChatKindOf(Room &room);
 // Every Matrix space, and a Telegram room whose kind is space.
 bool isTelegramBridgeSpace(Room &room);
 // The account's chat with the Telegram bridge bot.

@@ -173,6 +173,16 @@ TEST_F(CaseCardTest, TheTickerRunsOnlyOnScreenAndCatchesUp) {
     EXPECT_EQ(card->status(), before) << "off screen nothing moves";
     card->setOnScreen(true);
     EXPECT_NE(card->status(), before) << "back on screen it shows the time now";
+
+    // In the background the time stands still; back in front it shows the time now.
+    card->onLifecycleChanged(Qt::ApplicationHidden);
+    EXPECT_FALSE(card->ticking());
+    const QString hidden = card->status();
+    clock->advance(std::chrono::seconds(7200));
+    EXPECT_EQ(card->status(), hidden);
+    card->onLifecycleChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(card->ticking());
+    EXPECT_NE(card->status(), hidden);
     card->setOnScreen(false);
 }
 

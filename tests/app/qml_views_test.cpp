@@ -25,6 +25,7 @@
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -339,6 +340,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
             {"pages/AppLockScreen", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ContactsPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/ContactsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", true}}},
             {"pages/ProfileLinkPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"username", "bob"}}},
             {"pages/MyQrCodeSheet", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
@@ -361,6 +364,9 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/SettingsSection", {{"title", "General"}, {"footer", "Footer"}}},
             {"components/SettingsPageScaffold", {{"title", "General"}, {"alwaysShowBack", true}}},
             {"components/SettingsEntryRows", {}},
+            {"components/TelegramLoginAvatar", {{"letter", "A"}, {"loading", true}}},
+            {"components/AppLogo", {{"size", 56}}},
+            {"components/SettingsIconTile", {{"iconName", "info"}, {"tileColor", "#2AABEE"}}},
             {"components/ChatWallpaperTile", {{"radius", 14}}},
             {"components/ChatPatternBackground", {}},
         };
@@ -378,6 +384,44 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         }
         // The call page's tile, shown over a real call in tests/pages/call.
         shown.append(QStringLiteral("CallParticipantTile.qml"));
+        // The new chat and new group pages keep their content 570 wide in a wide window.
+        for (const char *file : {"pages/NewChatPage", "pages/NewGroupPage"}) {
+            QQmlComponent component(&engine,
+                                    QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/") +
+                                         QString::fromLatin1(file) + QStringLiteral(".qml")));
+            std::unique_ptr<QObject> view(component.createWithInitialProperties(
+                {{QStringLiteral("app"), QVariant::fromValue<QObject *>(host.controller())},
+                 {QStringLiteral("wide"), true},
+                 {QStringLiteral("width"), 1200.0},
+                 {QStringLiteral("height"), 800.0}}));
+            ASSERT_TRUE(view) << file << ": " << component.errorString().toStdString();
+            QCoreApplication::processEvents();
+            const auto *content =
+                view->findChild<QQuickItem *>(QStringLiteral("settings_page_content"));
+            ASSERT_NE(content, nullptr) << file;
+            EXPECT_EQ(content->width(), 570) << file;
+        }
+        // The contacts page: "New group" under "More" when narrow; when wide, the add button's
+        // menu holds a new contact, the own QR code and a new group.
+        {
+            QQmlComponent component(
+                &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/ContactsPage.qml")));
+            for (const bool wide : {false, true}) {
+                std::unique_ptr<QObject> view(component.createWithInitialProperties(
+                    {{QStringLiteral("app"), QVariant::fromValue<QObject *>(host.controller())},
+                     {QStringLiteral("wide"), wide}}));
+                ASSERT_TRUE(view) << component.errorString().toStdString();
+                QCoreApplication::processEvents();
+                const auto textOf = [&](const char *key) {
+                    const QObject *entry = view->findChild<QObject *>(QString::fromLatin1(key));
+                    return entry ? entry->property("text").toString() : QString();
+                };
+                EXPECT_EQ(textOf("contacts_more_new_group"), QStringLiteral("New group"));
+                EXPECT_EQ(textOf("contacts_new_contact"), QStringLiteral("New contact"));
+                EXPECT_EQ(textOf("contacts_menu_my_qr"), QStringLiteral("My QR code"));
+                EXPECT_EQ(textOf("contacts_menu_new_group"), QStringLiteral("New group"));
+            }
+        }
         // The people picker's parts of the new chat and new group pages.
         shown.append({QStringLiteral("CreateInSelector.qml"),
                       QStringLiteral("PeopleSearchField.qml"), QStringLiteral("PickerStatus.qml")});
@@ -457,6 +501,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
     }
     files.sort();
     shown.sort();
+    // Some views are built in more than one form.
+    shown.removeDuplicates();
     EXPECT_EQ(files, shown);
 }
 

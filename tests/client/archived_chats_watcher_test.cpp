@@ -116,6 +116,42 @@ TEST_F(ArchivedChatsWatcherTest, OnlyANewRealMessageFromSomebodyElseBringsTheCha
     EXPECT_EQ(tagRemovals(), 1);
 }
 
+TEST_F(ArchivedChatsWatcherTest, AMutedChatStaysArchivedAndTwoQuickMessagesUnarchiveItOnce) {
+    ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+    await(watcher.archive(room));
+
+    // Muted, nothing brings it back.
+    finish(room->setPushRuleState(PushRuleState::dontNotify));
+    ASSERT_TRUE(eventually([&] { return room->pushRuleState() == PushRuleState::dontNotify; }));
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("while muted"));
+    ASSERT_TRUE(caughtUp());
+    EXPECT_TRUE(room->tags().contains(roomTag::archived));
+    EXPECT_EQ(tagRemovals(), 0);
+    finish(room->setPushRuleState(PushRuleState::notify));
+    ASSERT_TRUE(eventually([&] { return room->pushRuleState() == PushRuleState::notify; }));
+
+    // An encrypted message starts the one removal; a second message in the next sync, while
+    // the removal is still on its way, starts none.
+    std::optional<Responder> held;
+    homeserver.server().routeDeferred(
+        "DELETE", QStringLiteral("/_matrix/client/v3/user/{userId}/rooms/{roomId}/tags/{tag}"),
+        [&](const RecordedRequest &, Responder responder) { held = responder; });
+    homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.encrypted"),
+                           {{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")},
+                            {QStringLiteral("ciphertext"), QStringLiteral("AwgAEnAC")},
+                            {QStringLiteral("session_id"), QStringLiteral("unknown-session")},
+                            {QStringLiteral("device_id"), QStringLiteral("BOBDEVICE")},
+                            {QStringLiteral("sender_key"), QStringLiteral("c2VuZGVya2V5")}});
+    ASSERT_TRUE(eventually([&] { return held && held->connected(); }));
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("are you there?"));
+    ASSERT_TRUE(caughtUp());
+    EXPECT_EQ(tagRemovals(), 1);
+    held->respond(ScriptedResponse::json(QJsonObject()));
+    EXPECT_TRUE(eventually([&] { return !room->tags().contains(roomTag::archived); }));
+    ASSERT_TRUE(caughtUp());
+    EXPECT_EQ(tagRemovals(), 1);
+}
+
 TEST_F(ArchivedChatsWatcherTest, ATagFromAnotherDeviceNamingTheNewestMessageKeepsTheChatArchived) {
     ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
     // Archived on another device after the newest message arrived: the tag names that

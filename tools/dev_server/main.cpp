@@ -558,8 +558,10 @@ QString seedKeyBackup(FakeHomeserver &homeserver, const QString &userId) {
 // Fills the servers; gives the team chat, where a colleague types and colleagues write to
 // a user who just signed in.
 // A Telegram account's chats as the bridge makes them: a space of the bot holding a direct
-// chat with a Telegram user and a Telegram group, both with the bridge's state. The space's id.
-QString seedTelegramSpace(FakeHomeserver &homeserver, const QString &userId, const QString &tag) {
+// chat with a Telegram user and a Telegram group, both with the bridge's state, and when asked
+// a Telegram channel only its admins post in. The space's id.
+QString seedTelegramSpace(FakeHomeserver &homeserver, const QString &userId, const QString &tag,
+                          bool withChannel = false) {
     const QString bot = QStringLiteral("@telegrambot:localhost");
     const QString friendId = QStringLiteral("@telegram_%1001:localhost").arg(tag);
     const QString other = QStringLiteral("@telegram_%1002:localhost").arg(tag);
@@ -596,6 +598,17 @@ QString seedTelegramSpace(FakeHomeserver &homeserver, const QString &userId, con
                                                 QStringLiteral("Weekend trip (Telegram)"));
     bridged(group, QStringLiteral("chat:%1002").arg(tag));
     homeserver.sendTextMessage(group, other, QStringLiteral("Who brings the tent?"));
+    if (withChannel) {
+        const QString channel =
+            homeserver.createRoom(other, {userId, bot}, QStringLiteral("Bangkok Deals"));
+        homeserver.appendEvent(channel, other, QStringLiteral("m.room.power_levels"),
+                               QJsonObject{{"users", QJsonObject{{other, 100}, {bot, 100}}},
+                                           {"events_default", 50},
+                                           {"users_default", 0}},
+                               QString());
+        bridged(channel, QStringLiteral("channel:%1003").arg(tag));
+        homeserver.sendTextMessage(channel, other, QStringLiteral("Today: 30% off at the market"));
+    }
     return space;
 }
 
@@ -1384,8 +1397,8 @@ int main(int argc, char **argv) {
         return zv::testing::ScriptedResponse::json(QJsonObject{{"links", links}});
     });
 
-    // The Telegram bridge beside the company server: Alice has one Telegram account linked,
-    // with its space and chats; the QR dialog links another once the code was shown 8 s.
+    // The Telegram bridge beside the company server: Alice has two Telegram accounts linked,
+    // each with its space and chats; the QR dialog links another once the code was shown 8 s.
     FakeTelegramBridge telegram(company.server(), QStringLiteral("/telegram/v1"));
     telegram.setTokenCheck([&homeserver](const QString &token, const QString &userId) {
         const std::optional<zv::testing::FakeSession> session = homeserver.session(token);
@@ -1400,6 +1413,16 @@ int main(int argc, char **argv) {
         alice.username = QStringLiteral("alice_tg");
         alice.profileName = QStringLiteral("Alice Telegram");
         telegram.addLogin(approver, alice);
+        // A second account, so that the chat list shows one folder per account, one with a
+        // channel.
+        FakeTelegramBridge::Login work = FakeTelegramBridge::Login::make(
+            QStringLiteral("tg-alice-work"), QStringLiteral("CONNECTED"),
+            seedTelegramSpace(homeserver, approver, QStringLiteral("9"), true));
+        work.name = QStringLiteral("Alice Work");
+        work.phone = QStringLiteral("66819999999");
+        work.username = QStringLiteral("alice_work");
+        work.profileName = QStringLiteral("Alice (work)");
+        telegram.addLogin(approver, work);
     }
     int linked = 1;
     telegram.onLinked = [&homeserver, &linked](const QString &userId,
@@ -1435,7 +1458,7 @@ int main(int argc, char **argv) {
     out << "Homeserver:     " << homeserver.baseUrl().toString() << "\n";
     out << "Company server: " << company.baseUrl().toString() << "\n";
     out << "Telegram bridge: " << telegram.baseUrl().toString()
-        << " (Alice has one account linked; a QR code links another after 8 s)\n";
+        << " (Alice has two accounts linked; a QR code links another after 8 s)\n";
     out << "Sign in with a phone number and the code " << company.loginCode() << ":\n";
     for (const DemoUser &user : demoUsers) {
         out << "  " << user.phone << "  " << QString::fromUtf8(user.userId) << "  "

@@ -290,9 +290,15 @@ void TelegramBridgeMonitor::close() {
     cancelTimer();
     pendingLogins_.clear();
     pendingJoins_.clear();
+    subFilter_.reset();
     if (status_) {
         status_->restart();
     }
+}
+
+void TelegramBridgeMonitor::setSubFilter(std::optional<BridgeRoomKind> kind) {
+    subFilter_ = kind;
+    emit changed();
 }
 
 QList<TelegramBridgeLogin> TelegramBridgeMonitor::logins() const {

@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "company/telegram/telegram_bridge_api.h"
+#include "room/room_kinds.h"
 
 #include <QObject>
 #include <QPointer>
@@ -129,6 +130,10 @@ public:
 
     TelegramBridgeStatus *status() const { return status_.get(); }
     QList<TelegramBridgeLogin> logins() const;
+    // The kind of Telegram chat the chat list's chip narrows the Telegram folders to; none
+    // for all of them. It lasts as long as the monitor, so until the account signs out.
+    const std::optional<BridgeRoomKind> &subFilter() const { return subFilter_; }
+    void setSubFilter(std::optional<BridgeRoomKind> kind);
     // The wait before the next poll, none when no poll is scheduled.
     std::optional<std::chrono::milliseconds> scheduledPoll() const { return scheduled_; }
 
@@ -148,6 +153,7 @@ private:
     QHash<QString, bool> knownChats_;
     std::unique_ptr<TelegramBridgeStatus> status_;
     int listeners_ = 0;
+    std::optional<BridgeRoomKind> subFilter_;
     bool closed_ = false;
     bool polling_ = false;
     std::shared_ptr<void> timer_;

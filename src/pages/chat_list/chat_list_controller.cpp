@@ -277,21 +277,6 @@ TelegramBridgeMonitor *ChatListController::telegramMonitor() const {
     return telegramMonitor_.data();
 }
 
-bool ChatListController::telegramLoading() const {
-    return telegramMonitor_ && state_.filter == ActiveFilter::bridge && !state_.showArchived &&
-           telegramMonitor_->hasPendingLogin();
-}
-
-QString ChatListController::telegramChatsFound() const {
-    int count = 0;
-    if (client_) {
-        for (const std::shared_ptr<Room> &room : client_->rooms) {
-            count += isTelegramChat(*room) ? 1 : 0;
-        }
-    }
-    return qtTrId("chatListTelegramChatsFound").arg(count);
-}
-
 void ChatListController::rebuildWhenLoaded() {
     std::shared_ptr<SharedOperation> loads = client_ ? client_->startupLoads() : nullptr;
     if (!loads || loads->done()) {
@@ -474,7 +459,8 @@ void ChatListController::selectFolder(int index) {
         setActiveFilter(ActiveFilter::tag, entry.tag);
         break;
     case ActiveFilter::bridge:
-        setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+        setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem(),
+                        entry.isLogin() ? std::optional<QString>(entry.folderId) : std::nullopt);
         break;
     case ActiveFilter::groups:
     case ActiveFilter::messages:
@@ -723,20 +709,7 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
     };
     entry(qtTrId("chatListAllChats"), ActiveFilter::allChats, {},
           state_.filter == ActiveFilter::allChats, fixed(ActiveFilter::allChats));
-    const LinkedSystem *telegram = &telegramLinkedSystem();
-    bool anyTelegram = false;
-    for (const ChatListRoomFacts &room : facts) {
-        anyTelegram =
-            anyTelegram || (!room.space && !room.hiddenService && room.linkedSystem == telegram);
-    }
-    if (anyTelegram) {
-        entry(telegram->displayName, ActiveFilter::bridge, {},
-              state_.filter == ActiveFilter::bridge, [telegram](const ChatListRoomFacts &room) {
-                  return room.linkedSystem == telegram &&
-                         isVisibleInChatList(room, ChatListLocation::folder);
-              });
-        entries.last().loading = telegramMonitor_ && telegramMonitor_->hasPendingLogin();
-    }
+    appendTelegramFolders(entries, facts);
     entry(qtTrId("chatListDirect"), ActiveFilter::messages, {},
           state_.filter == ActiveFilter::messages, fixed(ActiveFilter::messages));
     entry(qtTrId("chatListGroups"), ActiveFilter::groups, {}, state_.filter == ActiveFilter::groups,
@@ -824,6 +797,8 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     row.invite = facts.invite;
     row.joining = facts.invite && watcher_ && watcher_->isJoining(facts.id);
     row.linked = facts.linkedSystem != nullptr;
+    row.channel = facts.linkedSystem == &telegramLinkedSystem() &&
+                  facts.bridgedKind == BridgeRoomKind::channel;
     row.name = rowName(facts);
     if (const std::optional<QUrl> avatar = room.avatarUrl()) {
         row.avatarUrl = avatar->toString();
@@ -1043,6 +1018,8 @@ void ChatListController::rebuild() {
                                 ? loadingTelegramChats(*client_, *telegramMonitor_)
                                 : QSet<QString>();
     if (!client_) {
+        refreshTelegramState({});
+        buildTelegramChips({});
         model_.setRows(rows);
         buildFolders({});
         emit rebuilt();
@@ -1053,6 +1030,8 @@ void ChatListController::rebuild() {
     // A continuation dropped with an older generation of the page must not block the next.
     continuationDue_ = false;
     const QList<ChatListRoomFacts> facts = currentFacts();
+    refreshTelegramState(facts);
+    buildTelegramChips(facts);
     const FolderTagCounts tags = countFolderTags(facts);
     tagCounts_ = tags;
     if (state_.filter == ActiveFilter::tag && !tagCounts_.contains(state_.tag)) {
@@ -1130,9 +1109,22 @@ void ChatListController::rebuild() {
         }
         ChatListRow row;
         row.kind = ChatListRow::Kind::empty;
-        row.key = QStringLiteral("chat_list_empty");
-        row.name = anyChat ? qtTrId("chatListNoChatsInFolder") : qtTrId("chatListNewChat");
-        row.subtitle = qtTrId("chatListMessageAColleague");
+        if (telegramLoading()) {
+            // The folder's chats are still on their way from the bridge.
+            row.key = QStringLiteral("telegram_loading_empty");
+            row.busy = true;
+            row.name = qtTrId("chatListTelegramLoading");
+            row.subtitle = telegramChatsFound();
+        } else if (telegramFolderActive()) {
+            // The Telegram folder's own icon and text, without the hint to message a colleague.
+            row.key = QStringLiteral("chat_list_empty");
+            row.linked = true;
+            row.name = qtTrId("chatListTelegramEmpty");
+        } else {
+            row.key = QStringLiteral("chat_list_empty");
+            row.name = anyChat ? qtTrId("chatListNoChatsInFolder") : qtTrId("chatListNewChat");
+            row.subtitle = qtTrId("chatListMessageAColleague");
+        }
         rows.append(row);
     }
     if (!synced) {

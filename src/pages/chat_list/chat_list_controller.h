@@ -12,6 +12,7 @@
 #include "pages/chat_list/chat_list_model.h"
 #include "pages/chat_list/chat_list_rules.h"
 #include "pages/chat_list/mute_label_source.h"
+#include "pages/chat_list/telegram_login_folders.h"
 
 #include <QDate>
 #include <QHash>
@@ -56,7 +57,12 @@ struct ChatListFolder {
     Q_PROPERTY(bool loading MEMBER loading)
     // The folder of a tag; it has no tooltip.
     Q_PROPERTY(bool isTag READ isTag)
-    // What its view keys end in: the tag, else the filter's name.
+    // One Telegram login's folder, shown with the login's avatar: the Telegram icon with the
+    // first character of its label in a small round badge.
+    Q_PROPERTY(bool isLogin READ isLogin)
+    Q_PROPERTY(QString badgeLetter READ badgeLetter)
+    // What its view keys end in: the tag, else the filter's name ("bridge." and the login
+    // folder's id for a login's folder).
     Q_PROPERTY(QString name READ name)
 
 public:
@@ -68,11 +74,46 @@ public:
     bool unreadQuiet = true;
     // A Telegram folder whose chats the bridge is still bringing in.
     bool loading = false;
+    // The room id of the login's bridge space for a Telegram login folder, else empty.
+    QString folderId{};
 
-    QString icon() const { return folderIconName(filter); }
+    // Telegram's entries carry its icon.
+    QString icon() const {
+        return filter == ActiveFilter::bridge ? QStringLiteral("telegram") : folderIconName(filter);
+    }
     bool isTag() const { return filter == ActiveFilter::tag; }
-    QString name() const { return isTag() ? tag : activeFilterName(filter); }
+    bool isLogin() const { return !folderId.isEmpty(); }
+    QString badgeLetter() const { return label.left(1); }
+    QString name() const {
+        if (isLogin()) {
+            return activeFilterName(filter) + QLatin1Char('.') + folderId;
+        }
+        return isTag() ? tag : activeFilterName(filter);
+    }
     bool operator==(const ChatListFolder &) const = default;
+};
+
+// One chip of the Telegram folder: all its chats, or one kind of them.
+struct TelegramKindChip {
+    Q_GADGET
+    QML_VALUE_TYPE(telegramKindChip)
+    // "" for all, else "direct", "group" or "channel".
+    Q_PROPERTY(QString kind MEMBER kind)
+    Q_PROPERTY(QString label MEMBER label)
+    // The folder's unread chats of the chip's kind; 0 shows no count.
+    Q_PROPERTY(int unread MEMBER unread)
+    Q_PROPERTY(bool selected MEMBER selected)
+    // What its view key ends in: "all" or the kind.
+    Q_PROPERTY(QString name READ name)
+
+public:
+    QString kind;
+    QString label;
+    int unread = 0;
+    bool selected = false;
+
+    QString name() const { return kind.isEmpty() ? QStringLiteral("all") : kind; }
+    bool operator==(const TelegramKindChip &) const = default;
 };
 
 // What the chat list page works with; none of it is owned.
@@ -124,6 +165,11 @@ class ChatListController : public zv::PageState {
     // and its "N chats found".
     Q_PROPERTY(bool telegramLoading READ telegramLoading NOTIFY telegramChanged)
     Q_PROPERTY(QString telegramChatsFound READ telegramChatsFound NOTIFY telegramChanged)
+    // The Telegram folder is shown: the strip with the loading line and the chips is up.
+    Q_PROPERTY(bool telegramFolderActive READ telegramFolderActive NOTIFY folderChanged)
+    // The chips that narrow the Telegram folder to a kind of chat; none while its chats are
+    // all of one kind.
+    Q_PROPERTY(QList<zv::TelegramKindChip> telegramChips READ telegramChips NOTIFY telegramChanged)
     // The list is scrolled to its top (it starts there).
     Q_PROPERTY(bool atTop READ atTop NOTIFY atTopChanged)
 
@@ -263,6 +309,17 @@ public:
     bool telegramLoading() const;
     QString telegramChatsFound() const;
     TelegramBridgeMonitor *telegramMonitor() const;
+    bool telegramFolderActive() const { return zv::telegramFolderActive(state_); }
+    // The account's Telegram login folders as the last rebuild found them.
+    const QList<TelegramLoginFolder> &telegramFolders() const { return telegramFolders_; }
+    // The login folder the bridge filter shows: none with fewer than two, else the chosen one
+    // or the first.
+    std::optional<TelegramLoginFolder> currentTelegramFolder() const;
+    // The chosen kind while the Telegram folder has a chat of it, else none.
+    std::optional<BridgeRoomKind> effectiveTelegramKind() const { return state_.telegramKind; }
+    const QList<TelegramKindChip> &telegramChips() const { return telegramChips_; }
+    // A chip: "" for all, else "direct", "group" or "channel".
+    Q_INVOKABLE void setTelegramSubFilter(const QString &kind);
     // The account's pinned chats the list can show, in their order.
     QStringList pinnedChatIds();
     // Pins the room first among the pinned chats, or unpins it.
@@ -323,6 +380,15 @@ private:
     void rebuildWhenLoaded();
     // Listens to the account's Telegram monitor (none: to none) in place of the last one.
     void followTelegramMonitor(TelegramBridgeMonitor *monitor);
+    // The login folders, the chats the bridge filter shows and its kind, from the rooms
+    // (chat_list_telegram.cpp).
+    void refreshTelegramState(const QList<ChatListRoomFacts> &facts);
+    // The chips for the Telegram folder's chats.
+    void buildTelegramChips(const QList<ChatListRoomFacts> &facts);
+    // The folder bar's Telegram entries, after "All chats".
+    void appendTelegramFolders(QList<ChatListFolder> &entries,
+                               const QList<ChatListRoomFacts> &facts) const;
+    std::optional<BridgeRoomKind> chosenTelegramKind() const;
     void scheduleRebuild();
     void onPauseEnded();
     // Typing that ends on its own changes the room without a sync update.
@@ -387,6 +453,10 @@ private:
     QPointer<TelegramBridgeMonitor> telegramMonitor_;
     // The Telegram chats the last rebuild found still loading.
     QSet<QString> telegramLoadingChats_;
+    QList<TelegramLoginFolder> telegramFolders_;
+    QList<TelegramKindChip> telegramChips_;
+    // The chosen kind when the account has no Telegram monitor.
+    std::optional<BridgeRoomKind> localTelegramKind_;
     QMetaObject::Connection telegramConnection_;
     QMetaObject::Connection joiningConnection_;
     QMetaObject::Connection hiddenEventsConnection_;

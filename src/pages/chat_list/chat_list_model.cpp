@@ -94,6 +94,8 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const {
         return row.moreAvailable;
     case ReorderableRole:
         return row.reorderable;
+    case ChannelRole:
+        return row.channel;
     default:
         return {};
     }
@@ -136,7 +138,8 @@ QHash<int, QByteArray> ChatListModel::roleNames() const {
             {SnippetAfterRole, "snippetAfter"},
             {BusyRole, "busy"},
             {MoreAvailableRole, "moreAvailable"},
-            {ReorderableRole, "reorderable"}};
+            {ReorderableRole, "reorderable"},
+            {ChannelRole, "channel"}};
 }
 
 namespace {

@@ -75,6 +75,8 @@ struct ChatListRow {
     // The invitation's join is running.
     bool joining = false;
     bool linked = false;
+    // A Telegram channel: its name follows an announcement icon.
+    bool channel = false;
     // The partner of a direct chat, whose presence dot the row shows; empty for others.
     QString partnerId;
     // The users in the room's running call; 0 without one.
@@ -143,6 +145,7 @@ public:
         BusyRole,
         MoreAvailableRole,
         ReorderableRole,
+        ChannelRole,
     };
 
     explicit ChatListModel(QObject *parent = nullptr);

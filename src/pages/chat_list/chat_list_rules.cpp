@@ -55,6 +55,9 @@ ChatListRoomFacts factsOf(const std::shared_ptr<Room> &room, const QSet<QString>
     facts.id = room->id();
     facts.space = isSpace(*room);
     facts.linkedSystem = roomLinkedSystem(*room);
+    if (facts.linkedSystem == &telegramLinkedSystem()) {
+        facts.bridgedKind = bridgedChatKindOf(*room);
+    }
     const QMap<QString, Tag> tags = room->tags();
     facts.favourite = tags.contains(roomTag::favourite);
     if (facts.favourite) {
@@ -79,13 +82,11 @@ ChatListRoomFacts factsOf(const std::shared_ptr<Room> &room, const QSet<QString>
     return facts;
 }
 
-bool isBridgeSpace(const ChatListRoomFacts &room) {
-    // The bridged chat kind of Telegram chats is read by the Telegram folder watcher,
-    // which comes later; until then a bridge space is known by its space type alone.
-    return room.space;
-}
-
 } // namespace
+
+bool isBridgeSpace(const ChatListRoomFacts &room) {
+    return room.space || room.bridgedKind == BridgeRoomKind::space;
+}
 
 QString activeFilterName(ActiveFilter filter) {
     switch (filter) {
@@ -176,9 +177,9 @@ bool filterAdmits(const ChatListFolderState &state, ActiveFilter filter,
     case ActiveFilter::allChats:
         return !room.linkedSystem;
     case ActiveFilter::bridge:
-        // Telegram login folders narrow this further once they are built.
         return state.bridgeSystem && !isBridgeSpace(room) &&
-               room.linkedSystem == state.bridgeSystem;
+               room.linkedSystem == state.bridgeSystem &&
+               (!state.telegramFolderRooms || state.telegramFolderRooms->contains(room.id));
     case ActiveFilter::unread:
         return !room.linkedSystem &&
                (room.notificationCount > 0 || room.markedUnread || room.invite);
@@ -272,7 +273,13 @@ ChatListRooms visibleChats(const ChatListFolderState &state,
     ChatListRooms announcements;
     ChatListRooms developers;
     ChatListRooms others;
+    // A Telegram folder's chip narrows it to one kind of chat.
+    const bool narrowed = telegramFolderActive(state) && state.telegramKind.has_value();
+    const BridgeRoomKind kind = narrowed ? *state.telegramKind : BridgeRoomKind::space;
     for (const ChatListRoomFacts &room : rooms) {
+        if (narrowed && room.bridgedKind != kind) {
+            continue;
+        }
         if (!folderAdmits(state, state.filter, room, state.searchActive)) {
             continue;
         }
@@ -291,6 +298,11 @@ ChatListRooms visibleChats(const ChatListFolderState &state,
         (room->savedMessages ? saved : rest).append(room);
     }
     return orderChatList(saved + rest);
+}
+
+bool telegramFolderActive(const ChatListFolderState &state) {
+    return !state.showArchived && state.filter == ActiveFilter::bridge &&
+           state.bridgeSystem == &telegramLinkedSystem();
 }
 
 bool offersArchivedRow(const ChatListFolderState &state) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "api/matrix_names.h"
+#include "room/room_kinds.h"
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,9 @@ struct ChatListRoomFacts {
     QString id;
     bool space = false;
     const LinkedSystem *linkedSystem = nullptr;
+    // What a Telegram chat is on Telegram; none for other rooms and for a Telegram chat
+    // without bridge state.
+    std::optional<BridgeRoomKind> bridgedKind;
     bool favourite = false;
     // A finite order within [0, 1]; anything else counts as none.
     std::optional<double> order;
@@ -76,6 +81,11 @@ struct ChatListFolderState {
     std::optional<QString> bridgeFolderId;
     bool showArchived = false;
     bool searchActive = false;
+    // Taken from the account at each rebuild, not chosen: the chats of the Telegram login
+    // folder the bridge filter shows (none with fewer than two login folders), and the kind
+    // of Telegram chat its chip narrows the folder to.
+    std::optional<QSet<QString>> telegramFolderRooms;
+    std::optional<BridgeRoomKind> telegramKind;
 
     bool operator==(const ChatListFolderState &) const = default;
 };
@@ -95,6 +105,10 @@ ChatListRooms archivedChats(const ChatListFolderState &state,
                             const QList<ChatListRoomFacts> &rooms);
 ChatListRooms visibleChats(const ChatListFolderState &state, const QList<ChatListRoomFacts> &rooms);
 bool offersArchivedRow(const ChatListFolderState &state);
+// The Telegram folder is shown (not the archive).
+bool telegramFolderActive(const ChatListFolderState &state);
+// A bridge space or a Telegram chat of kind space; never listed as a chat.
+bool isBridgeSpace(const ChatListRoomFacts &room);
 
 // The client's room order while the chat list is shown: invites first, then the newest
 // activity, favourites before the others where only one of two is a favourite.

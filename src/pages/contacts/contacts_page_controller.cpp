@@ -64,6 +64,7 @@ ContactsPageController::ContactsPageController(std::shared_ptr<Client> client, Q
     : QObject(parent)
     , client_(std::move(client))
     , book_(ContactBook::ofClient(*client_)) {
+    developerRoles_.setHost(client_.get());
     presences_ = client_->onPresenceChanged.listen(this, [this](const CachedPresence &presence) {
         if (book_.contains(presence.userid)) {
             emit changed();
@@ -320,10 +321,11 @@ QCoro::Task<void> ContactsPageController::requestActionTask(QString userId, bool
 }
 
 void ContactsPageController::openDirectChat(const QString &userId) {
-    if (opening_) {
+    if (!openingUserId_.isEmpty()) {
         return;
     }
-    opening_ = true;
+    openingUserId_ = userId;
+    emit changed();
     QPointer<ContactsPageController> self(this);
     std::shared_ptr<Client> client = client_;
     auto open = [](QPointer<ContactsPageController> self, std::shared_ptr<Client> client,
@@ -342,7 +344,8 @@ void ContactsPageController::openDirectChat(const QString &userId) {
             }
         }
         if (self) {
-            self->opening_ = false;
+            self->openingUserId_.clear();
+            emit self->changed();
         }
     };
     runDetached(open(self, client, userId));

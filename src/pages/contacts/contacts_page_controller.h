@@ -4,6 +4,7 @@
 #include "api/user_directory_search_response.h"
 #include "client/cached_presence.h"
 #include "company/contacts/contact_book.h"
+#include "message_view/developer_roles.h"
 
 #include <QHash>
 #include <QList>
@@ -91,6 +92,10 @@ class ContactsPageController : public QObject {
     // With no contact row and nothing to find: "Nothing found" or "No contacts yet".
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(bool bookEmpty READ bookEmpty NOTIFY changed)
+    // Who wears the "Developer" badge after the name.
+    Q_PROPERTY(zv::DeveloperRoles *developerRoles READ developerRoles CONSTANT)
+    // The contact whose direct chat is being opened, else empty; one at a time.
+    Q_PROPERTY(QString openingUserId READ openingUserId NOTIFY changed)
 
 public:
     static constexpr int messageDurationMs = 4000;
@@ -111,6 +116,8 @@ public:
     Q_INVOKABLE void ignoreRequest(const QString &userId);
     // Opens (or creates) the direct chat; roomOpened tells the view where to go.
     Q_INVOKABLE void openDirectChat(const QString &userId);
+    QString openingUserId() const { return openingUserId_; }
+    DeveloperRoles *developerRoles() { return &developerRoles_; }
     // "Contact added" for a new contact, then the chat.
     Q_INVOKABLE void finishAdd(const QString &userId, bool added);
     Q_INVOKABLE zv::AddContactController *createAddContact(const QString &initialUsername,
@@ -138,7 +145,8 @@ private:
     QSet<QString> busyRequests_;
     QString search_;
     bool loading_ = true;
-    bool opening_ = false;
+    QString openingUserId_;
+    DeveloperRoles developerRoles_;
     bool loadAgain_ = false;
     bool loadRunning_ = false;
     Subscription accountData_;

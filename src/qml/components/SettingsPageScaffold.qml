@@ -5,7 +5,7 @@ import ZaviVari
 
 // The frame of a settings page: the header with the title (and the back button in the
 // narrow layout, or always when asked for), then the page's sections in a scrolling list at
-// most 640 pixels wide, centred at the top.
+// most 640 pixels wide (or as wide as the page asks), centred at the top.
 Item {
     id: scaffold
 
@@ -18,7 +18,7 @@ Item {
     property alias actions: header.trailing
     // The sections, top to bottom.
     default property alias content: body.data
-    readonly property int maxListWidth: 640
+    property int maxListWidth: 640
     // The narrow layout leaves room below the list for the floating navigation bar.
     readonly property int narrowBottomRoom: 120
 
@@ -59,6 +59,7 @@ Item {
 
         ColumnLayout {
             id: body
+            objectName: "settings_page_content"
             y: Theme.spacingSmall
             width: Math.min(list.width - 2 * Theme.spacingLarge, scaffold.maxListWidth)
             x: (list.width - width) / 2

@@ -20,6 +20,7 @@ Item {
     readonly property int floatingButtonsClearance: 88
     readonly property int folderLoadingBadge: 10
     readonly property int telegramLoadingRing: 14
+    readonly property int telegramChipHeight: 32
     // The line under the header while rows are scrolled up under it.
     readonly property int scrollEdgeHeight: 1
 
@@ -102,8 +103,16 @@ Item {
                         height: Theme.textLineHeight(Theme.textDisplay)
                         size: Theme.iconStandard
                         color: railEntry.modelData.selected ? Theme.primary : Theme.textSecondary
-                        name: railEntry.modelData.icon
+                        // A login's folder shows its avatar in place of the icon.
+                        name: railEntry.modelData.isLogin ? "" : railEntry.modelData.icon
 
+                        TelegramLoginAvatar {
+                            anchors.centerIn: parent
+                            visible: railEntry.modelData.isLogin
+                            size: Theme.iconStandard
+                            letter: railEntry.modelData.badgeLetter
+                            loading: railEntry.modelData.loading
+                        }
                         FolderUnreadBadge {
                             // Over the icon's top right corner.
                             x: parent.width / 2 + Theme.spacingTiny
@@ -120,7 +129,7 @@ Item {
                             width: page.folderLoadingBadge
                             height: page.folderLoadingBadge
                             padding: 0
-                            visible: railEntry.modelData.loading
+                            visible: railEntry.modelData.loading && !railEntry.modelData.isLogin
                             running: visible
                         }
                     }
@@ -366,6 +375,13 @@ Item {
                     }
                     contentItem: Row {
                         spacing: Theme.spacingXSmall
+                        TelegramLoginAvatar {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: chip.modelData.isLogin
+                            size: Theme.iconSmall
+                            letter: chip.modelData.badgeLetter
+                            loading: chip.modelData.loading
+                        }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             textFormat: Text.PlainText
@@ -379,7 +395,7 @@ Item {
                             width: page.folderLoadingBadge
                             height: page.folderLoadingBadge
                             padding: 0
-                            visible: chip.modelData.loading
+                            visible: chip.modelData.loading && !chip.modelData.isLogin
                             running: visible
                         }
                         FolderUnreadBadge {
@@ -428,6 +444,55 @@ Item {
                         font.pixelSize: Theme.textSmall
                         color: Theme.textSecondary
                         text: page.controller.telegramChatsFound
+                    }
+                }
+            }
+
+            // The Telegram folder's chips: all its chats or one kind of them.
+            ListView {
+                id: telegramChips
+                objectName: "telegram_filter_chips"
+                visible: page.controller.telegramFolderActive && count > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: visible ? page.telegramChipHeight : 0
+                Layout.topMargin: visible ? Theme.spacingCompact : 0
+                orientation: ListView.Horizontal
+                spacing: Theme.spacingCompact
+                leftMargin: Theme.spacingMedium
+                rightMargin: Theme.spacingMedium
+                clip: true
+                model: page.controller.telegramChips
+                delegate: ItemDelegate {
+                    id: kindChip
+                    required property telegramKindChip modelData
+                    objectName: "telegram_filter_" + modelData.name
+                    height: page.telegramChipHeight
+                    leftPadding: Theme.spacingMedium
+                    rightPadding: Theme.spacingMedium
+                    checked: modelData.selected
+                    onClicked: page.controller.setTelegramSubFilter(modelData.kind)
+                    background: Rectangle {
+                        radius: height / 2
+                        color: kindChip.modelData.selected ? Theme.accent
+                             : (kindChip.hovered ? Theme.backgroundAlt : Theme.inputFill)
+                    }
+                    contentItem: Row {
+                        spacing: Theme.spacingXSmall
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            color: kindChip.modelData.selected ? Theme.onAccent : Theme.textPrimary
+                            text: kindChip.modelData.label
+                        }
+                        Label {
+                            objectName: "telegram_filter_unread"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: kindChip.modelData.unread > 0
+                            textFormat: Text.PlainText
+                            font.weight: 600
+                            color: kindChip.modelData.selected ? Theme.onAccent : Theme.primary
+                            text: kindChip.modelData.unread
+                        }
                     }
                 }
             }

@@ -35,6 +35,7 @@ ItemDelegate {
     required property bool savedMessages
     required property bool service
     required property bool linked
+    required property bool channel
     required property string avatarUrl
     required property string partnerId
     required property int callParticipants
@@ -405,6 +406,14 @@ ItemDelegate {
             anchors.topMargin: row.firstLineTop
             spacing: Theme.spacingXSmall
 
+            // A Telegram channel's announcement mark.
+            AppIcon {
+                objectName: "chat_list_channel_marker"
+                visible: row.chat && row.channel
+                size: Theme.iconTiny
+                color: Theme.textPrimary
+                name: "campaign"
+            }
             Label {
                 objectName: "chat_list_row_name"
                 Layout.fillWidth: true
@@ -704,14 +713,45 @@ ItemDelegate {
 
         Column {
             objectName: "chat_list_empty_view"
-            visible: row.kind === ChatListRowKind.Value.empty
+            visible: row.kind === ChatListRowKind.Value.empty && !row.busy
             anchors.centerIn: parent
             spacing: Theme.spacingSmall
             AppIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 size: Theme.iconLarge
+                color: row.linked ? Theme.telegram : Theme.textSecondary
+                // An empty Telegram folder shows Telegram's icon.
+                name: row.linked ? "telegram" : "chat_bubble"
+            }
+            Label {
+                textFormat: Text.PlainText
+                anchors.horizontalCenter: parent.horizontalCenter
+                color: Theme.textPrimary
+                text: row.name
+            }
+            Label {
+                textFormat: Text.PlainText
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: text !== ""
                 color: Theme.textSecondary
-                name: "chat_bubble"
+                text: row.subtitle
+            }
+        }
+
+        // An empty Telegram folder whose chats the bridge is still bringing in.
+        Column {
+            objectName: "telegram_loading_empty"
+            visible: row.kind === ChatListRowKind.Value.empty && row.busy
+            anchors.centerIn: parent
+            topPadding: Theme.spacingXLarge
+            bottomPadding: Theme.spacingXLarge
+            spacing: Theme.spacingMedium
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                implicitWidth: Theme.iconTiny
+                implicitHeight: Theme.iconTiny
+                padding: 0
+                running: parent.visible
             }
             Label {
                 textFormat: Text.PlainText

@@ -14,7 +14,9 @@ Item {
     required property ChatApp app
     readonly property ContactsPageController controller: app.createContactsPage(page)
     readonly property int avatarSize: 40
+    readonly property int wideAvatarSize: 44
     readonly property int rowHeight: 56
+    property bool wide: Theme.isWide(width)
 
     Connections {
         target: page.controller
@@ -38,17 +40,68 @@ Item {
                 color: Theme.textPrimary
                 text: qsTrId("homeTabContacts")
             }
-            Button {
-                objectName: "contacts_my_qr_button"
-                flat: true
-                text: qsTrId("myQrCode")
-                onClicked: myQr.open()
+            // Narrow: "More" holds "New group".
+            ToolButton {
+                objectName: "contacts_more_button"
+                visible: !page.wide
+                text: qsTrId("more")
+                onClicked: moreMenu.popup()
+                Menu {
+                    id: moreMenu
+                    MenuItem {
+                        objectName: "contacts_more_new_group"
+                        text: qsTrId("chatListNewGroup")
+                        onTriggered: page.openNewGroup()
+                    }
+                }
             }
+            // Narrow: adds a contact; wide: the menu of a new contact, the own QR code and a
+            // new group.
             Button {
+                id: addButton
                 objectName: "contacts_add_button"
                 highlighted: true
                 text: qsTrId("addContactTitle")
-                onClicked: page.openAdd("")
+                contentItem: Row {
+                    spacing: Theme.spacingXSmall
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "add"
+                        size: Theme.iconSmall
+                        color: addButton.palette.highlightedText
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                        color: addButton.palette.highlightedText
+                        text: addButton.text
+                    }
+                }
+                onClicked: {
+                    if (page.wide)
+                        addMenu.popup()
+                    else
+                        page.openAdd("")
+                }
+                Menu {
+                    id: addMenu
+                    objectName: "contacts_add_menu"
+                    MenuItem {
+                        objectName: "contacts_new_contact"
+                        text: qsTrId("contactsNewContact")
+                        onTriggered: page.openAdd("")
+                    }
+                    MenuItem {
+                        objectName: "contacts_menu_my_qr"
+                        text: qsTrId("myQrCode")
+                        onTriggered: myQr.open()
+                    }
+                    MenuItem {
+                        objectName: "contacts_menu_new_group"
+                        text: qsTrId("chatListNewGroup")
+                        onTriggered: page.openNewGroup()
+                    }
+                }
             }
         }
         TextField {
@@ -65,6 +118,21 @@ Item {
             spacing: 0
             header: Column {
                 width: ListView.view ? ListView.view.width : 0
+                // Narrow: the two ways to add someone come first.
+                ItemDelegate {
+                    objectName: "contacts_row_add"
+                    visible: !page.wide
+                    width: parent ? parent.width : 0
+                    text: qsTrId("addContactTitle")
+                    onClicked: page.openAdd("")
+                }
+                ItemDelegate {
+                    objectName: "contacts_my_qr_button"
+                    visible: !page.wide
+                    width: parent ? parent.width : 0
+                    text: qsTrId("myQrCode")
+                    onClicked: myQr.open()
+                }
                 Repeater {
                     model: page.controller ? page.controller.requests : []
                     delegate: RowLayout {
@@ -124,6 +192,31 @@ Item {
                     color: Theme.textSecondary
                     text: page.controller ? page.controller.emptyText : ""
                 }
+                BusyIndicator {
+                    objectName: "contacts_loading"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: page.controller !== null && page.controller.loading
+                    running: visible
+                }
+                // An empty contact book offers both ways to add someone.
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: Theme.spacingSmall
+                    visible: page.controller !== null && page.controller.emptyText !== ""
+                             && page.controller.bookEmpty
+                    Button {
+                        objectName: "contacts_empty_add"
+                        highlighted: true
+                        text: qsTrId("addContactTitle")
+                        onClicked: page.openAdd("")
+                    }
+                    Button {
+                        objectName: "contacts_empty_my_qr"
+                        flat: true
+                        text: qsTrId("myQrCode")
+                        onClicked: myQr.open()
+                    }
+                }
             }
             model: page.controller ? page.controller.rows : []
             delegate: ItemDelegate {
@@ -141,17 +234,36 @@ Item {
                         presenceUserId: contactRow.modelData.userId
                         name: contactRow.modelData.name
                         uri: contactRow.modelData.avatarUrl
-                        size: page.avatarSize
+                        size: page.wide ? page.wideAvatarSize : page.avatarSize
+                        // The avatar opens the profile; the rest of the row the chat.
+                        MouseArea {
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            ToolTip.visible: containsMouse
+                            ToolTip.text: qsTrId("memberActionProfile")
+                            onClicked: page.app.router.go("/rooms/profile/"
+                                                          + encodeURIComponent(contactRow.modelData.userId))
+                        }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Label {
-                            textFormat: Text.PlainText
+                        RowLayout {
                             Layout.fillWidth: true
-                            elide: Text.ElideRight
-                            color: Theme.textPrimary
-                            text: contactRow.modelData.name
+                            spacing: Theme.spacingXSmall
+                            Label {
+                                textFormat: Text.PlainText
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
+                                color: Theme.textPrimary
+                                text: contactRow.modelData.name
+                            }
+                            DeveloperBadge {
+                                objectName: "contact_developer_badge"
+                                roles: page.controller.developerRoles
+                                userId: contactRow.modelData.userId
+                            }
                         }
                         Label {
                             objectName: "contact_presence"
@@ -163,11 +275,24 @@ Item {
                             text: contactRow.modelData.presence
                         }
                     }
+                    BusyIndicator {
+                        objectName: "contact_opening"
+                        implicitWidth: Theme.iconSmall
+                        implicitHeight: Theme.iconSmall
+                        padding: 0
+                        visible: page.controller.openingUserId === contactRow.modelData.userId
+                        running: visible
+                    }
                     ToolButton {
                         objectName: "contact_menu_button"
                         text: "⋮"
                         onClicked: contactMenu.popup()
                     }
+                }
+                onPressAndHold: contactMenu.popup()
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: contactMenu.popup()
                 }
                 Menu {
                     id: contactMenu
@@ -185,6 +310,10 @@ Item {
                 }
             }
         }
+    }
+
+    function openNewGroup() {
+        page.app.router.push("/rooms/newgroup")
     }
 
     function openAdd(username) {

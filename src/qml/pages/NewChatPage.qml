@@ -16,6 +16,8 @@ Item {
     readonly property NewChatController controller: app.createNewChatPage(page)
     readonly property ContactPicker picker: controller.picker
     readonly property int avatarSize: 52
+    // The page's content in the wide layout.
+    readonly property int contentMaxWidth: 570
 
     signal backRequested()
 
@@ -36,6 +38,7 @@ Item {
         anchors.fill: parent
         wide: page.wide
         alwaysShowBack: true
+        maxListWidth: page.contentMaxWidth
         title: qsTrId("chatListNewChat")
         onBackRequested: page.backRequested()
 

@@ -21,6 +21,8 @@ Item {
     readonly property int photoSize: 104
     readonly property int photoBadge: 32
     readonly property int photoBadgeRing: 2
+    // The wizard's content in the wide layout.
+    readonly property int contentMaxWidth: 570
     readonly property bool membersStep: controller.step === 0
 
     signal backRequested()
@@ -71,6 +73,7 @@ Item {
         anchors.bottomMargin: actionButton.height + 2 * Theme.spacingLarge
         wide: page.wide
         alwaysShowBack: true
+        maxListWidth: page.contentMaxWidth
         title: qsTrId("chatListNewGroup")
         onBackRequested: page.controller.back()
 

@@ -547,6 +547,30 @@
         <source>%1 chats found</source>
         <translation>%1 chats found</translation>
     </message>
+    <message id="chatListTelegramAll">
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message id="chatListTelegramPrivate">
+        <source>Private</source>
+        <translation>Private</translation>
+    </message>
+    <message id="chatListTelegramGroups">
+        <source>Groups</source>
+        <translation>Groups</translation>
+    </message>
+    <message id="chatListTelegramChannels">
+        <source>Channels</source>
+        <translation>Channels</translation>
+    </message>
+    <message id="contactsNewContact">
+        <source>New contact</source>
+        <translation>New contact</translation>
+    </message>
+    <message id="chatListTelegramEmpty">
+        <source>No Telegram chats yet</source>
+        <translation>No Telegram chats yet</translation>
+    </message>
     <message id="telegramFileGone">
         <source>This file is no longer kept. Open it in Telegram.</source>
         <translation>This file is no longer kept. Open it in Telegram.</translation>

@@ -547,6 +547,30 @@
         <source>%1 chats found</source>
         <translation>พบแล้ว %1 แชท</translation>
     </message>
+    <message id="chatListTelegramAll">
+        <source>All</source>
+        <translation>ทั้งหมด</translation>
+    </message>
+    <message id="chatListTelegramPrivate">
+        <source>Private</source>
+        <translation>ส่วนตัว</translation>
+    </message>
+    <message id="chatListTelegramGroups">
+        <source>Groups</source>
+        <translation>กลุ่ม</translation>
+    </message>
+    <message id="chatListTelegramChannels">
+        <source>Channels</source>
+        <translation>ช่อง</translation>
+    </message>
+    <message id="contactsNewContact">
+        <source>New contact</source>
+        <translation>รายชื่อใหม่</translation>
+    </message>
+    <message id="chatListTelegramEmpty">
+        <source>No Telegram chats yet</source>
+        <translation>ยังไม่มีแชท Telegram</translation>
+    </message>
     <message id="telegramFileGone">
         <source>This file is no longer kept. Open it in Telegram.</source>
         <translation>ไม่ได้เก็บไฟล์นี้ไว้แล้ว เปิดดูได้ใน Telegram</translation>

@@ -1,7 +1,10 @@
 #include "api/network_http_client.h"
 #include "company/telegram/telegram_bridge_status.h"
 #include "pages/chat_list/chat_list_fixture.h"
+#include "services/app_setting.h"
 #include "support/fake_telegram_bridge.h"
+
+#include <QJsonArray>
 
 namespace zv::testing {
 namespace {
@@ -9,6 +12,12 @@ namespace {
 // The chat list over the account's Telegram bridge monitor and a fake bridge.
 class ChatListTelegramTest : public ChatListFixture {
 protected:
+    // The client keeps the bridge's state as the app's does.
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatListFixture::clientOptions();
+        options.importantStateEvents.insert(QStringLiteral("m.bridge"));
+        return options;
+    }
     void SetUp() override {
         TelegramBridgeStatus::clearCache();
         ChatListFixture::SetUp();
@@ -45,6 +54,82 @@ protected:
         }));
         return page;
     }
+    // A Telegram login's bridge space named after its account, listing its chats.
+    void space(const QString &localpart, const QString &account, const QStringList &chats) {
+        RoomSyncBuilder &room =
+            sync.joined(localpart)
+                .create(bot, QStringLiteral("m.space"))
+                .name(QStringLiteral("Telegram (") + account + QLatin1Char(')'))
+                .state(QStringLiteral("m.bridge"), QStringLiteral("tg"),
+                       QJsonObject{{"protocol", QJsonObject{{"id", "telegram"}}}});
+        for (const QString &chat : chats) {
+            room.state(QStringLiteral("m.space.child"), roomId(chat),
+                       QJsonObject{{"via", QJsonArray{"localhost"}}});
+        }
+    }
+    // A bridged Telegram chat: "user:1" is a private chat, "chat:2" a group, "channel:3" a
+    // channel (only members above 0 may post); no channel id leaves it without a kind.
+    RoomSyncBuilder &chat(const QString &localpart, const QString &channelId, int unread = 0) {
+        QJsonObject bridgeState{{"protocol", QJsonObject{{"id", "telegram"}}}};
+        if (!channelId.isEmpty()) {
+            bridgeState.insert(QStringLiteral("channel"), QJsonObject{{"id", channelId}});
+        }
+        RoomSyncBuilder &room =
+            sync.joined(localpart)
+                .create(bot)
+                .name(localpart)
+                .message(QStringLiteral("@telegram_43:localhost"), QStringLiteral("hello"))
+                .unreadCounts(unread);
+        if (!channelId.isEmpty()) {
+            room.state(QStringLiteral("m.bridge"), QStringLiteral("tg"), bridgeState);
+        }
+        if (channelId.startsWith(QStringLiteral("channel:"))) {
+            room.state(QStringLiteral("m.room.power_levels"), QString(),
+                       QJsonObject{{"events_default", 50}, {"users_default", 0}});
+        }
+        return room;
+    }
+    static QStringList chatNames(ChatListController &page) {
+        QStringList names;
+        for (const ChatListRow &row : page.model().rows()) {
+            if (row.kind == ChatListRow::Kind::chat) {
+                names.append(row.name);
+            }
+        }
+        names.sort();
+        return names;
+    }
+    static QStringList telegramLabels(const ChatListController &page) {
+        QStringList labels;
+        for (const ChatListFolder &folder : page.folders()) {
+            if (folder.filter == ActiveFilter::bridge) {
+                labels.append(folder.label + (folder.selected ? QStringLiteral("*") : QString()));
+            }
+        }
+        return labels;
+    }
+    static int folderIndex(const ChatListController &page, const QString &label) {
+        for (int i = 0; i < page.folders().size(); ++i) {
+            if (page.folders().at(i).label == label) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // "All 2", "Private", ... with "*" on the chosen chip.
+    static QStringList chips(const ChatListController &page) {
+        QStringList texts;
+        for (const TelegramKindChip &chip : page.telegramChips()) {
+            texts.append(
+                chip.label +
+                (chip.unread ? QLatin1Char(' ') + QString::number(chip.unread) : QString()) +
+                (chip.selected ? QStringLiteral("*") : QString()));
+        }
+        return texts;
+    }
+
+    const QString bot = QStringLiteral("@telegrambot:localhost");
+
     static const ChatListFolder *telegramFolder(const ChatListController &page) {
         for (const ChatListFolder &folder : page.folders()) {
             if (folder.filter == ActiveFilter::bridge) {
@@ -156,6 +241,188 @@ TEST_F(ChatListTelegramTest, TheListListensWhileItShowsTheAccount) {
     EXPECT_EQ(watched.scheduledPoll(), TelegramBridgeMonitor::fastPoll);
     pages.clear();
     EXPECT_EQ(watched.listenerCount(), 0);
+}
+
+TEST_F(ChatListTelegramTest, TwoLoginsGiveOneFolderEachWithItsChatsBadgesAndLoadingLine) {
+    chat(QStringLiteral("ann_friend"), QStringLiteral("user:1"), 2);
+    chat(QStringLiteral("ann_group"), QStringLiteral("chat:2"));
+    chat(QStringLiteral("bob_friend"), QStringLiteral("user:3"), 1);
+    space(QStringLiteral("a_space"), QStringLiteral(" Ann "),
+          {QStringLiteral("ann_friend"), QStringLiteral("ann_group")});
+    sync.applyTo(*client);
+    ChatListController &page = openWithMonitor();
+    EXPECT_EQ(telegramLabels(page), QStringList{"Telegram"}) << "one login folder: one entry";
+
+    space(QStringLiteral("b_space"), QStringLiteral("Bob"), {QStringLiteral("bob_friend")});
+    sync.applyTo(*client);
+    ASSERT_TRUE(processEventsUntil([&] { return telegramLabels(page).size() == 2; }));
+    EXPECT_EQ(telegramLabels(page), (QStringList{"Ann", "Bob"})) << "sorted by space id";
+    const ChatListFolder &ann = page.folders().at(folderIndex(page, QStringLiteral("Ann")));
+    EXPECT_EQ(ann.folderId, roomId(QStringLiteral("a_space")));
+    EXPECT_EQ(ann.unread, 1);
+    EXPECT_EQ(ann.badgeLetter(), QStringLiteral("A"));
+    EXPECT_EQ(ann.icon(), QStringLiteral("telegram"));
+    EXPECT_EQ(ann.name(), QStringLiteral("bridge.") + roomId(QStringLiteral("a_space")));
+
+    // The bridge folder stored without a login shows the first login's chats.
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    EXPECT_EQ(telegramLabels(page), (QStringList{"Ann*", "Bob"}));
+    EXPECT_EQ(chatNames(page), (QStringList{"ann_friend", "ann_group"}));
+    EXPECT_EQ(page.telegramChatsFound(), QStringLiteral("2 chats found"));
+
+    page.selectFolder(folderIndex(page, QStringLiteral("Bob")));
+    EXPECT_EQ(telegramLabels(page), (QStringList{"Ann", "Bob*"}));
+    EXPECT_EQ(chatNames(page), QStringList{"bob_friend"});
+    EXPECT_EQ(getSetting<QString>(AppSetting::chatFilter, store.get()),
+              QStringLiteral("bridge.telegram.") + roomId(QStringLiteral("b_space")));
+
+    // Bob's login links again: only his folder loads.
+    monitor().markFreshlyLinked(roomId(QStringLiteral("b_space")));
+    ASSERT_TRUE(processEventsUntil([&] { return page.telegramLoading(); }));
+    EXPECT_TRUE(page.folders().at(folderIndex(page, QStringLiteral("Bob"))).loading);
+    EXPECT_FALSE(page.folders().at(folderIndex(page, QStringLiteral("Ann"))).loading);
+    page.selectFolder(folderIndex(page, QStringLiteral("Ann")));
+    EXPECT_FALSE(page.telegramLoading()) << "Ann's chats are all in";
+
+    // Leaving a login's space removes its folder; one folder is the single entry again.
+    sync.left(QStringLiteral("b_space"));
+    sync.applyTo(*client);
+    clock->advance(ChatListController::rebuildPause);
+    ASSERT_TRUE(processEventsUntil([&] { return telegramLabels(page).size() == 1; }))
+        << telegramLabels(page).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(telegramLabels(page), QStringList{"Telegram*"});
+    clock->advance(TelegramBridgeMonitor::pendingMark);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.telegramLoading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !monitor().polling(); }));
+}
+
+TEST_F(ChatListTelegramTest, ChipsNarrowTheFolderToAKindOfChatWithTheirUnreadCounts) {
+    chat(QStringLiteral("friend"), QStringLiteral("user:1"), 3);
+    chat(QStringLiteral("group"), QStringLiteral("chat:2"), 1);
+    chat(QStringLiteral("news"), QStringLiteral("channel:3"));
+    sync.applyTo(*client);
+    ChatListController &page = openWithMonitor();
+    EXPECT_TRUE(page.telegramChips().isEmpty()) << "no chips outside the Telegram folder";
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    // "tg" of the fixture has no bridge state: a kind of its own, without a chip.
+    EXPECT_EQ(chips(page), (QStringList{"All 2*", "Private 1", "Groups 1", "Channels"}));
+    EXPECT_TRUE(rowOf(page, roomId(QStringLiteral("news")))->channel);
+    EXPECT_FALSE(rowOf(page, roomId(QStringLiteral("group")))->channel);
+
+    page.setTelegramSubFilter(QStringLiteral("channel"));
+    ASSERT_TRUE(processEventsUntil([&] { return chatNames(page) == QStringList{"news"}; }))
+        << chatNames(page).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(chips(page), (QStringList{"All 2", "Private 1", "Groups 1", "Channels*"}));
+    EXPECT_EQ(monitor().subFilter(), BridgeRoomKind::channel);
+
+    // Elsewhere the chip does nothing; back in the folder it applies again.
+    page.setActiveFilter(ActiveFilter::allChats);
+    EXPECT_TRUE(page.telegramChips().isEmpty());
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    EXPECT_EQ(chatNames(page), QStringList{"news"});
+
+    // The channel goes: the chip of a kind no chat has lists the whole folder.
+    sync.left(QStringLiteral("news"));
+    sync.applyTo(*client);
+    ASSERT_TRUE(processEventsUntil([&] { return chatNames(page).size() == 3; }))
+        << chatNames(page).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(chips(page), (QStringList{"All 2*", "Private 1", "Groups 1"}));
+    EXPECT_EQ(page.effectiveTelegramKind(), std::nullopt);
+
+    page.setTelegramSubFilter({});
+    ASSERT_TRUE(processEventsUntil([&] { return !monitor().subFilter(); }));
+}
+
+TEST_F(ChatListTelegramTest, ChipsShowOnlyWhenTheFolderHoldsTwoKinds) {
+    struct Case {
+        const char *what;
+        QStringList channels;
+        QStringList chips;
+    };
+    // The fixture's "tg" chat has no kind; it leaves with the first case.
+    const QList<Case> cases{
+        {"private and unknown", {"user:1"}, {"All*", "Private"}},
+        {"only private", {"user:1", "user:2"}, {}},
+        {"groups and channels", {"chat:1", "channel:2"}, {"All*", "Groups", "Channels"}},
+    };
+    ChatListController &page = openWithMonitor();
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    int serial = 0;
+    QStringList previous;
+    for (const Case &test : cases) {
+        QStringList current;
+        for (const QString &channel : test.channels) {
+            current.append(QStringLiteral("c") + QString::number(++serial));
+            chat(current.last(), channel);
+        }
+        if (&test == &cases[1]) {
+            sync.left(QStringLiteral("tg"));
+        }
+        for (const QString &old : previous) {
+            sync.left(old);
+        }
+        previous = current;
+        sync.applyTo(*client);
+        clock->advance(ChatListController::rebuildPause);
+        ASSERT_TRUE(processEventsUntil([&] { return chips(page) == test.chips; }))
+            << test.what << ": " << chips(page).join(QLatin1Char(',')).toStdString();
+    }
+}
+
+TEST_F(ChatListTelegramTest, AnEmptyLoadingFolderShowsTheLoadingViewInPlaceOfTheEmptyOne) {
+    chat(QStringLiteral("ann_friend"), QStringLiteral("user:1"));
+    space(QStringLiteral("a_space"), QStringLiteral("Ann"), {QStringLiteral("ann_friend")});
+    space(QStringLiteral("b_space"), QStringLiteral("Bob"), {});
+    sync.applyTo(*client);
+    ChatListController &page = openWithMonitor();
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem(),
+                         roomId(QStringLiteral("b_space")));
+    ASSERT_EQ(rowKeys(page), QStringList{"chat_list_empty"});
+    EXPECT_EQ(page.model().rows().first().name, QStringLiteral("No Telegram chats yet"));
+    EXPECT_TRUE(page.model().rows().first().linked) << "with Telegram's icon";
+    EXPECT_TRUE(page.model().rows().first().subtitle.isEmpty());
+    monitor().markFreshlyLinked(roomId(QStringLiteral("b_space")));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return rowKeys(page) == QStringList{"telegram_loading_empty"}; }));
+    const ChatListRow &row = page.model().rows().first();
+    EXPECT_EQ(row.name, QStringLiteral("Loading chats from Telegram…"));
+    EXPECT_EQ(row.subtitle, QStringLiteral("0 chats found"));
+    clock->advance(TelegramBridgeMonitor::pendingMark);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return rowKeys(page) == QStringList{"chat_list_empty"}; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !monitor().polling(); }));
+}
+
+TEST_F(ChatListTelegramTest, AChipChosenWhileSearchingLooksForTheMessagesAgainOnly) {
+    chat(QStringLiteral("friend"), QStringLiteral("user:1"));
+    chat(QStringLiteral("group"), QStringLiteral("chat:2"));
+    sync.applyTo(*client);
+    ChatListController &page = openWithMonitor();
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    page.search(QStringLiteral("ou"));
+    clock->advance(ChatListController::messageSearchDelay);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.messageSearchBusy(); }));
+    EXPECT_EQ(chatNames(page), QStringList{"group"});
+
+    page.setTelegramSubFilter(QStringLiteral("direct"));
+    EXPECT_TRUE(page.messageSearchBusy()) << "the message search waits its pause again";
+    ASSERT_TRUE(processEventsUntil([&] { return chatNames(page).isEmpty(); }));
+    clock->advance(ChatListController::messageSearchDelay);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.messageSearchBusy(); }));
+    EXPECT_EQ(page.runningUserSearches(), 0) << "nobody is looked for in a Telegram folder";
+    EXPECT_FALSE(page.userSearchLoading());
+}
+
+TEST_F(ChatListTelegramTest, AnEndedMonitorForgetsTheChosenChip) {
+    chat(QStringLiteral("friend"), QStringLiteral("user:1"));
+    sync.applyTo(*client);
+    ChatListController &page = openWithMonitor();
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    page.setTelegramSubFilter(QStringLiteral("direct"));
+    ASSERT_TRUE(processEventsUntil([&] { return chatNames(page) == QStringList{"friend"}; }));
+    TelegramBridgeMonitor &watched = monitor();
+    watched.close();
+    EXPECT_EQ(watched.subFilter(), std::nullopt);
 }
 
 } // namespace

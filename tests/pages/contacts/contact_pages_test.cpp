@@ -1,3 +1,4 @@
+#include "api/matrix_names.h"
 #include "api/matrix_permalink.h"
 #include "client/open_client_database.h"
 #include "company/api/company_openid.h"
@@ -14,8 +15,10 @@
 #include "support/next_signal.h"
 #include "support/signed_in_client_fixture.h"
 #include "support/stored_session.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
@@ -32,6 +35,13 @@ const QString bob = QStringLiteral("@qz-k3m9px:localhost");
 class ContactPagesTest : public SignedInClientFixture {
 protected:
     LanguageScope english{Language::english};
+
+    // As the app: the company roles are kept in memory.
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInClientFixture::clientOptions();
+        options.importantStateEvents.insert(eventType::companyRoles);
+        return options;
+    }
 
     void SetUp() override {
         SignedInClientFixture::SetUp();
@@ -294,6 +304,41 @@ TEST_F(ContactPagesTest, TheContactsLoadTheirProfilesAndTheColleaguesTheirPresen
     EXPECT_FALSE(client->presences().contains(bridged)) << "no presence of a bridged user";
     ASSERT_EQ(page.rows().size(), 1) << "bridged users are not listed";
     EXPECT_EQ(page.rows().first().userId, bob);
+}
+
+TEST_F(ContactPagesTest, OpeningAContactsChatShowsWhoIsOpeningAndASecondTapWaits) {
+    const QJsonObject book{{bob, ContactEntry().toJson()}};
+    client->applyAccountData(BasicEvent(contactsAccountDataType, book));
+    ContactsPageController page(shared);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+    QStringList opened;
+    QObject::connect(&page, &ContactsPageController::roomOpened,
+                     [&](const QString &roomId) { opened.append(roomId); });
+    const int creations = homeserver.server().requestCount("/_matrix/client/v3/createRoom");
+    page.openDirectChat(bob);
+    EXPECT_EQ(page.openingUserId(), bob);
+    page.openDirectChat(QStringLiteral("@carol:localhost"));
+    EXPECT_EQ(page.openingUserId(), bob) << "one chat opens at a time";
+    ASSERT_TRUE(processEventsUntil([&] { return page.openingUserId().isEmpty(); }));
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(homeserver.server().requestCount("/_matrix/client/v3/createRoom"), creations + 1);
+    const QJsonObject body =
+        QJsonDocument::fromJson(
+            homeserver.server().requests("/_matrix/client/v3/createRoom").last().body)
+            .object();
+    EXPECT_EQ(body.value(QStringLiteral("invite")).toArray(), QJsonArray{bob});
+    EXPECT_TRUE(body.value(QStringLiteral("is_direct")).toBool());
+}
+
+TEST_F(ContactPagesTest, AContactWhoIsADeveloperWearsTheBadge) {
+    SyncFixtureBuilder sync{ownUserId()};
+    sync.joined(QStringLiteral("news"))
+        .canonicalAlias(QStringLiteral("#announcements:localhost"))
+        .state(eventType::companyRoles, QString(), {{"developer", QJsonArray{bob}}});
+    sync.applyTo(*client);
+    ContactsPageController page(shared);
+    EXPECT_TRUE(page.developerRoles()->isDeveloper(bob));
+    EXPECT_FALSE(page.developerRoles()->isDeveloper(QStringLiteral("@carol:localhost")));
 }
 
 TEST_F(ContactPagesTest, AddBackTwiceRunsOnceAndTheRequestGoes) {
