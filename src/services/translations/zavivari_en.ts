@@ -1451,6 +1451,38 @@
         <source>Incoming call</source>
         <translation>Incoming call</translation>
     </message>
+    <message id="callDecline">
+        <source>Decline</source>
+        <translation>Decline</translation>
+    </message>
+    <message id="callAnswer">
+        <source>Answer</source>
+        <translation>Answer</translation>
+    </message>
+    <message id="callAnswerVideo">
+        <source>Answer with video</source>
+        <translation>Answer with video</translation>
+    </message>
+    <message id="callRingBanner">
+        <source>%1 is calling</source>
+        <translation>%1 is calling</translation>
+    </message>
+    <message id="callEndAndAnswer">
+        <source>End &amp; answer</source>
+        <translation>End &amp; answer</translation>
+    </message>
+    <message id="callRemovedNotice">
+        <source>You were removed from the call</source>
+        <translation>You were removed from the call</translation>
+    </message>
+    <message id="callWindowHangUp">
+        <source>Hang up</source>
+        <translation>Hang up</translation>
+    </message>
+    <message id="callWindowMinimise">
+        <source>Minimise call</source>
+        <translation>Minimise call</translation>
+    </message>
     <message id="callDurationSeconds">
         <source>%1 sec</source>
         <translation>%1 sec</translation>

@@ -1451,6 +1451,38 @@
         <source>Incoming call</source>
         <translation>สายเรียกเข้า</translation>
     </message>
+    <message id="callDecline">
+        <source>Decline</source>
+        <translation>ปฏิเสธ</translation>
+    </message>
+    <message id="callAnswer">
+        <source>Answer</source>
+        <translation>รับสาย</translation>
+    </message>
+    <message id="callAnswerVideo">
+        <source>Answer with video</source>
+        <translation>รับด้วยวิดีโอ</translation>
+    </message>
+    <message id="callRingBanner">
+        <source>%1 is calling</source>
+        <translation>%1 กำลังโทรหา</translation>
+    </message>
+    <message id="callEndAndAnswer">
+        <source>End &amp; answer</source>
+        <translation>วางสายแล้วรับ</translation>
+    </message>
+    <message id="callRemovedNotice">
+        <source>You were removed from the call</source>
+        <translation>คุณถูกนำออกจากสาย</translation>
+    </message>
+    <message id="callWindowHangUp">
+        <source>Hang up</source>
+        <translation>วางสาย</translation>
+    </message>
+    <message id="callWindowMinimise">
+        <source>Minimise call</source>
+        <translation>ย่อหน้าต่างสาย</translation>
+    </message>
     <message id="callDurationSeconds">
         <source>%1 sec</source>
         <translation>%1 วินาที</translation>

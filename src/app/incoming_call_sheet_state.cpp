@@ -1,0 +1,167 @@
+#include "app/incoming_call_sheet_state.h"
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "app/ring_manager.h"
+#include "app/ringtone_scope.h"
+#include "client/client.h"
+#include "room/call_summary.h"
+#include "room/room.h"
+
+namespace zv {
+
+namespace {
+
+bool isVideoRing(const Event &ring) {
+    return ring.content.value(QStringLiteral("m.call.intent")).toString() == QLatin1String("video");
+}
+
+// Declines, and logs a decline that could not be sent; the ring has ended here already.
+QCoro::Task<void> declineRing(QPointer<Client> client, RingManager *rings, Event ring) {
+    if (!client || !rings) {
+        co_return;
+    }
+    try {
+        co_await rings->declineIncoming(*client, std::move(ring));
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to decline call"), e);
+    }
+}
+
+} // namespace
+
+IncomingCallSheetState::IncomingCallSheetState(Environment environment, QObject *parent)
+    : QObject(parent)
+    , environment_(std::move(environment))
+    , ringtone_(environment_.ringtone) {
+    if (ringtone_) {
+        ringtone_->setParent(this);
+    }
+    if (environment_.rings) {
+        connect(environment_.rings, &RingManager::changed, this,
+                &IncomingCallSheetState::onRingsChanged);
+    }
+    if (environment_.clock) {
+        const std::optional<RtcNotification> notification = RtcNotification::of(environment_.ring);
+        const qint64 remaining =
+            notification ? std::max<qint64>(0, environment_.clock->now().msecsTo(
+                                                   notification->ringEnd(environment_.ring)))
+                         : 0;
+        timer_ = environment_.clock->callAfter(std::chrono::milliseconds(remaining), [this] {
+            timer_.reset();
+            // The ring manager's own timer may have ended it already: then nothing is left.
+            if (environment_.client && environment_.rings) {
+                environment_.rings->end(*environment_.client, environment_.ring.eventId,
+                                        RingEndReason::missed);
+            }
+            close(false);
+        });
+    }
+}
+
+IncomingCallSheetState::~IncomingCallSheetState() = default;
+
+QString IncomingCallSheetState::title() const {
+    Room *room = environment_.ring.room;
+    if (room && !room->directChatPartnerId()) {
+        return qtTrId("notificationGroupCall");
+    }
+    return qtTrId("callIncoming");
+}
+
+QString IncomingCallSheetState::roomName() const {
+    Room *room = environment_.ring.room;
+    return room ? room->displayName() : QString();
+}
+
+QString IncomingCallSheetState::avatarUri() const {
+    Room *room = environment_.ring.room;
+    const std::optional<QUrl> url = room ? room->avatarUrl() : std::nullopt;
+    return url ? url->toString() : QString();
+}
+
+QString IncomingCallSheetState::callerName() const {
+    Room *room = environment_.ring.room;
+    if (!room || room->directChatPartnerId()) {
+        return QString();
+    }
+    const QString sender = environment_.ring.sender;
+    return room->memberOrPlaceholder(sender).rawDisplayName().value_or(sender);
+}
+
+QStringList IncomingCallSheetState::actions() const {
+    QStringList shown{declineAction, answerAction};
+    if (isVideoRing(environment_.ring)) {
+        shown.append(answerVideoAction);
+    }
+    return shown;
+}
+
+QString IncomingCallSheetState::actionLabel(const QString &action) const {
+    if (action == declineAction) {
+        //% "Decline"
+        return qtTrId("callDecline");
+    }
+    if (action == answerVideoAction) {
+        //% "Answer with video"
+        return qtTrId("callAnswerVideo");
+    }
+    //% "Answer"
+    return qtTrId("callAnswer");
+}
+
+QString IncomingCallSheetState::actionIcon(const QString &action) const {
+    if (action == declineAction) {
+        return QStringLiteral("call_end");
+    }
+    if (action == answerVideoAction) {
+        return QStringLiteral("videocam");
+    }
+    return QStringLiteral("call");
+}
+
+void IncomingCallSheetState::trigger(const QString &action) {
+    if (closed_) {
+        return;
+    }
+    if (action == declineAction) {
+        // The sheet closes when the ring manager tells that its ring is gone.
+        runDetached(declineRing(environment_.client, environment_.rings, environment_.ring));
+        if (!closed_ && (!environment_.client || !environment_.rings ||
+                         !environment_.rings->isRinging(*environment_.client, environment_.ring))) {
+            close(false);
+        }
+        return;
+    }
+    intent_ = action == answerVideoAction ? Intent::video : Intent::voice;
+    close(true);
+}
+
+void IncomingCallSheetState::dismiss() {
+    close(false);
+}
+
+void IncomingCallSheetState::onRingsChanged() {
+    if (!environment_.client || !environment_.rings ||
+        !environment_.rings->isRinging(*environment_.client, environment_.ring)) {
+        close(false);
+    }
+}
+
+void IncomingCallSheetState::close(bool answered) {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    timer_.reset();
+    if (environment_.rings) {
+        disconnect(environment_.rings, nullptr, this, nullptr);
+    }
+    if (ringtone_) {
+        ringtone_->setShown(false);
+    }
+    emit closedChanged();
+    emit finished(answered);
+}
+
+} // namespace zv

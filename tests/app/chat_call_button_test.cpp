@@ -1,0 +1,178 @@
+#include "api/matrix_names.h"
+#include "app/active_call.h"
+#include "app/app_notifications.h"
+#include "app/call_overlay_state.h"
+#include "app/chat_app.h"
+#include "app/qml_root_view_host.h"
+#include "calls/group_call_controller.h"
+#include "company/api/company_openid.h"
+#include "encryption/encryption_factory.h"
+#include "pages/chat/chat_page_controller.h"
+#include "recording_desktop_notifier.h"
+#include "services/settings_store.h"
+#include "support/fake_company_server.h"
+#include "support/fake_media_server.h"
+#include "support/language_scope.h"
+#include "support/signed_in_client_fixture.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+const QString aliceId = QStringLiteral("@alice:localhost");
+const QString bobId = QStringLiteral("@bob:localhost");
+
+// The app as the desktop build makes it (the root view with the desktop notifications as the
+// accounts' hooks), Alice signed in with a direct chat with her colleague Bob, the company
+// server answering the privacy check and the media server announced by the homeserver, as
+// the development server has them.
+class ChatCallButtonTest : public testing::SignedInClientFixture {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInClientFixture::clientOptions();
+        options.createEncryption = encryptionFactory(environment.credentialStore);
+        options.importantStateEvents.insert(eventType::callMember);
+        return options;
+    }
+
+    void SetUp() override {
+        SignedInClientFixture::SetUp();
+        homeserver.addUser(bobId, QStringLiteral("pw"), QStringLiteral("Bob"));
+        directId = homeserver.createDirectChat(aliceId, bobId);
+        groupId = homeserver.createRoom(aliceId, {bobId}, QStringLiteral("Team"));
+        ASSERT_TRUE(processEventsUntil([&] {
+            const std::shared_ptr<Room> direct = client->getRoomById(directId);
+            return direct && direct->directChatPartnerId() == bobId && client->getRoomById(groupId);
+        }));
+        company.setOpenIdVerifier(
+            [this](const QString &token) { return homeserver.openIdUserId(token); });
+        company.serveContacts();
+        homeserver.setRtcFoci(
+            QJsonObject{{"type", "livekit"}, {"livekit_service_url", media.serviceUrl()}});
+
+        store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+        // The fixture owns the client.
+        clients->append(std::shared_ptr<Client>(client.get(), [](Client *) {}));
+        ChatAppAccountServices services;
+        services.clock = clock;
+        services.credentials = environment.credentialStore.get();
+        services.notifications = &notifications;
+        host->setAccountServices(services);
+        host->showChatApp(clients, {}, store.get());
+        app = qobject_cast<ChatApp *>(host->controller());
+        ASSERT_TRUE(app);
+        const QString base = company.baseUrl().toString();
+        setCompanyServiceUrlSource([base] { return base; });
+        ASSERT_TRUE(processEventsUntil([&] { return app->clientsController()->activeClient(); }));
+    }
+
+    void TearDown() override {
+        if (app && app->activeCall()) {
+            await(app->activeCall()->end());
+        }
+        page.reset();
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SignedInClientFixture::TearDown();
+    }
+
+    // The chat's page as the window makes it, loaded.
+    ChatPageController *openChat(const QString &roomId) {
+        page = std::make_unique<QObject>();
+        ChatPageController *shown = app->createChatPage(roomId, QString(), page.get());
+        EXPECT_TRUE(shown);
+        if (shown) {
+            await(shown->waitUntilLoaded());
+        }
+        return shown;
+    }
+
+    // Alice's call membership as the homeserver holds it in the room.
+    bool aliceJoinedCallIn(const QString &roomId) const {
+        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+            if (event.value("type").toString() == eventType::callMember &&
+                event.value("sender").toString() == aliceId &&
+                !event.value("content").toObject().isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QString directId;
+    QString groupId;
+    testing::FakeCompanyServer company;
+    testing::FakeMediaServer media{homeserver, company.server(), QStringLiteral("/livekit")};
+    std::unique_ptr<SettingsStore> store;
+    std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
+    testing::RecordingDesktopNotifier notifier;
+    AppNotifications notifications{notifier, clock};
+    QQmlEngine engine;
+    std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
+    ChatApp *app = nullptr;
+    std::unique_ptr<QObject> page;
+};
+
+TEST_F(ChatCallButtonTest, TheCallButtonOfADirectChatJoinsTheCallAndOpensTheCallWindow) {
+    company.setPrivacyAnswer(bobId, true, true);
+    ChatPageController *chat = openChat(directId);
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(chat->callsAvailable());
+    chat->voiceCall();
+    ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(directId); }, 30000));
+    ClientsController &accounts = *app->clientsController();
+    EXPECT_EQ(accounts.activeCallRoomId(), directId);
+    ASSERT_TRUE(app->callOverlay());
+    EXPECT_TRUE(app->callOverlay()->active());
+    EXPECT_EQ(app->callOverlay()->callRequestCounter(), 1);
+    EXPECT_TRUE(app->callOverlay()->fullScreen());
+}
+
+TEST_F(ChatCallButtonTest, RingEveryoneInAGroupRingsTheMembers) {
+    ChatPageController *chat = openChat(groupId);
+    ASSERT_TRUE(chat);
+    QList<int> asked;
+    QObject::connect(chat, &ChatPageController::ringChoiceRequested,
+                     [&asked](int people) { asked.append(people); });
+    chat->voiceCall();
+    ASSERT_TRUE(processEventsUntil([&] { return !asked.isEmpty(); }));
+    chat->ringChosen(true);
+    ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(groupId); }, 30000));
+    const auto ring = [&]() -> std::optional<QJsonObject> {
+        for (const QJsonObject &event : homeserver.roomEvents(groupId)) {
+            if (event.value("type").toString() ==
+                QLatin1String("org.matrix.msc4075.rtc.notification")) {
+                return event.value("content").toObject();
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return ring().has_value(); }, 30000));
+    EXPECT_EQ(ring()->value("notification_type"), "ring")
+        << "the choice made in the chat reaches the call";
+}
+
+TEST_F(ChatCallButtonTest, AColleagueWhoRefusesCallsIsToldInTheMessageBar) {
+    testing::LanguageScope english(Language::english);
+    company.setPrivacyAnswer(bobId, true, false);
+    QStringList shown;
+    QObject::connect(app, &ChatApp::appMessageShown,
+                     [&shown](const QString &text, int) { shown.append(text); });
+    ChatPageController *chat = openChat(directId);
+    ASSERT_TRUE(chat);
+    chat->voiceCall();
+    ASSERT_TRUE(processEventsUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.first(), QStringLiteral("Bob only accepts calls from their contacts"));
+    EXPECT_FALSE(app->clientsController()->callActive());
+    EXPECT_FALSE(aliceJoinedCallIn(directId));
+}
+
+} // namespace
+} // namespace zv
