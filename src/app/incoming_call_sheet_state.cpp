@@ -8,6 +8,8 @@
 #include "room/call_summary.h"
 #include "room/room.h"
 
+#include <QCoreApplication>
+
 namespace zv {
 
 namespace {
@@ -48,13 +50,17 @@ IncomingCallSheetState::IncomingCallSheetState(Environment environment, QObject 
                                                    notification->ringEnd(environment_.ring)))
                          : 0;
         timer_ = environment_.clock->callAfter(std::chrono::milliseconds(remaining), [this] {
-            timer_.reset();
+            // The timer (and this callback with it) lives on until the callback has returned.
+            std::shared_ptr<void> running = timer_;
             // The ring manager's own timer may have ended it already: then nothing is left.
             if (environment_.client && environment_.rings) {
                 environment_.rings->end(*environment_.client, environment_.ring.eventId,
                                         RingEndReason::missed);
             }
             close(false);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [running = std::move(running)] {},
+                Qt::QueuedConnection);
         });
     }
 }
