@@ -2,7 +2,9 @@
 
 #include "api/cached_stream_controller.h"
 #include "app/app_settings_builder.h"
+#include "app/call_overlay_state.h"
 #include "app/display_name_dialog.h"
+#include "app/incoming_calls.h"
 #include "app/interactive_auth.h"
 #include "app/locked_history_banner.h"
 #include "app/run_with_loading_dialog.h"
@@ -74,8 +76,6 @@ class SettingsStore;
 class KeyEscrowServices;
 class AboutAppDialog;
 class ActiveCall;
-class CallOverlayState;
-class IncomingCalls;
 class AlertSoundPlayer;
 class AppLockScreenController;
 class BlockedUsersController;

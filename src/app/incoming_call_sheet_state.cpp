@@ -6,6 +6,7 @@
 #include "app/ringtone_scope.h"
 #include "client/client.h"
 #include "room/call_summary.h"
+#include "room/event_texts.h"
 #include "room/room.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ bool isVideoRing(const Event &ring) {
 }
 
 // Declines, and logs a decline that could not be sent; the ring has ended here already.
-QCoro::Task<void> declineRing(QPointer<Client> client, RingManager *rings, Event ring) {
+QCoro::Task<void> declineRing(std::shared_ptr<Client> client, RingManager *rings, Event ring) {
     if (!client || !rings) {
         co_return;
     }
@@ -53,9 +54,9 @@ IncomingCallSheetState::IncomingCallSheetState(Environment environment, QObject 
             // The timer (and this callback with it) lives on until the callback has returned.
             std::shared_ptr<void> running = timer_;
             // The ring manager's own timer may have ended it already: then nothing is left.
-            if (environment_.client && environment_.rings) {
-                environment_.rings->end(*environment_.client, environment_.ring.eventId,
-                                        RingEndReason::missed);
+            if (const std::shared_ptr<Client> client = environment_.client.lock();
+                client && environment_.rings) {
+                environment_.rings->end(*client, environment_.ring.eventId, RingEndReason::missed);
             }
             close(false);
             QMetaObject::invokeMethod(
@@ -91,8 +92,7 @@ QString IncomingCallSheetState::callerName() const {
     if (!room || room->directChatPartnerId()) {
         return QString();
     }
-    const QString sender = environment_.ring.sender;
-    return room->memberOrPlaceholder(sender).rawDisplayName().value_or(sender);
+    return displayName(room->memberOrPlaceholder(environment_.ring.sender));
 }
 
 QStringList IncomingCallSheetState::actions() const {
@@ -132,9 +132,10 @@ void IncomingCallSheetState::trigger(const QString &action) {
     }
     if (action == declineAction) {
         // The sheet closes when the ring manager tells that its ring is gone.
-        runDetached(declineRing(environment_.client, environment_.rings, environment_.ring));
-        if (!closed_ && (!environment_.client || !environment_.rings ||
-                         !environment_.rings->isRinging(*environment_.client, environment_.ring))) {
+        const std::shared_ptr<Client> client = environment_.client.lock();
+        runDetached(declineRing(client, environment_.rings, environment_.ring));
+        if (!closed_ && (!client || !environment_.rings ||
+                         !environment_.rings->isRinging(*client, environment_.ring))) {
             close(false);
         }
         return;
@@ -148,8 +149,9 @@ void IncomingCallSheetState::dismiss() {
 }
 
 void IncomingCallSheetState::onRingsChanged() {
-    if (!environment_.client || !environment_.rings ||
-        !environment_.rings->isRinging(*environment_.client, environment_.ring)) {
+    const std::shared_ptr<Client> client = environment_.client.lock();
+    if (!client || !environment_.rings ||
+        !environment_.rings->isRinging(*client, environment_.ring)) {
         close(false);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/clock.h"
+#include "app/ringtone_scope.h"
 #include "room/event.h"
 
 #include <QObject>
@@ -14,7 +15,6 @@ namespace zv {
 
 class Client;
 class RingManager;
-class RingtoneScope;
 
 // The dialog that rings for an incoming call while no call page is open: who calls, Decline,
 // Answer and, for a video ring, Answer with video. It closes by itself once its ring has
@@ -37,7 +37,7 @@ public:
     enum class Intent { voice, video };
 
     struct Environment {
-        QPointer<Client> client;
+        std::weak_ptr<Client> client;
         Event ring;
         RingManager *rings = nullptr;
         std::shared_ptr<Clock> clock;
@@ -60,7 +60,7 @@ public:
     RingtoneScope *ringtone() const { return ringtone_; }
     bool closed() const { return closed_; }
     const Event &ring() const { return environment_.ring; }
-    Client *client() const { return environment_.client.data(); }
+    std::shared_ptr<Client> client() const { return environment_.client.lock(); }
     // The answer chosen; voice until one is.
     Intent intent() const { return intent_; }
 

@@ -51,7 +51,7 @@ void IncomingCalls::showFirstRing() {
         return;
     }
     IncomingCallSheetState::Environment sheet;
-    sheet.client = client.get();
+    sheet.client = client;
     sheet.ring = ring;
     sheet.rings = environment_.rings;
     sheet.clock = environment_.clock;
@@ -67,7 +67,7 @@ void IncomingCalls::onSheetFinished(IncomingCallSheetState *sheet, bool answered
     if (shown_ == sheet) {
         shown_.clear();
     }
-    const QPointer<Client> client = sheet->client();
+    const std::shared_ptr<Client> client = sheet->client();
     const Event ring = sheet->ring();
     const bool video = sheet->intent() == IncomingCallSheetState::Intent::video;
     sheet->deleteLater();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/clock.h"
+#include "app/incoming_call_sheet_state.h"
 #include "calls/call_membership.h"
 #include "room/event.h"
 
@@ -16,7 +17,6 @@ namespace zv {
 
 class Client;
 class ClientsController;
-class IncomingCallSheetState;
 class RingManager;
 class RingtoneScope;
 

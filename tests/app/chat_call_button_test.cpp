@@ -1,4 +1,5 @@
 #include "api/matrix_names.h"
+#include "api/network_http_client.h"
 #include "app/active_call.h"
 #include "app/app_notifications.h"
 #include "app/call_overlay_state.h"
@@ -27,6 +28,27 @@ using testing::await;
 using testing::processEventsUntil;
 
 const QString aliceId = QStringLiteral("@alice:localhost");
+
+// The network of the test: the server name's well-known ("https://localhost/...") is the fake
+// homeserver's, over loopback.
+class WellKnownAtHomeserver : public HttpClient {
+public:
+    explicit WellKnownAtHomeserver(QUrl homeserver)
+        : homeserver_(std::move(homeserver)) {}
+    QCoro::Task<HttpResponse> send(HttpRequest request) override {
+        if (request.url.scheme() == QLatin1String("https") &&
+            request.url.path() == QLatin1String("/.well-known/matrix/client")) {
+            QUrl url = homeserver_;
+            url.setPath(request.url.path());
+            request.url = url;
+        }
+        co_return co_await network_.send(std::move(request));
+    }
+
+private:
+    QUrl homeserver_;
+    NetworkHttpClient network_;
+};
 const QString bobId = QStringLiteral("@bob:localhost");
 
 // The app as the desktop build makes it (the root view with the desktop notifications as the
@@ -39,10 +61,14 @@ protected:
         ClientOptions options = SignedInClientFixture::clientOptions();
         options.createEncryption = encryptionFactory(environment.credentialStore);
         options.importantStateEvents.insert(eventType::callMember);
+        options.httpClient = std::make_shared<WellKnownAtHomeserver>(homeserver.baseUrl());
         return options;
     }
 
     void SetUp() override {
+        // Announced before the client first asks.
+        homeserver.setRtcFoci(QJsonObject{{"type", "livekit"},
+                                          {"livekit_service_url", media.serviceUrl()}});
         SignedInClientFixture::SetUp();
         homeserver.addUser(bobId, QStringLiteral("pw"), QStringLiteral("Bob"));
         directId = homeserver.createDirectChat(aliceId, bobId);
@@ -70,7 +96,8 @@ protected:
         ASSERT_TRUE(app);
         const QString base = company.baseUrl().toString();
         setCompanyServiceUrlSource([base] { return base; });
-        ASSERT_TRUE(processEventsUntil([&] { return app->clientsController()->activeClient(); }));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return app->clientsController()->activeClient() != nullptr; }));
     }
 
     void TearDown() override {
@@ -155,7 +182,7 @@ TEST_F(ChatCallButtonTest, RingEveryoneInAGroupRingsTheMembers) {
         return std::nullopt;
     };
     ASSERT_TRUE(processEventsUntil([&] { return ring().has_value(); }, 30000));
-    EXPECT_EQ(ring()->value("notification_type"), "ring")
+    EXPECT_EQ(ring()->value("notification_type").toString(), "ring")
         << "the choice made in the chat reaches the call";
 }
 
