@@ -75,6 +75,13 @@ QRectF CallOverlayState::windowGeometry(qreal width, qreal height) const {
                   smallWindowSize, smallWindowSize);
 }
 
+void CallOverlayState::setAreaSize(QSizeF size) {
+    if (areaSize_ != size) {
+        areaSize_ = size;
+        emit positionChanged();
+    }
+}
+
 void CallOverlayState::setFullScreen(bool fullScreen) {
     if (environment_.clients) {
         environment_.clients->setCallDisplayPosition(

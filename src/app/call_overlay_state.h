@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -26,6 +27,9 @@ class CallOverlayState : public QObject {
     Q_PROPERTY(QString clientName READ clientName NOTIFY callChanged)
     Q_PROPERTY(int callRequestCounter READ callRequestCounter NOTIFY callChanged)
     Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY positionChanged)
+    // The size of the area the overlay covers, told by the view; the call window's place in it.
+    Q_PROPERTY(QSizeF areaSize READ areaSize WRITE setAreaSize NOTIFY positionChanged)
+    Q_PROPERTY(QRectF windowRect READ windowRect NOTIFY positionChanged)
     Q_PROPERTY(int windowRadius READ windowRadius NOTIFY positionChanged)
     Q_PROPERTY(int windowBorder READ windowBorder NOTIFY positionChanged)
     Q_PROPERTY(int windowElevation READ windowElevation NOTIFY positionChanged)
@@ -68,6 +72,9 @@ public:
     bool bannerShown() const;
     QString bannerText() const;
 
+    QSizeF areaSize() const { return areaSize_; }
+    void setAreaSize(QSizeF size);
+    QRectF windowRect() const { return windowGeometry(areaSize_.width(), areaSize_.height()); }
     // Where the call window sits in a window of this size.
     Q_INVOKABLE QRectF windowGeometry(qreal width, qreal height) const;
     // Full screen, or the small window at the top.
@@ -88,6 +95,7 @@ signals:
 
 private:
     Environment environment_;
+    QSizeF areaSize_;
 };
 
 } // namespace zv

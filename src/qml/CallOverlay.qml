@@ -13,12 +13,50 @@ Item {
     objectName: "call_overlay"
 
     required property CallOverlayState state
-    readonly property rect windowRect: state.windowGeometry(width, height)
-    readonly property int moveDuration: AnimatedViews.duration(state.animationDuration)
+    readonly property rect windowRect: state.windowRect
+    // A change between full screen and the small window moves the window from where it was;
+    // it appears, and follows the window's size, in place.
+    readonly property bool fullScreen: state.fullScreen
+    property rect movedFrom
+    property real moveProgress: 1
+    readonly property rect shownRect: moveProgress >= 1 ? windowRect
+        : Qt.rect(movedFrom.x + (windowRect.x - movedFrom.x) * moveProgress,
+                  movedFrom.y + (windowRect.y - movedFrom.y) * moveProgress,
+                  movedFrom.width + (windowRect.width - movedFrom.width) * moveProgress,
+                  movedFrom.height + (windowRect.height - movedFrom.height) * moveProgress)
+    readonly property int moveDuration: AnimatedViews.animationsDisabled ? 0 : state.animationDuration
     readonly property int bannerHeight: 56
     readonly property int bannerBorder: 1
 
     visible: state.active
+
+    onFullScreenChanged: {
+        moveAnimation.stop()
+        // Only a shown window moves; one that appears takes its place at once.
+        if (moveDuration <= 0 || !state.active || callWindow.width <= 0) {
+            moveProgress = 1
+            return
+        }
+        movedFrom = Qt.rect(callWindow.x, callWindow.y, callWindow.width, callWindow.height)
+        moveProgress = 0
+        moveAnimation.start()
+    }
+
+    NumberAnimation {
+        id: moveAnimation
+        target: overlay
+        property: "moveProgress"
+        from: 0
+        to: 1
+        duration: overlay.moveDuration
+        easing: overlay.state.animationCurve
+    }
+
+    Binding {
+        target: overlay.state
+        property: "areaSize"
+        value: Qt.size(overlay.width, overlay.height)
+    }
 
     // The shadow of the small window.
     Rectangle {
@@ -35,20 +73,16 @@ Item {
         id: callWindow
         objectName: "call_window"
         visible: overlay.state.active
-        x: overlay.windowRect.x
-        y: overlay.windowRect.y
-        width: overlay.windowRect.width
-        height: overlay.windowRect.height
+        x: overlay.shownRect.x
+        y: overlay.shownRect.y
+        width: overlay.shownRect.width
+        height: overlay.shownRect.height
         radius: overlay.state.windowRadius
         border.width: overlay.state.windowBorder
         border.color: Theme.divider
         color: Theme.surface
         clip: true
 
-        Behavior on x { NumberAnimation { duration: overlay.moveDuration; easing: overlay.state.animationCurve } }
-        Behavior on y { NumberAnimation { duration: overlay.moveDuration; easing: overlay.state.animationCurve } }
-        Behavior on width { NumberAnimation { duration: overlay.moveDuration; easing: overlay.state.animationCurve } }
-        Behavior on height { NumberAnimation { duration: overlay.moveDuration; easing: overlay.state.animationCurve } }
 
         // One page per call request: a new counter builds a new page.
         Repeater {

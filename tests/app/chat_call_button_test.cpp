@@ -1,6 +1,7 @@
 #include "api/matrix_names.h"
 #include "api/network_http_client.h"
 #include "app/active_call.h"
+#include "app/animated_views.h"
 #include "app/app_notifications.h"
 #include "app/call_overlay_state.h"
 #include "app/chat_app.h"
@@ -13,11 +14,14 @@
 #include "services/settings_store.h"
 #include "support/fake_company_server.h"
 #include "support/fake_media_server.h"
+#include "support/fake_ringing_colleague.h"
 #include "support/language_scope.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -67,8 +71,8 @@ protected:
 
     void SetUp() override {
         // Announced before the client first asks.
-        homeserver.setRtcFoci(QJsonObject{{"type", "livekit"},
-                                          {"livekit_service_url", media.serviceUrl()}});
+        homeserver.setRtcFoci(
+            QJsonObject{{"type", "livekit"}, {"livekit_service_url", media.serviceUrl()}});
         SignedInClientFixture::SetUp();
         homeserver.addUser(bobId, QStringLiteral("pw"), QStringLiteral("Bob"));
         directId = homeserver.createDirectChat(aliceId, bobId);
@@ -131,6 +135,38 @@ protected:
             }
         }
         return false;
+    }
+
+    // The shown item of that name, popups included (they hang in the window's overlay).
+    QQuickItem *shownItem(const char *name) const {
+        auto *window = qobject_cast<QQuickWindow *>(host->rootObject());
+        if (!window) {
+            return nullptr;
+        }
+        QQuickItem *root = window->contentItem();
+        while (root && root->parentItem()) {
+            root = root->parentItem();
+        }
+        return shownIn(root, QString::fromLatin1(name));
+    }
+    static QQuickItem *shownIn(QQuickItem *item, const QString &name) {
+        if (!item || !item->isVisible()) {
+            return nullptr;
+        }
+        if (item->objectName() == name && item->width() > 0) {
+            return item;
+        }
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = shownIn(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    void click(const char *name) {
+        QQuickItem *button = shownItem(name);
+        ASSERT_TRUE(button) << name;
+        QMetaObject::invokeMethod(button, "clicked");
     }
 
     QString directId;
@@ -199,6 +235,40 @@ TEST_F(ChatCallButtonTest, AColleagueWhoRefusesCallsIsToldInTheMessageBar) {
     EXPECT_EQ(shown.first(), QStringLiteral("Bob only accepts calls from their contacts"));
     EXPECT_FALSE(app->clientsController()->callActive());
     EXPECT_FALSE(aliceJoinedCallIn(directId));
+}
+
+TEST_F(ChatCallButtonTest, AColleaguesRingShowsTheSheetAndAnsweringOpensTheCallWindow) {
+    using namespace std::chrono_literals;
+    testing::FakeRingingColleague colleague(
+        homeserver, directId, bobId, aliceId, media.serviceUrl(),
+        testing::FakeRingingColleague::Timing{1ms, 40000ms, 1h});
+    colleague.setNow([this] { return clock->now().toMSecsSinceEpoch(); });
+    ASSERT_TRUE(
+        processEventsUntil([&] { return shownItem("incoming_call_answer") != nullptr; }, 30000));
+    EXPECT_TRUE(shownItem("incoming_call_decline"));
+    EXPECT_FALSE(shownItem("incoming_call_answerVideo")) << "a voice ring has two buttons";
+    EXPECT_FALSE(shownItem("call_page"));
+    click("incoming_call_answer");
+    ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_page") != nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(directId); }, 30000));
+    EXPECT_EQ(app->clientsController()->activeCallRoomId(), directId);
+    EXPECT_EQ(app->router()->path(), "/rooms/" + directId);
+    QQuickItem *window = shownItem("call_window");
+    ASSERT_TRUE(window);
+    QQuickItem *area = shownItem("call_overlay");
+    ASSERT_TRUE(area);
+    EXPECT_EQ(window->width(), area->width());
+    EXPECT_EQ(window->height(), area->height());
+
+    // The small window, then the page's hang-up takes the call window away.
+    app->callOverlay()->setFullScreen(false);
+    ASSERT_TRUE(processEventsUntil([&] { return window->width() == 256; }));
+    EXPECT_EQ(window->height(), 256);
+    EXPECT_EQ(window->x(), area->width() - 8 - 256);
+    EXPECT_EQ(window->y(), 86);
+    click("call_page_hang_up");
+    ASSERT_TRUE(processEventsUntil([&] { return !app->clientsController()->callActive(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_page") == nullptr; }));
 }
 
 } // namespace

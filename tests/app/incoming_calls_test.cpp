@@ -333,6 +333,8 @@ TEST_F(IncomingCallsTest, TheSmallWindowSitsAtTheTopRightAndFullScreenFillsTheWi
     overlay->setFullScreen(false);
     EXPECT_EQ(controller->callDisplayPosition(), ClientsController::CallDisplayPosition::top);
     EXPECT_EQ(overlay->windowGeometry(1000, 700), QRectF(1000 - 8 - 256, 86, 256, 256));
+    overlay->setAreaSize(QSizeF(1000, 700));
+    EXPECT_EQ(overlay->windowRect(), QRectF(1000 - 8 - 256, 86, 256, 256));
     EXPECT_EQ(overlay->windowRadius(), 18);
     EXPECT_EQ(overlay->windowBorder(), 1);
     EXPECT_EQ(overlay->windowElevation(), 4);
