@@ -144,6 +144,12 @@ void IncomingCallSheetState::trigger(const QString &action) {
     close(true);
 }
 
+void IncomingCallSheetState::viewShown() {
+    if (ringtone_ && !closed_) {
+        ringtone_->setShown(true);
+    }
+}
+
 void IncomingCallSheetState::dismiss() {
     close(false);
 }

@@ -30,7 +30,6 @@ class IncomingCallSheetState : public QObject {
     Q_PROPERTY(QString callerName READ callerName CONSTANT)
     // The buttons in their order: "decline", "answer" and, for a video ring, "answerVideo".
     Q_PROPERTY(QStringList actions READ actions CONSTANT)
-    Q_PROPERTY(zv::RingtoneScope *ringtone READ ringtone CONSTANT)
     Q_PROPERTY(bool closed READ closed NOTIFY closedChanged)
 
 public:
@@ -68,6 +67,8 @@ public:
     Q_INVOKABLE QString actionIcon(const QString &action) const;
     // Runs the button's action.
     Q_INVOKABLE void trigger(const QString &action);
+    // The view is on screen: the ring sound plays while it is.
+    Q_INVOKABLE void viewShown();
     // The view went away without an answer.
     Q_INVOKABLE void dismiss();
 

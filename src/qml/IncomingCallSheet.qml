@@ -23,7 +23,7 @@ AppDialog {
         open()
     }
 
-    onOpened: if (model && model.ringtone) model.ringtone.shown = true
+    onOpened: if (model) model.viewShown()
     onClosed: {
         if (model && !model.closed)
             model.dismiss()
