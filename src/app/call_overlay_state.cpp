@@ -10,18 +10,6 @@
 
 namespace zv {
 
-namespace {
-
-QCoro::Task<void> declineRing(std::shared_ptr<Client> client, RingManager *rings, Event ring) {
-    try {
-        co_await rings->declineIncoming(*client, std::move(ring));
-    } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Unable to decline call"), e);
-    }
-}
-
-} // namespace
-
 CallOverlayState::CallOverlayState(Environment environment, QObject *parent)
     : QObject(parent)
     , environment_(std::move(environment)) {
@@ -110,7 +98,7 @@ void CallOverlayState::declineBannerRing() {
     }
     const Event ring = environment_.rings->activeRingEvents().first();
     if (std::shared_ptr<Client> client = environment_.incoming->clientOfRing(ring)) {
-        runDetached(declineRing(std::move(client), environment_.rings, ring));
+        runDetached(declineRingLogged(std::move(client), environment_.rings, ring));
     }
 }
 

@@ -19,18 +19,6 @@ bool isVideoRing(const Event &ring) {
     return ring.content.value(QStringLiteral("m.call.intent")).toString() == QLatin1String("video");
 }
 
-// Declines, and logs a decline that could not be sent; the ring has ended here already.
-QCoro::Task<void> declineRing(std::shared_ptr<Client> client, RingManager *rings, Event ring) {
-    if (!client || !rings) {
-        co_return;
-    }
-    try {
-        co_await rings->declineIncoming(*client, std::move(ring));
-    } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Unable to decline call"), e);
-    }
-}
-
 } // namespace
 
 IncomingCallSheetState::IncomingCallSheetState(Environment environment, QObject *parent)
@@ -133,7 +121,7 @@ void IncomingCallSheetState::trigger(const QString &action) {
     if (action == declineAction) {
         // The sheet closes when the ring manager tells that its ring is gone.
         const std::shared_ptr<Client> client = environment_.client.lock();
-        runDetached(declineRing(client, environment_.rings, environment_.ring));
+        runDetached(declineRingLogged(client, environment_.rings, environment_.ring));
         if (!closed_ && (!client || !environment_.rings ||
                          !environment_.rings->isRinging(*client, environment_.ring))) {
             close(false);
