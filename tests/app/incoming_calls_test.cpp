@@ -72,8 +72,9 @@ protected:
             ended.append({ring.eventId, reason});
             activeCall->writeRingRow(of, ring, reason);
         };
-        callbacks.sendCallDecline = [](Event ring) -> QCoro::Task<void> {
+        callbacks.sendCallDecline = [this](Event ring) -> QCoro::Task<void> {
             co_await sendCallDecline(std::move(ring));
+            ++declinesSent;
         };
         rings = std::make_unique<RingManager>(clock, callbacks);
 
@@ -166,6 +167,8 @@ protected:
     QList<StartedCall> started;
     QList<std::pair<QString, RingEndReason>> ended;
     QStringList hungUp;
+    // Declines whose send has finished.
+    int declinesSent = 0;
 };
 
 TEST_F(IncomingCallsTest, AVoiceRingOffersTwoButtonsAndAVideoRingThree) {
@@ -266,8 +269,8 @@ TEST_F(IncomingCallsTest, DecliningFromTheSheetSendsTheDeclineAndWritesADeclined
     ASSERT_EQ(sheets.size(), 1);
     sheets[0]->trigger(IncomingCallSheetState::declineAction);
     EXPECT_TRUE(sheets[0]->closed());
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return !sentOfType(directId, "com.zavivari.call.decline").isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return declinesSent == 1; }));
+    ASSERT_EQ(sentOfType(directId, "com.zavivari.call.decline").size(), 1);
     const QJsonObject sent = sentOfType(directId, "com.zavivari.call.decline").at(0);
     EXPECT_EQ(sent.value("content").toObject(),
               (QJsonObject{{"m.relates_to",
@@ -320,8 +323,8 @@ TEST_F(IncomingCallsTest, ARingLeftWhenTheCallPageClosesIsShownInTheSheet) {
     EXPECT_FALSE(sheets[0]->closed()) << "the sheet stays while its ring rings";
     overlay->declineBannerRing();
     EXPECT_TRUE(sheets[0]->closed());
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return !sentOfType(directId, "com.zavivari.call.decline").isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return declinesSent == 1; }));
+    ASSERT_EQ(sentOfType(directId, "com.zavivari.call.decline").size(), 1);
 }
 
 TEST_F(IncomingCallsTest, TheSmallWindowSitsAtTheTopRightAndFullScreenFillsTheWindow) {
