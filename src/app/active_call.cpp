@@ -12,10 +12,6 @@
 
 namespace zv {
 
-namespace {
-constexpr int callNoticeMs = 6000;
-} // namespace
-
 AlertCallSoundOutput::AlertCallSoundOutput(QString copiesFolder, AlertSoundPlayer &endPlayer,
                                            std::function<MediaPlayer *()> createPlayer)
     : player_(std::make_unique<AlertSoundPlayer>(
@@ -144,9 +140,6 @@ void ActiveCall::start(std::shared_ptr<Client> client, const QString &roomId,
     connect(controller, &GroupCallController::changed, this, &ActiveCall::changed);
     if (environment_.clients) {
         environment_.clients->openCallPage(roomId);
-        //% "In a call in %1. The chat's call button hangs up."
-        emit environment_.clients->messageBarShown(
-            qtTrId("callRunningNotice").arg(room->displayName()), callNoticeMs);
     }
     emit changed();
 }

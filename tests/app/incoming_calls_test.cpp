@@ -5,6 +5,7 @@
 #include "app/incoming_call_sheet_state.h"
 #include "app/incoming_calls.h"
 #include "app/ring_manager.h"
+#include "app/ringtone_scope.h"
 #include "calls/call_event_contents.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
@@ -19,6 +20,22 @@ namespace zv {
 namespace {
 
 using namespace testing;
+
+// Plays what it opens until paused.
+class RingPlayer : public MediaPlayer {
+public:
+    void open(const QString &path) override {
+        openedPath = path;
+        setDuration(2640);
+        emit opened();
+    }
+    void play() override { setPlaying(true); }
+    void pause() override { setPlaying(false); }
+    void seek(qint64 ms) override { setPosition(ms); }
+    void setSpeed(double speed) override { setSpeedValue(speed); }
+    void setVolume(double volume) override { setVolumeValue(volume); }
+    QString openedPath;
+};
 using namespace std::chrono_literals;
 
 const QString sessionId = QStringLiteral("call-1");
@@ -363,6 +380,42 @@ TEST_F(IncomingCallsTest, ARemovalFromTheCallShowsTheMessageBarForFourSeconds) {
     overlay->removedFromCall();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], std::pair(QStringLiteral("You were removed from the call"), 4000));
+}
+
+TEST_F(IncomingCallsTest, TheSheetRingsWhileItsViewShowsAndStopsWhenItCloses) {
+    QList<QPointer<RingPlayer>> players;
+    IncomingCalls::Environment environment;
+    environment.clients = controller.get();
+    environment.rings = rings.get();
+    environment.clock = clock;
+    environment.ringtone = [&](Client &) {
+        RingtoneScope::Environment ringtone;
+        ringtone.ringsAlways = [] { return true; };
+        ringtone.ringtoneOn = [] { return false; };
+        ringtone.sound = {dir.filePath(QStringLiteral("sounds")), [&players]() -> MediaPlayer * {
+                              auto *player = new RingPlayer;
+                              players.append(player);
+                              return player;
+                          }};
+        return new RingtoneScope(ringtone);
+    };
+    IncomingCalls ringing(environment);
+    QList<QPointer<IncomingCallSheetState>> shown;
+    QObject::connect(&ringing, &IncomingCalls::incomingCallSheetShown,
+                     [&shown](IncomingCallSheetState *sheet) { shown.append(sheet); });
+    const Event incoming = ring(*direct, "$ring");
+    ASSERT_TRUE(rings->addRing(*client, incoming));
+    ringing.showFirstRing();
+    ASSERT_EQ(shown.size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(players.isEmpty()) << "nothing rings before the view shows";
+    shown[0]->viewShown();
+    ASSERT_TRUE(processEventsUntil([&] { return players.size() == 1 && players[0]->playing(); }));
+    EXPECT_TRUE(players[0]->openedPath.endsWith(QStringLiteral("/call_ring.mp3")));
+    rings->end(*client, incoming.eventId, RingEndReason::answeredElsewhere);
+    EXPECT_TRUE(shown[0]->closed());
+    ASSERT_TRUE(processEventsUntil([&] { return players.isEmpty() || !players[0]; }))
+        << "the ring's player goes with the closed sheet";
 }
 
 } // namespace

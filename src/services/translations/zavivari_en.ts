@@ -2627,10 +2627,6 @@
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</translation>
     </message>
-    <message id="callRunningNotice">
-        <source>In a call in %1. The chat&apos;s call button hangs up.</source>
-        <translation>In a call in %1. The chat&apos;s call button hangs up.</translation>
-    </message>
     <message id="contactsOnlyCalls">
         <source>%1 only accepts calls from their contacts</source>
         <translation>%1 only accepts calls from their contacts</translation>
