@@ -6,14 +6,11 @@
 #include "app/ring_manager.h"
 #include "calls/group_call_controller.h"
 #include "client/client.h"
+#include "pages/chat/call_ring_mode.h"
 #include "room/room.h"
 #include "services/settings_store.h"
 
 namespace zv {
-
-namespace {
-constexpr int callNoticeMs = 6000;
-} // namespace
 
 AlertCallSoundOutput::AlertCallSoundOutput(QString copiesFolder, AlertSoundPlayer &endPlayer,
                                            std::function<MediaPlayer *()> createPlayer)
@@ -109,6 +106,10 @@ void ActiveCall::start(std::shared_ptr<Client> client, const QString &roomId,
     setup.history = historyOf(*client->userID());
     setup.engine = environment_.engine;
     setup.clock = environment_.clock;
+    // The chat's choice between ringing everyone and starting quietly, made for this call.
+    const std::optional<CallRingMode> chosen = takeCallRingMode(roomId);
+    setup.ringMode = !ringEvent && chosen == CallRingMode::ringEveryone ? RingMode::ringEveryone
+                                                                        : RingMode::quiet;
     setup.ringEvent = std::move(ringEvent);
     setup.intent = intent;
     setup.sounds =
@@ -141,10 +142,7 @@ void ActiveCall::start(std::shared_ptr<Client> client, const QString &roomId,
     controller_ = controller;
     connect(controller, &GroupCallController::changed, this, &ActiveCall::changed);
     if (environment_.clients) {
-        environment_.clients->setActiveCall(roomId);
-        //% "In a call in %1. The chat's call button hangs up."
-        emit environment_.clients->messageBarShown(
-            qtTrId("callRunningNotice").arg(room->displayName()), callNoticeMs);
+        environment_.clients->openCallPage(roomId);
     }
     emit changed();
 }

@@ -12,9 +12,13 @@
 #include "app/app_shortcuts_scope.h"
 #include "app/avatar.h"
 #include "app/back_navigation_scope.h"
+#include "app/call_overlay_state.h"
 #include "app/case_alerts.h"
+#include "app/incoming_call_sheet_state.h"
+#include "app/incoming_calls.h"
 #include "app/incoming_links.h"
 #include "app/mac_app_settings.h"
+#include "app/ringtone_scope.h"
 #include "app/save_recovery_key_prompt.h"
 #include "app/service_message_prompt.h"
 #include "app/settings_service_message_preferences.h"
@@ -312,25 +316,52 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         const auto clientOf = [accounts = clientsController_.get()](Client &client) {
             return accounts->clientByName(client.clientName());
         };
-        notifications->setStartCall([this, clientOf](Client &client, const QString &roomId) {
-            activeCall_->start(clientOf(client), roomId);
+        // A call of another account makes that account the active one.
+        const auto startCall = [this](std::shared_ptr<Client> client, QString roomId,
+                                      std::optional<Event> ring, CallIntent intent, bool replace) {
+            if (!client) {
+                return;
+            }
+            if (clientsController_->activeClient() != client) {
+                clientsController_->setActiveClient(client);
+            }
+            activeCall_->start(std::move(client), roomId, std::move(ring), intent, replace);
+        };
+        notifications->setStartCall([startCall, clientOf](Client &client, const QString &roomId) {
+            startCall(clientOf(client), roomId, std::nullopt, CallIntent::voice, false);
         });
         notifications->setCallHistoryWriter(
             [this](Client &client, const Event &ring, RingEndReason reason) {
                 activeCall_->writeRingRow(client, ring, reason);
             });
-        notifications->setAcceptIncomingCall([this, clientOf, notifications](Client &client,
-                                                                             const Event &ring) {
-            const Event answered = ring;
-            // Answered here: the ring ends, and no missed call is written for it.
-            notifications->rings().end(client, answered.eventId, RingEndReason::accepted);
-            const QString roomId =
-                answered.room ? answered.room->id() : answered.roomId.value_or(QString());
-            const bool video = answered.content.value(QStringLiteral("m.call.intent")).toString() ==
-                               QLatin1String("video");
-            activeCall_->start(clientOf(client), roomId, answered,
-                               video ? CallIntent::video : CallIntent::voice);
+        IncomingCalls::Environment incoming;
+        incoming.clients = clientsController_.get();
+        incoming.rings = &notifications->rings();
+        incoming.clock = clock;
+        incoming.startCall = startCall;
+        const QString soundCopies = accountServices.soundCopiesFolder;
+        incoming.ringtone = [this, soundCopies](Client &client) {
+            return new RingtoneScope(RingtoneScope::environmentFor(
+                &client, store_, AlertSoundPlayer::Environment{soundCopies, {}}));
+        };
+        incomingCalls_ = std::make_unique<IncomingCalls>(std::move(incoming));
+        notifications->setShowFirstRing([this] { incomingCalls_->showFirstRing(); });
+        // The notification's "enterCall" answers with voice.
+        notifications->setAcceptIncomingCall([this](Client &client, const Event &ring) {
+            incomingCalls_->acceptIncomingCall(client, ring);
         });
+        CallOverlayState::Environment overlay;
+        overlay.clients = clientsController_.get();
+        overlay.rings = &notifications->rings();
+        overlay.incoming = incomingCalls_.get();
+        overlay.hangUp = [this](const QString &roomId) {
+            GroupCallController *running = activeCall_->controller();
+            if (running && !running->closed() && running->roomId() == roomId) {
+                running->hangUp();
+            }
+        };
+        callOverlay_ = std::make_unique<CallOverlayState>(std::move(overlay));
+        notifications_ = notifications;
     }
     clientsController_->start();
     router_->go(QStringLiteral("/"));
@@ -338,6 +369,12 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
 }
 
 ChatApp::~ChatApp() {
+    if (AppNotifications *notifications = notifications_) {
+        notifications->setStartCall({});
+        notifications->setCallHistoryWriter({});
+        notifications->setShowFirstRing({});
+        notifications->setAcceptIncomingCall({});
+    }
     ContactsService::setPreferences(nullptr);
     setCompanyServiceUrlSource({});
     incomingLinks_.reset();

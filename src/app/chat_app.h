@@ -2,7 +2,9 @@
 
 #include "api/cached_stream_controller.h"
 #include "app/app_settings_builder.h"
+#include "app/call_overlay_state.h"
 #include "app/display_name_dialog.h"
+#include "app/incoming_calls.h"
 #include "app/interactive_auth.h"
 #include "app/locked_history_banner.h"
 #include "app/run_with_loading_dialog.h"
@@ -226,6 +228,9 @@ class ChatApp : public QObject {
     Q_PROPERTY(zv::Avatar *avatar READ avatar CONSTANT)
     Q_PROPERTY(zv::ServiceMessagePrompt *serviceMessagePrompt READ serviceMessagePrompt CONSTANT)
     Q_PROPERTY(zv::CaseAlerts *caseAlerts READ caseAlerts CONSTANT)
+    // The incoming-call sheet and the call overlay; none without the app's notifications.
+    Q_PROPERTY(zv::IncomingCalls *incomingCalls READ incomingCalls CONSTANT)
+    Q_PROPERTY(zv::CallOverlayState *callOverlay READ callOverlay CONSTANT)
     Q_PROPERTY(zv::AppShortcutsScope *shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(zv::UpdatePrompts *updates READ updates CONSTANT)
     Q_PROPERTY(zv::LockedHistoryBanner *lockedHistoryBanner READ lockedHistoryBanner CONSTANT)
@@ -258,6 +263,9 @@ public:
     ServiceMessageCenter *serviceMessages() const { return serviceMessages_.get(); }
     ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
     CaseAlerts *caseAlerts() const { return caseAlerts_.get(); }
+    IncomingCalls *incomingCalls() const { return incomingCalls_.get(); }
+    CallOverlayState *callOverlay() const { return callOverlay_.get(); }
+    ActiveCall *activeCall() const { return activeCall_.get(); }
     // The owner's offer to write the recovery key down, run when a page of the account shows.
     SaveRecoveryKeyPrompt *saveRecoveryKeyPrompt() const { return saveRecoveryKeyPrompt_.get(); }
     // The accounts' key escrow services; none when the app was made without them.
@@ -428,6 +436,10 @@ private:
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
     std::unique_ptr<AlertSoundPlayer> alertSounds_;
     std::unique_ptr<ActiveCall> activeCall_;
+    std::unique_ptr<IncomingCalls> incomingCalls_;
+    std::unique_ptr<CallOverlayState> callOverlay_;
+    // Outlives the app; its call hooks are taken back when the app goes.
+    QPointer<AppNotifications> notifications_;
     std::unique_ptr<CaseAlerts> caseAlerts_;
     std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;

@@ -797,6 +797,20 @@ void ClientsController::setActiveCall(std::optional<QString> roomId) {
     }
 }
 
+void ClientsController::openCallPage(const QString &roomId) {
+    ++callRequestCounter_;
+    setCallDisplayPosition(CallDisplayPosition::fullScreen);
+    activeCall_ = roomId;
+    emit activeCallChanged();
+}
+
+void ClientsController::setCallDisplayPosition(CallDisplayPosition position) {
+    if (callDisplayPosition_ != position) {
+        callDisplayPosition_ = position;
+        emit callDisplayPositionChanged();
+    }
+}
+
 QCoro::Task<bool> ClientsController::isHiddenServiceRoom(std::optional<QString> clientName,
                                                          QString roomId) {
     std::shared_ptr<Client> client = clientName ? clientByName(*clientName) : nullptr;

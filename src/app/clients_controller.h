@@ -63,8 +63,18 @@ class ClientsController : public QObject, public RouteEnvironment, public SignIn
     Q_PROPERTY(int otherAccountsUnreadCount READ otherAccountsUnreadCount NOTIFY unreadCountChanged)
     Q_PROPERTY(bool callActive READ callActive NOTIFY activeCallChanged)
     Q_PROPERTY(QString activeAccountName READ activeAccountName NOTIFY activeClientChanged)
+    // The room of the open call page, "" without one; its number grows with every started call.
+    Q_PROPERTY(QString activeCallRoomId READ activeCallRoomId NOTIFY activeCallChanged)
+    Q_PROPERTY(int callRequestCounter READ callRequestCounter NOTIFY activeCallChanged)
+    Q_PROPERTY(
+        zv::ClientsController::CallDisplayPosition callDisplayPosition READ callDisplayPosition
+            WRITE setCallDisplayPosition NOTIFY callDisplayPositionChanged)
 
 public:
+    // Where the call page shows: over the whole window, or as a small window at the top.
+    enum class CallDisplayPosition { fullScreen, top };
+    Q_ENUM(CallDisplayPosition)
+
     static constexpr int maxSignedInClients = 3;
     static constexpr int signedOutMessageMs = 4000;
     static constexpr int sessionEndedMessageMs = 10000;
@@ -140,6 +150,12 @@ public:
     std::optional<QString> activeCall() const { return activeCall_; }
     bool callActive() const { return activeCall_.has_value(); }
     void setActiveCall(std::optional<QString> roomId);
+    QString activeCallRoomId() const { return activeCall_.value_or(QString()); }
+    // A started call: a fresh call page (the counter grows) for the room, full screen.
+    void openCallPage(const QString &roomId);
+    int callRequestCounter() const { return callRequestCounter_; }
+    CallDisplayPosition callDisplayPosition() const { return callDisplayPosition_; }
+    void setCallDisplayPosition(CallDisplayPosition position);
 
     int unreadCount() const { return unreadCount_; }
     // The accounts that hold an access token, in the list's order.
@@ -169,6 +185,7 @@ signals:
     void shownChanged();
     void unreadCountChanged();
     void activeCallChanged();
+    void callDisplayPositionChanged();
     void messageBarShown(const QString &text, int durationMs);
     // The application came back to the foreground.
     void applicationResumed();
@@ -233,6 +250,8 @@ private:
     std::shared_ptr<SharedOperation> notificationSetUp_;
     std::map<Stream, std::map<QString, Subscription>> subscriptions_;
     std::optional<QString> activeCall_;
+    int callRequestCounter_ = 0;
+    CallDisplayPosition callDisplayPosition_ = CallDisplayPosition::fullScreen;
     std::optional<Qt::ApplicationState> lifecycle_;
     int unreadCount_ = 0;
     // What unreadCountChanged last told: each signed-in account's count and the active one.

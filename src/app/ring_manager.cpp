@@ -219,4 +219,16 @@ void RingManager::removeClient(Client &client) {
     }
 }
 
+QCoro::Task<void> declineRingLogged(std::shared_ptr<Client> client, RingManager *rings,
+                                    Event ring) {
+    if (!client || !rings) {
+        co_return;
+    }
+    try {
+        co_await rings->declineIncoming(*client, std::move(ring));
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to decline call"), e);
+    }
+}
+
 } // namespace zv

@@ -85,4 +85,8 @@ private:
     QSet<QString> declined_;
 };
 
+// Declines the ring of the client's account (the sheet's and the banner's Decline); a decline
+// that could not be sent is logged, the ring has ended here already.
+QCoro::Task<void> declineRingLogged(std::shared_ptr<Client> client, RingManager *rings, Event ring);
+
 } // namespace zv

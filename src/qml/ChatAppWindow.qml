@@ -76,6 +76,20 @@ ApplicationWindow {
             }
         }
 
+        // The call over the routed pages.
+        BoundLoader {
+            objectName: "call_overlay_loader"
+            anchors.fill: parent
+            z: 1
+            active: window.controller.callOverlay !== null && window.controller.router !== null
+                    && window.controller.router.inHomeShell
+            sourceComponent: CallOverlay {
+                anchors.fill: parent
+                app: window.controller
+                state: window.controller.callOverlay
+            }
+        }
+
         BoundLoader {
             objectName: "post_sign_in_landing_loader"
             anchors.fill: parent
@@ -912,6 +926,18 @@ ApplicationWindow {
                 aboutDialog.model = null
                 aboutDialog.close()
             }
+        }
+    }
+
+    IncomingCallSheet {
+        id: incomingCallSheet
+        app: window.controller
+    }
+
+    Connections {
+        target: window.controller.incomingCalls
+        function onIncomingCallSheetShown(sheet: IncomingCallSheetState) {
+            incomingCallSheet.show(sheet)
         }
     }
 

@@ -1,4 +1,5 @@
 #include "app/avatar.h"
+#include "app/call_overlay_state.h"
 #include "app/chat_app.h"
 #include "app/locked_history_banner.h"
 #include "app/mac_app_settings.h"
@@ -198,6 +199,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         adminRow.chips = QStringList{QStringLiteral("Admin"), QStringLiteral("Developer")};
         adminRow.lastLine = QStringLiteral("Deactivated");
         adminRow.deactivated = true;
+        CallOverlayState callOverlay{CallOverlayState::Environment{}};
         const Piece pieces[] = {
             {"pages/ChatEventWrapper",
              {{"controller", QVariant::fromValue<QObject *>(&controller)},
@@ -339,6 +341,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/LinkedSystemsPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
             {"pages/AppLockScreen", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            // The call overlay without a call, the call page and the incoming-call sheet.
+            {"CallOverlay", {{"state", QVariant::fromValue<QObject *>(&callOverlay)}}},
+            {"pages/CallPage", {{"roomId", "!room:localhost"}, {"callRequestCounter", 1}}},
+            {"IncomingCallSheet", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ContactsPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ContactsPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", true}}},

@@ -1563,6 +1563,34 @@
         <source>Incoming call</source>
         <translation>Incoming call</translation>
     </message>
+    <message id="callDecline">
+        <source>Decline</source>
+        <translation>Decline</translation>
+    </message>
+    <message id="callAnswer">
+        <source>Answer</source>
+        <translation>Answer</translation>
+    </message>
+    <message id="callAnswerVideo">
+        <source>Answer with video</source>
+        <translation>Answer with video</translation>
+    </message>
+    <message id="callRingBanner">
+        <source>%1 is calling</source>
+        <translation>%1 is calling</translation>
+    </message>
+    <message id="callEndAndAnswer">
+        <source>End &amp; answer</source>
+        <translation>End &amp; answer</translation>
+    </message>
+    <message id="callRemovedNotice">
+        <source>You were removed from the call</source>
+        <translation>You were removed from the call</translation>
+    </message>
+    <message id="callWindowHangUp">
+        <source>Hang up</source>
+        <translation>Hang up</translation>
+    </message>
     <message id="callDurationSeconds">
         <source>%1 sec</source>
         <translation>%1 sec</translation>
@@ -2706,10 +2734,6 @@
     <message id="callScreenNotAllowed">
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</translation>
-    </message>
-    <message id="callRunningNotice">
-        <source>In a call in %1. The chat&apos;s call button hangs up.</source>
-        <translation>In a call in %1. The chat&apos;s call button hangs up.</translation>
     </message>
     <message id="contactsOnlyCalls">
         <source>%1 only accepts calls from their contacts</source>

@@ -1563,6 +1563,34 @@
         <source>Incoming call</source>
         <translation>สายเรียกเข้า</translation>
     </message>
+    <message id="callDecline">
+        <source>Decline</source>
+        <translation>ปฏิเสธ</translation>
+    </message>
+    <message id="callAnswer">
+        <source>Answer</source>
+        <translation>รับสาย</translation>
+    </message>
+    <message id="callAnswerVideo">
+        <source>Answer with video</source>
+        <translation>รับด้วยวิดีโอ</translation>
+    </message>
+    <message id="callRingBanner">
+        <source>%1 is calling</source>
+        <translation>%1 กำลังโทรหา</translation>
+    </message>
+    <message id="callEndAndAnswer">
+        <source>End &amp; answer</source>
+        <translation>วางสายแล้วรับ</translation>
+    </message>
+    <message id="callRemovedNotice">
+        <source>You were removed from the call</source>
+        <translation>คุณถูกนำออกจากสาย</translation>
+    </message>
+    <message id="callWindowHangUp">
+        <source>Hang up</source>
+        <translation>วางสาย</translation>
+    </message>
     <message id="callDurationSeconds">
         <source>%1 sec</source>
         <translation>%1 วินาที</translation>
@@ -2706,10 +2734,6 @@
     <message id="callScreenNotAllowed">
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>แชร์ไม่ได้ เปิดที่ System Settings › Privacy &amp; Security › Screen Recording</translation>
-    </message>
-    <message id="callRunningNotice">
-        <source>In a call in %1. The chat&apos;s call button hangs up.</source>
-        <translation>กำลังโทรใน %1 กดปุ่มโทรของแชทอีกครั้งเพื่อวางสาย</translation>
     </message>
     <message id="contactsOnlyCalls">
         <source>%1 only accepts calls from their contacts</source>

@@ -1,0 +1,275 @@
+#include "api/matrix_names.h"
+#include "api/network_http_client.h"
+#include "app/active_call.h"
+#include "app/animated_views.h"
+#include "app/app_notifications.h"
+#include "app/call_overlay_state.h"
+#include "app/chat_app.h"
+#include "app/qml_root_view_host.h"
+#include "calls/group_call_controller.h"
+#include "company/api/company_openid.h"
+#include "encryption/encryption_factory.h"
+#include "pages/chat/chat_page_controller.h"
+#include "recording_desktop_notifier.h"
+#include "services/settings_store.h"
+#include "support/fake_company_server.h"
+#include "support/fake_media_server.h"
+#include "support/fake_ringing_colleague.h"
+#include "support/language_scope.h"
+#include "support/signed_in_client_fixture.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+const QString aliceId = QStringLiteral("@alice:localhost");
+
+// The network of the test: the server name's well-known ("https://localhost/...") is the fake
+// homeserver's, over loopback.
+class WellKnownAtHomeserver : public HttpClient {
+public:
+    explicit WellKnownAtHomeserver(QUrl homeserver)
+        : homeserver_(std::move(homeserver)) {}
+    QCoro::Task<HttpResponse> send(HttpRequest request) override {
+        if (request.url.scheme() == QLatin1String("https") &&
+            request.url.path() == QLatin1String("/.well-known/matrix/client")) {
+            QUrl url = homeserver_;
+            url.setPath(request.url.path());
+            request.url = url;
+        }
+        co_return co_await network_.send(std::move(request));
+    }
+
+private:
+    QUrl homeserver_;
+    NetworkHttpClient network_;
+};
+const QString bobId = QStringLiteral("@bob:localhost");
+
+// The app as the desktop build makes it (the root view with the desktop notifications as the
+// accounts' hooks), Alice signed in with a direct chat with her colleague Bob, the company
+// server answering the privacy check and the media server announced by the homeserver, as
+// the development server has them.
+class ChatCallButtonTest : public testing::SignedInClientFixture {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInClientFixture::clientOptions();
+        options.createEncryption = encryptionFactory(environment.credentialStore);
+        options.importantStateEvents.insert(eventType::callMember);
+        options.httpClient = std::make_shared<WellKnownAtHomeserver>(homeserver.baseUrl());
+        return options;
+    }
+
+    void SetUp() override {
+        // Announced before the client first asks.
+        homeserver.setRtcFoci(
+            QJsonObject{{"type", "livekit"}, {"livekit_service_url", media.serviceUrl()}});
+        SignedInClientFixture::SetUp();
+        homeserver.addUser(bobId, QStringLiteral("pw"), QStringLiteral("Bob"));
+        directId = homeserver.createDirectChat(aliceId, bobId);
+        groupId = homeserver.createRoom(aliceId, {bobId}, QStringLiteral("Team"));
+        ASSERT_TRUE(processEventsUntil([&] {
+            const std::shared_ptr<Room> direct = client->getRoomById(directId);
+            return direct && direct->directChatPartnerId() == bobId && client->getRoomById(groupId);
+        }));
+        company.setOpenIdVerifier(
+            [this](const QString &token) { return homeserver.openIdUserId(token); });
+        company.serveContacts();
+        homeserver.setRtcFoci(
+            QJsonObject{{"type", "livekit"}, {"livekit_service_url", media.serviceUrl()}});
+
+        store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+        // The fixture owns the client.
+        clients->append(std::shared_ptr<Client>(client.get(), [](Client *) {}));
+        ChatAppAccountServices services;
+        services.clock = clock;
+        services.credentials = environment.credentialStore.get();
+        services.notifications = &notifications;
+        host->setAccountServices(services);
+        host->showChatApp(clients, {}, store.get());
+        app = qobject_cast<ChatApp *>(host->controller());
+        ASSERT_TRUE(app);
+        const QString base = company.baseUrl().toString();
+        setCompanyServiceUrlSource([base] { return base; });
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return app->clientsController()->activeClient() != nullptr; }));
+    }
+
+    void TearDown() override {
+        if (app && app->activeCall()) {
+            await(app->activeCall()->end());
+        }
+        page.reset();
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SignedInClientFixture::TearDown();
+    }
+
+    // The chat's page as the window makes it, loaded.
+    ChatPageController *openChat(const QString &roomId) {
+        page = std::make_unique<QObject>();
+        ChatPageController *shown = app->createChatPage(roomId, QString(), page.get());
+        EXPECT_TRUE(shown);
+        if (shown) {
+            await(shown->waitUntilLoaded());
+        }
+        return shown;
+    }
+
+    // Alice's call membership as the homeserver holds it in the room.
+    bool aliceJoinedCallIn(const QString &roomId) const {
+        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+            if (event.value("type").toString() == eventType::callMember &&
+                event.value("sender").toString() == aliceId &&
+                !event.value("content").toObject().isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The shown item of that name, popups included (they hang in the window's overlay).
+    QQuickItem *shownItem(const char *name) const {
+        auto *window = qobject_cast<QQuickWindow *>(host->rootObject());
+        if (!window) {
+            return nullptr;
+        }
+        QQuickItem *root = window->contentItem();
+        while (root && root->parentItem()) {
+            root = root->parentItem();
+        }
+        return shownIn(root, QString::fromLatin1(name));
+    }
+    static QQuickItem *shownIn(QQuickItem *item, const QString &name) {
+        if (!item || !item->isVisible()) {
+            return nullptr;
+        }
+        if (item->objectName() == name && item->width() > 0) {
+            return item;
+        }
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = shownIn(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    void click(const char *name) {
+        QQuickItem *button = shownItem(name);
+        ASSERT_TRUE(button) << name;
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+
+    QString directId;
+    QString groupId;
+    testing::FakeCompanyServer company;
+    testing::FakeMediaServer media{homeserver, company.server(), QStringLiteral("/livekit")};
+    std::unique_ptr<SettingsStore> store;
+    std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
+    testing::RecordingDesktopNotifier notifier;
+    AppNotifications notifications{notifier, clock};
+    QQmlEngine engine;
+    std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
+    ChatApp *app = nullptr;
+    std::unique_ptr<QObject> page;
+};
+
+TEST_F(ChatCallButtonTest, TheCallButtonOfADirectChatJoinsTheCallAndOpensTheCallWindow) {
+    company.setPrivacyAnswer(bobId, true, true);
+    ChatPageController *chat = openChat(directId);
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(chat->callsAvailable());
+    chat->voiceCall();
+    ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(directId); }, 30000));
+    ClientsController &accounts = *app->clientsController();
+    EXPECT_EQ(accounts.activeCallRoomId(), directId);
+    ASSERT_TRUE(app->callOverlay());
+    EXPECT_TRUE(app->callOverlay()->active());
+    EXPECT_EQ(app->callOverlay()->callRequestCounter(), 1);
+    EXPECT_TRUE(app->callOverlay()->fullScreen());
+}
+
+TEST_F(ChatCallButtonTest, RingEveryoneInAGroupRingsTheMembers) {
+    ChatPageController *chat = openChat(groupId);
+    ASSERT_TRUE(chat);
+    QList<int> asked;
+    QObject::connect(chat, &ChatPageController::ringChoiceRequested,
+                     [&asked](int people) { asked.append(people); });
+    chat->voiceCall();
+    ASSERT_TRUE(processEventsUntil([&] { return !asked.isEmpty(); }));
+    chat->ringChosen(true);
+    ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(groupId); }, 30000));
+    const auto ring = [&]() -> std::optional<QJsonObject> {
+        for (const QJsonObject &event : homeserver.roomEvents(groupId)) {
+            if (event.value("type").toString() ==
+                QLatin1String("org.matrix.msc4075.rtc.notification")) {
+                return event.value("content").toObject();
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return ring().has_value(); }, 30000));
+    EXPECT_EQ(ring()->value("notification_type").toString(), "ring")
+        << "the choice made in the chat reaches the call";
+}
+
+TEST_F(ChatCallButtonTest, AColleagueWhoRefusesCallsIsToldInTheMessageBar) {
+    testing::LanguageScope english(Language::english);
+    company.setPrivacyAnswer(bobId, true, false);
+    QStringList shown;
+    QObject::connect(app, &ChatApp::appMessageShown,
+                     [&shown](const QString &text, int) { shown.append(text); });
+    ChatPageController *chat = openChat(directId);
+    ASSERT_TRUE(chat);
+    chat->voiceCall();
+    ASSERT_TRUE(processEventsUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.first(), QStringLiteral("Bob only accepts calls from their contacts"));
+    EXPECT_FALSE(app->clientsController()->callActive());
+    EXPECT_FALSE(aliceJoinedCallIn(directId));
+}
+
+TEST_F(ChatCallButtonTest, AColleaguesRingShowsTheSheetAndAnsweringOpensTheCallWindow) {
+    using namespace std::chrono_literals;
+    testing::FakeRingingColleague colleague(
+        homeserver, directId, bobId, aliceId, media.serviceUrl(),
+        testing::FakeRingingColleague::Timing{1ms, 40000ms, 1h});
+    colleague.setNow([this] { return clock->now().toMSecsSinceEpoch(); });
+    ASSERT_TRUE(
+        processEventsUntil([&] { return shownItem("incoming_call_answer") != nullptr; }, 30000));
+    EXPECT_TRUE(shownItem("incoming_call_decline"));
+    EXPECT_FALSE(shownItem("incoming_call_answerVideo")) << "a voice ring has two buttons";
+    EXPECT_FALSE(shownItem("call_page"));
+    click("incoming_call_answer");
+    ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_page") != nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(directId); }, 30000));
+    EXPECT_EQ(app->clientsController()->activeCallRoomId(), directId);
+    EXPECT_EQ(app->router()->path(), "/rooms/" + directId);
+    QQuickItem *window = shownItem("call_window");
+    ASSERT_TRUE(window);
+    QQuickItem *area = shownItem("call_overlay");
+    ASSERT_TRUE(area);
+    EXPECT_EQ(window->width(), area->width());
+    EXPECT_EQ(window->height(), area->height());
+
+    // The small window, then the page's hang-up takes the call window away.
+    app->callOverlay()->setFullScreen(false);
+    ASSERT_TRUE(processEventsUntil([&] { return window->width() == 256; }));
+    EXPECT_EQ(window->height(), 256);
+    EXPECT_EQ(window->x(), area->width() - 8 - 256);
+    EXPECT_EQ(window->y(), 86);
+    click("call_hang_up");
+    ASSERT_TRUE(processEventsUntil([&] { return !app->clientsController()->callActive(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_page") == nullptr; }));
+}
+
+} // namespace
+} // namespace zv
