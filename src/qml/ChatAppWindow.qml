@@ -11,6 +11,8 @@ ApplicationWindow {
     required property ChatApp controller
     readonly property AppSettingsBuilder appSettings: controller.settings
     readonly property bool locked: controller.appLock !== null && controller.appLock.locked
+    // The shown About dialog's state; its dialog and the licences are built when first shown.
+    property AboutAppDialog aboutModel: null
 
     width: 1100
     height: 720
@@ -675,242 +677,259 @@ ApplicationWindow {
     }
 
     // Links a Telegram account, from the settings or the new-chat page.
-    TelegramLinkSheet {
+    LazyPopup {
         id: telegramLinkSheet
-        placement: window.controller.sheetPlacement(window.width, window.height)
+        host: window.contentItem
+        component: Component {
+            TelegramLinkSheet {
+                placement: window.controller.sheetPlacement(window.width, window.height)
+            }
+        }
     }
 
     // The open-source licences over the About page: each library's Debian copyright text,
     // the program's own licence and "Source code".
     // A dialog in the wide layout, a bottom sheet otherwise, as the About page it opens from.
-    AppSheet {
-        id: licencesDialog
-        objectName: "app_licences_dialog"
-        readonly property AboutAppDialog model: aboutDialog.model
-        readonly property int textMaxHeight: 360
-        placement: window.controller.sheetPlacement(window.width, window.height)
-        contentHeightWanted: licencesColumn.implicitHeight + 2 * Theme.spacingLarge
-        // Asked again at once when reopened while it still slides away.
-        onAboutToHide: {
-            if (model)
-                model.hideLicences()
-        }
+    LazyPopup {
+        id: licencesPopup
+        host: window.contentItem
+        component: Component {
+            AppSheet {
+                id: licencesDialog
+                objectName: "app_licences_dialog"
+                readonly property AboutAppDialog model: window.aboutModel
+                readonly property int textMaxHeight: 360
+                placement: window.controller.sheetPlacement(window.width, window.height)
+                contentHeightWanted: licencesColumn.implicitHeight + 2 * Theme.spacingLarge
+                // Asked again at once when reopened while it still slides away.
+                onAboutToHide: {
+                    if (model)
+                        model.hideLicences()
+                }
 
-        Connections {
-            target: licencesDialog.model
-            ignoreUnknownSignals: true
-            function onLicencesShownChanged() {
-                if (licencesDialog.model.licencesShown)
-                    licencesDialog.open()
-                else
-                    licencesDialog.close()
-            }
-        }
-
-        ColumnLayout {
-            id: licencesColumn
-            anchors.fill: parent
-            anchors.margins: Theme.spacingLarge
-            spacing: Theme.spacingMedium
-            Label {
-                objectName: "licences_title"
-                Layout.fillWidth: true
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.weight: 600
-                font.pixelSize: Theme.textTitle
-                text: licencesDialog.model ? licencesDialog.model.licencesLabel : ""
-            }
-            Label {
-                textFormat: Text.PlainText
-                Layout.alignment: Qt.AlignHCenter
-                color: Theme.textSecondary
-                text: licencesDialog.model
-                      ? licencesDialog.model.applicationName + " " + licencesDialog.model.versionText
-                        + " · " + licencesDialog.model.legalText
-                      : ""
-            }
-            Button {
-                objectName: "licences_source_code_link"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                text: licencesDialog.model ? licencesDialog.model.sourceCodeLabel : ""
-                onClicked: licencesDialog.model.openSourceCode()
-            }
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredHeight: licencesDialog.textMaxHeight
-                clip: true
-                ListView {
-                    objectName: "licences_list"
-                    model: licencesDialog.model ? licencesDialog.model.licences : []
-                    spacing: Theme.spacingMedium
-                    delegate: ColumnLayout {
-                        id: licenceEntry
-                        required property openSourceLicence modelData
-                        width: ListView.view ? ListView.view.width : 0
-                        Label {
-                            textFormat: Text.PlainText
-                            font.weight: Font.DemiBold
-                            color: Theme.textPrimary
-                            text: licenceEntry.modelData.package
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font.pixelSize: Theme.textCaption
-                            color: Theme.textSecondary
-                            text: licenceEntry.modelData.text
-                        }
+                Connections {
+                    target: licencesDialog.model
+                    ignoreUnknownSignals: true
+                    function onLicencesShownChanged() {
+                        if (licencesDialog.model.licencesShown)
+                            licencesDialog.open()
+                        else
+                            licencesDialog.close()
                     }
                 }
-            }
-            Button {
-                objectName: "licences_close"
-                Layout.alignment: Qt.AlignRight
-                flat: true
-                text: licencesDialog.model ? licencesDialog.model.closeLabel : ""
-                onClicked: licencesDialog.close()
+
+                ColumnLayout {
+                    id: licencesColumn
+                    anchors.fill: parent
+                    anchors.margins: Theme.spacingLarge
+                    spacing: Theme.spacingMedium
+                    Label {
+                        objectName: "licences_title"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.weight: 600
+                        font.pixelSize: Theme.textTitle
+                        text: licencesDialog.model ? licencesDialog.model.licencesLabel : ""
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.alignment: Qt.AlignHCenter
+                        color: Theme.textSecondary
+                        text: licencesDialog.model
+                              ? licencesDialog.model.applicationName + " " + licencesDialog.model.versionText
+                                + " · " + licencesDialog.model.legalText
+                              : ""
+                    }
+                    Button {
+                        objectName: "licences_source_code_link"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        text: licencesDialog.model ? licencesDialog.model.sourceCodeLabel : ""
+                        onClicked: licencesDialog.model.openSourceCode()
+                    }
+                    ScrollView {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredHeight: licencesDialog.textMaxHeight
+                        clip: true
+                        ListView {
+                            objectName: "licences_list"
+                            model: licencesDialog.model ? licencesDialog.model.licences : []
+                            spacing: Theme.spacingMedium
+                            delegate: ColumnLayout {
+                                id: licenceEntry
+                                required property openSourceLicence modelData
+                                width: ListView.view ? ListView.view.width : 0
+                                Label {
+                                    textFormat: Text.PlainText
+                                    font.weight: Font.DemiBold
+                                    color: Theme.textPrimary
+                                    text: licenceEntry.modelData.package
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font.pixelSize: Theme.textCaption
+                                    color: Theme.textSecondary
+                                    text: licenceEntry.modelData.text
+                                }
+                            }
+                        }
+                    }
+                    Button {
+                        objectName: "licences_close"
+                        Layout.alignment: Qt.AlignRight
+                        flat: true
+                        text: licencesDialog.model ? licencesDialog.model.closeLabel : ""
+                        onClicked: licencesDialog.close()
+                    }
+                }
             }
         }
     }
 
-    AppDialog {
-        id: aboutDialog
-        objectName: "app_about_dialog"
-        property AboutAppDialog model: null
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    LazyPopup {
+        id: aboutPopup
+        host: window.contentItem
+        component: Component {
+            AppDialog {
+                id: aboutDialog
+                objectName: "app_about_dialog"
+                readonly property AboutAppDialog model: window.aboutModel
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-        onClosed: {
-            if (model)
-                model.close()
-            model = null
-        }
+                onClosed: {
+                    if (model)
+                        model.close()
+                    window.aboutModel = null
+                }
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingMedium
-            Label {
-                objectName: "app_about_dialog_name"
-                textFormat: Text.PlainText
-                Layout.alignment: Qt.AlignHCenter
-                font.weight: Font.Bold
-                font.pixelSize: Theme.textDisplay
-                text: aboutDialog.model ? aboutDialog.model.applicationName : ""
-            }
-            Label {
-                objectName: "app_about_dialog_version"
-                textFormat: Text.PlainText
-                Layout.alignment: Qt.AlignHCenter
-                color: Theme.textSecondary
-                text: aboutDialog.model ? aboutDialog.model.versionLine : ""
-            }
-            // The newer build on offer: its version, its update button and what it brings.
-            ColumnLayout {
-                id: aboutUpdate
-                objectName: "about_update_card"
-                readonly property UpdateView view: aboutDialog.model ? aboutDialog.model.update : null
-                visible: view !== null
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacingXLarge
-                Layout.bottomMargin: Theme.spacingLarge
-                spacing: Theme.spacingMedium
-                Label {
-                    objectName: "about_update_version"
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.weight: Font.Bold
-                    text: aboutUpdate.view?.subtitle ?? ""
-                }
-                UpdateButton {
-                    Layout.fillWidth: true
-                    model: aboutUpdate.view?.button ?? null
-                }
-                Label {
-                    objectName: "about_update_notes_heading"
-                    visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
-                    Layout.topMargin: Theme.spacingSmall
-                    textFormat: Text.PlainText
-                    font.weight: Font.Bold
-                    text: aboutUpdate.view?.notesHeading ?? ""
-                }
-                // The company's words: drawn as written.
-                Label {
-                    objectName: "about_update_notes"
-                    visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Theme.textSecondary
-                    text: aboutUpdate.view?.notes ?? ""
-                }
-            }
-            Button {
-                id: sourceCodeButton
-                objectName: "about_source_code_link"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                text: aboutDialog.model ? aboutDialog.model.sourceCodeLabel : ""
-                contentItem: Row {
-                    spacing: Theme.spacingSmall
-                    AppIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "code"
-                        size: Theme.iconSmall
-                        color: sourceCodeButton.palette.buttonText
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingMedium
+                    Label {
+                        objectName: "app_about_dialog_name"
+                        textFormat: Text.PlainText
+                        Layout.alignment: Qt.AlignHCenter
+                        font.weight: Font.Bold
+                        font.pixelSize: Theme.textDisplay
+                        text: aboutDialog.model ? aboutDialog.model.applicationName : ""
                     }
                     Label {
+                        objectName: "app_about_dialog_version"
                         textFormat: Text.PlainText
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: sourceCodeButton.text
-                        font: sourceCodeButton.font
-                        color: sourceCodeButton.palette.buttonText
+                        Layout.alignment: Qt.AlignHCenter
+                        color: Theme.textSecondary
+                        text: aboutDialog.model ? aboutDialog.model.versionLine : ""
+                    }
+                    // The newer build on offer: its version, its update button and what it brings.
+                    ColumnLayout {
+                        id: aboutUpdate
+                        objectName: "about_update_card"
+                        readonly property UpdateView view: aboutDialog.model ? aboutDialog.model.update : null
+                        visible: view !== null
+                        Layout.fillWidth: true
+                        Layout.topMargin: Theme.spacingXLarge
+                        Layout.bottomMargin: Theme.spacingLarge
+                        spacing: Theme.spacingMedium
+                        Label {
+                            objectName: "about_update_version"
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.weight: Font.Bold
+                            text: aboutUpdate.view?.subtitle ?? ""
+                        }
+                        UpdateButton {
+                            Layout.fillWidth: true
+                            model: aboutUpdate.view?.button ?? null
+                        }
+                        Label {
+                            objectName: "about_update_notes_heading"
+                            visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
+                            Layout.topMargin: Theme.spacingSmall
+                            textFormat: Text.PlainText
+                            font.weight: Font.Bold
+                            text: aboutUpdate.view?.notesHeading ?? ""
+                        }
+                        // The company's words: drawn as written.
+                        Label {
+                            objectName: "about_update_notes"
+                            visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Theme.textSecondary
+                            text: aboutUpdate.view?.notes ?? ""
+                        }
+                    }
+                    Button {
+                        id: sourceCodeButton
+                        objectName: "about_source_code_link"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        text: aboutDialog.model ? aboutDialog.model.sourceCodeLabel : ""
+                        contentItem: Row {
+                            spacing: Theme.spacingSmall
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "code"
+                                size: Theme.iconSmall
+                                color: sourceCodeButton.palette.buttonText
+                            }
+                            Label {
+                                textFormat: Text.PlainText
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: sourceCodeButton.text
+                                font: sourceCodeButton.font
+                                color: sourceCodeButton.palette.buttonText
+                            }
+                        }
+                        onClicked: aboutDialog.model.openSourceCode()
+                    }
+                    Button {
+                        objectName: "about_privacy_policy"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        visible: aboutDialog.model ? aboutDialog.model.hasPrivacyPolicy : false
+                        text: aboutDialog.model ? aboutDialog.model.privacyPolicyLabel : ""
+                        onClicked: aboutDialog.model.openPrivacyPolicy()
+                    }
+                    Button {
+                        objectName: "about_licenses"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        text: aboutDialog.model ? aboutDialog.model.licencesLabel : ""
+                        onClicked: aboutDialog.model.showLicences()
+                    }
+                    Button {
+                        objectName: "about_check_for_updates"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        visible: aboutDialog.model ? aboutDialog.model.canCheckForUpdates : false
+                        enabled: aboutDialog.model ? !aboutDialog.model.checking : false
+                        text: aboutDialog.model ? aboutDialog.model.checkForUpdatesLabel : ""
+                        onClicked: aboutDialog.model.checkForUpdates()
+                    }
+                    Button {
+                        objectName: "app_about_dialog_close"
+                        Layout.alignment: Qt.AlignRight
+                        flat: true
+                        text: aboutDialog.model ? aboutDialog.model.closeLabel : ""
+                        onClicked: aboutDialog.close()
                     }
                 }
-                onClicked: aboutDialog.model.openSourceCode()
-            }
-            Button {
-                objectName: "about_privacy_policy"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                visible: aboutDialog.model ? aboutDialog.model.hasPrivacyPolicy : false
-                text: aboutDialog.model ? aboutDialog.model.privacyPolicyLabel : ""
-                onClicked: aboutDialog.model.openPrivacyPolicy()
-            }
-            Button {
-                objectName: "about_licenses"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                text: aboutDialog.model ? aboutDialog.model.licencesLabel : ""
-                onClicked: aboutDialog.model.showLicences()
-            }
-            Button {
-                objectName: "about_check_for_updates"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                visible: aboutDialog.model ? aboutDialog.model.canCheckForUpdates : false
-                enabled: aboutDialog.model ? !aboutDialog.model.checking : false
-                text: aboutDialog.model ? aboutDialog.model.checkForUpdatesLabel : ""
-                onClicked: aboutDialog.model.checkForUpdates()
-            }
-            Button {
-                objectName: "app_about_dialog_close"
-                Layout.alignment: Qt.AlignRight
-                flat: true
-                text: aboutDialog.model ? aboutDialog.model.closeLabel : ""
-                onClicked: aboutDialog.close()
-            }
-        }
 
-        Connections {
-            target: aboutDialog.model
-            ignoreUnknownSignals: true
-            function onClosed() {
-                aboutDialog.model = null
-                aboutDialog.close()
+                Connections {
+                    target: aboutDialog.model
+                    ignoreUnknownSignals: true
+                    function onClosed() {
+                        window.aboutModel = null
+                        aboutDialog.close()
+                    }
+                }
             }
         }
     }
@@ -923,8 +942,10 @@ ApplicationWindow {
     Connections {
         target: window.controller
         function onAboutDialogShown(dialog: AboutAppDialog) {
-            aboutDialog.model = dialog
-            aboutDialog.open()
+            window.aboutModel = dialog
+            // Its licences open over it.
+            licencesPopup.popup()
+            aboutPopup.popup().open()
         }
         function onAppMessageShown(text: string, durationMs: int) {
             messageBar.text = text
@@ -967,8 +988,9 @@ ApplicationWindow {
             loadingDialog.open()
         }
         function onTelegramLinkSheetShown(sheet: TelegramLoginController) {
-            telegramLinkSheet.controller = sheet
-            telegramLinkSheet.open()
+            const shown = telegramLinkSheet.popup() as TelegramLinkSheet
+            shown.controller = sheet
+            shown.open()
         }
     }
 }
