@@ -11,8 +11,10 @@ ApplicationWindow {
     required property ChatApp controller
     readonly property AppSettingsBuilder appSettings: controller.settings
     readonly property bool locked: controller.appLock !== null && controller.appLock.locked
-    // The shown About dialog's state; its dialog and the licences are built when first shown.
+    // The shown About dialog's and verification request's states; their popups, like the
+    // other questions below, are built when first shown.
     property AboutAppDialog aboutModel: null
+    property VerificationDialogState verificationModel: null
 
     width: 1100
     height: 720
@@ -445,51 +447,57 @@ ApplicationWindow {
 
     // Another device of the user asks to verify this one: accept, compare the emoji, close.
     // A modal bottom sheet in every layout; only "Close" ends it.
-    AppSheet {
-        id: verificationDialog
-        objectName: "verification_dialog"
-        property VerificationDialogState model: null
-        placement: window.controller.bottomSheetPlacement(window.width, window.height)
-        dismissible: false
-        contentHeightWanted: verificationColumn.implicitHeight + 2 * Theme.spacingXLarge
+    LazyPopup {
+        id: verificationPopup
+        host: window.contentItem
+        component: Component {
+            AppSheet {
+                id: verificationDialog
+                objectName: "verification_dialog"
+                readonly property VerificationDialogState model: window.verificationModel
+                placement: window.controller.bottomSheetPlacement(window.width, window.height)
+                dismissible: false
+                contentHeightWanted: verificationColumn.implicitHeight + 2 * Theme.spacingXLarge
 
-        ScrollView {
-            id: verificationScroll
-            objectName: "verification_dialog_scroll"
-            anchors.fill: parent
-            contentWidth: availableWidth
-            clip: true
+                ScrollView {
+                    id: verificationScroll
+                    objectName: "verification_dialog_scroll"
+                    anchors.fill: parent
+                    contentWidth: availableWidth
+                    clip: true
 
-            ColumnLayout {
-                id: verificationColumn
-                x: Theme.spacingXLarge
-                y: Theme.spacingXLarge
-                width: verificationScroll.availableWidth - 2 * Theme.spacingXLarge
-                spacing: 0
-                Label {
-                    objectName: "verification_dialog_prompt"
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    text: verificationDialog.model ? verificationDialog.model.promptText : ""
-                }
-                Item {
-                    Layout.preferredHeight: Theme.spacingXLarge
-                }
-                VerificationView {
-                    Layout.fillWidth: true
-                    model: verificationDialog.model
-                }
-                Button {
-                    objectName: "verification_dialog_close"
-                    Layout.alignment: Qt.AlignRight
-                    flat: true
-                    text: qsTrId("close")
-                    onClicked: {
-                        window.controller.closeVerificationDialog(verificationDialog.model)
-                        verificationDialog.model = null
-                        verificationDialog.close()
+                    ColumnLayout {
+                        id: verificationColumn
+                        x: Theme.spacingXLarge
+                        y: Theme.spacingXLarge
+                        width: verificationScroll.availableWidth - 2 * Theme.spacingXLarge
+                        spacing: 0
+                        Label {
+                            objectName: "verification_dialog_prompt"
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            text: verificationDialog.model ? verificationDialog.model.promptText : ""
+                        }
+                        Item {
+                            Layout.preferredHeight: Theme.spacingXLarge
+                        }
+                        VerificationView {
+                            Layout.fillWidth: true
+                            model: verificationDialog.model
+                        }
+                        Button {
+                            objectName: "verification_dialog_close"
+                            Layout.alignment: Qt.AlignRight
+                            flat: true
+                            text: qsTrId("close")
+                            onClicked: {
+                                window.controller.closeVerificationDialog(verificationDialog.model)
+                                window.verificationModel = null
+                                verificationDialog.close()
+                            }
+                        }
                     }
                 }
             }
@@ -497,9 +505,15 @@ ApplicationWindow {
     }
 
     // "Verify this device" of an account: by emoji, the recovery key, or starting over.
-    VerifyDevicePage {
+    LazyPopup {
         id: verifyDevicePage
-        onLeft: (shown) => window.controller.closeVerifyDevicePage(shown)
+        host: window.contentItem
+        component: Component {
+            VerifyDevicePage {
+                id: verifyPage
+                onLeft: (shown) => window.controller.closeVerifyDevicePage(shown)
+            }
+        }
     }
 
     AppDialog {
@@ -965,23 +979,25 @@ ApplicationWindow {
             displayNameField.forceActiveFocus()
         }
         function onVerificationDialogShown(dialog: VerificationDialogState) {
-            if (verificationDialog.model) {
-                window.controller.closeVerificationDialog(verificationDialog.model)
+            if (window.verificationModel) {
+                window.controller.closeVerificationDialog(window.verificationModel)
             }
-            verificationDialog.model = dialog
-            verificationDialog.open()
+            window.verificationModel = dialog
+            verificationPopup.popup().open()
         }
         function onVerifyDevicePageShown(page: VerifyDevicePageState) {
             // A newer page for an account takes the place of the shown one.
-            const shown = verifyDevicePage.model
-            verifyDevicePage.model = page
+            const verify = verifyDevicePage.popup() as VerifyDevicePage
+            const shown = verify.model
+            verify.model = page
             if (shown)
                 window.controller.closeVerifyDevicePage(shown)
-            verifyDevicePage.open()
+            verify.open()
         }
         function onVerifyDevicePageClosed(page: VerifyDevicePageState) {
-            if (verifyDevicePage.model === page)
-                verifyDevicePage.close()
+            const verify = verifyDevicePage.made as VerifyDevicePage
+            if (verify && verify.model === page)
+                verify.close()
         }
         function onLoadingDialogShown(dialog: LoadingDialog) {
             loadingDialog.model = dialog
