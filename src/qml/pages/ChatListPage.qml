@@ -86,10 +86,10 @@ Item {
                 ToolTip.visible: hovered && !modelData.isTag
                 ToolTip.text: modelData.label
                 onClicked: page.controller.selectFolder(index)
-                onPressAndHold: folderMenu.openFor(index, mapToItem(page, pressX, pressY))
+                onPressAndHold: page.openFolderMenu(index, mapToItem(page, pressX, pressY))
                 TapHandler {
                     acceptedButtons: Qt.RightButton
-                    onTapped: (eventPoint) => folderMenu.openFor(
+                    onTapped: (eventPoint) => page.openFolderMenu(
                         railEntry.index,
                         railEntry.mapToItem(page, eventPoint.position.x, eventPoint.position.y))
                 }
@@ -350,10 +350,10 @@ Item {
                     leftPadding: Theme.spacingMedium
                     rightPadding: Theme.spacingMedium
                     onClicked: page.controller.selectFolder(index)
-                    onPressAndHold: folderMenu.openFor(index, mapToItem(page, pressX, pressY))
+                    onPressAndHold: page.openFolderMenu(index, mapToItem(page, pressX, pressY))
                     TapHandler {
                         acceptedButtons: Qt.RightButton
-                        onTapped: (eventPoint) => folderMenu.openFor(
+                        onTapped: (eventPoint) => page.openFolderMenu(
                             chip.index,
                             chip.mapToItem(page, eventPoint.position.x, eventPoint.position.y))
                     }
@@ -462,12 +462,12 @@ Item {
                     onInviteDeclined: (roomId) => page.controller.declineInvite(roomId)
                     listController: page.controller
                     swipeHolder: openSwipe
-                    onMenuRequested: (roomId, position) => rowMenu.openFor(
+                    onMenuRequested: (roomId, position) => page.openRowMenu(
                         roomId, false, mapToItem(page, position.x, position.y))
                     onPinnedDropped: (roomId, offset, rowHeight, touch, pressAt) => {
                         // A finger let go where it took the row: that was a long press.
                         if (!page.controller.dropPinnedRow(roomId, offset, rowHeight) && touch)
-                            rowMenu.openFor(roomId, false, mapToItem(page, pressAt.x, pressAt.y))
+                            page.openRowMenu(roomId, false, mapToItem(page, pressAt.x, pressAt.y))
                     }
                     onTouchReorderChanged: (on) => page.touchReordering = on
                 }
@@ -481,19 +481,35 @@ Item {
         property Item current: null
     }
 
-    FolderChipMenu {
+    // The menus are built the first time they open.
+    function openFolderMenu(index: int, position: point) {
+        (folderMenu.popup() as FolderChipMenu).openFor(index, position)
+    }
+    function openRowMenu(roomId: string, folderMode: bool, position: point) {
+        (rowMenu.popup() as ChatRowMenu).openFor(roomId, folderMode, position)
+    }
+    LazyPopup {
         id: folderMenu
-        parent: page
-        controller: page.controller
+        host: page
+        component: Component {
+            FolderChipMenu {
+                controller: page.controller
+            }
+        }
     }
 
-    ChatRowMenu {
+    LazyPopup {
         id: rowMenu
-        parent: page
-        controller: page.controller
-        property point lastPosition
-        onAboutToShow: lastPosition = Qt.point(x, y)
-        onMoreRequested: (roomId) => openFor(roomId, true, lastPosition)
+        host: page
+        component: Component {
+            ChatRowMenu {
+                id: menu
+                property point lastPosition
+                controller: page.controller
+                onAboutToShow: menu.lastPosition = Qt.point(menu.x, menu.y)
+                onMoreRequested: (roomId) => menu.openFor(roomId, true, menu.lastPosition)
+            }
+        }
     }
 
     // The questions the chat list asks about a chosen entry.
