@@ -11,10 +11,12 @@ ApplicationWindow {
     required property ChatApp controller
     readonly property AppSettingsBuilder appSettings: controller.settings
     readonly property bool locked: controller.appLock !== null && controller.appLock.locked
-    // The shown About dialog's and verification request's states; their popups, like the
-    // other questions below, are built when first shown.
+    // The states of the shown About dialog, verification request, name question and loading
+    // dialog; their popups, like other questions below, are built when first shown.
     property AboutAppDialog aboutModel: null
     property VerificationDialogState verificationModel: null
+    property DisplayNameDialog displayNameModel: null
+    property LoadingDialog loadingModel: null
 
     width: 1100
     height: 720
@@ -289,56 +291,63 @@ ApplicationWindow {
     }
 
     // The name coworkers see, asked right after a sign-in; it goes only when the name is saved.
-    AppDialog {
-        id: displayNameDialog
-        objectName: "display_name_dialog"
-        property DisplayNameDialog model: null
-        title: qsTrId("displayNameDialogTitle")
-        closePolicy: Popup.NoAutoClose
+    LazyPopup {
+        id: displayNamePopup
+        host: window.contentItem
+        component: Component {
+            AppDialog {
+                id: displayNameDialog
+                objectName: "display_name_dialog"
+                readonly property DisplayNameDialog model: window.displayNameModel
+                title: qsTrId("displayNameDialogTitle")
+                closePolicy: Popup.NoAutoClose
+                onAboutToShow: displayNameField.forceActiveFocus()
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingLarge
-            TextField {
-                id: displayNameField
-                objectName: "login_name_field"
-                Layout.fillWidth: true
-                focus: true
-                inputMethodHints: Qt.ImhNoPredictiveText
-                text: displayNameDialog.model ? displayNameDialog.model.text : ""
-                enabled: displayNameDialog.model ? !displayNameDialog.model.saving : false
-                onTextChanged: {
-                    if (displayNameDialog.model)
-                        displayNameDialog.model.text = text
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingLarge
+                    TextField {
+                        id: displayNameField
+                        objectName: "login_name_field"
+                        Layout.fillWidth: true
+                        focus: true
+                        inputMethodHints: Qt.ImhNoPredictiveText
+                        text: displayNameDialog.model ? displayNameDialog.model.text : ""
+                        enabled: displayNameDialog.model ? !displayNameDialog.model.saving : false
+                        onTextChanged: {
+                            if (displayNameDialog.model)
+                                displayNameDialog.model.text = text
+                        }
+                        onAccepted: displayNameDialog.model.save()
+                    }
+                    Label {
+                        objectName: "login_name_error"
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        color: Theme.error
+                        font.pixelSize: Theme.textCaption
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: displayNameDialog.model ? displayNameDialog.model.errorText : ""
+                    }
+                    Button {
+                        objectName: "login_name_save"
+                        Layout.fillWidth: true
+                        highlighted: true
+                        text: qsTrId("displayNameDialogSave")
+                        enabled: displayNameDialog.model ? displayNameDialog.model.canSave : false
+                        onClicked: displayNameDialog.model.save()
+                    }
                 }
-                onAccepted: displayNameDialog.model.save()
-            }
-            Label {
-                objectName: "login_name_error"
-                Layout.fillWidth: true
-                visible: text.length > 0
-                color: Theme.error
-                font.pixelSize: Theme.textCaption
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: displayNameDialog.model ? displayNameDialog.model.errorText : ""
-            }
-            Button {
-                objectName: "login_name_save"
-                Layout.fillWidth: true
-                highlighted: true
-                text: qsTrId("displayNameDialogSave")
-                enabled: displayNameDialog.model ? displayNameDialog.model.canSave : false
-                onClicked: displayNameDialog.model.save()
-            }
-        }
 
-        Connections {
-            target: displayNameDialog.model
-            ignoreUnknownSignals: true
-            function onClosed() {
-                displayNameDialog.model = null
-                displayNameDialog.close()
+                Connections {
+                    target: displayNameDialog.model
+                    ignoreUnknownSignals: true
+                    function onClosed() {
+                        window.displayNameModel = null
+                        displayNameDialog.close()
+                    }
+                }
             }
         }
     }
@@ -516,58 +525,64 @@ ApplicationWindow {
         }
     }
 
-    AppDialog {
-        id: loadingDialog
-        objectName: "app_loading_dialog"
-        property LoadingDialog model: null
-        closePolicy: Popup.NoAutoClose
+    LazyPopup {
+        id: loadingPopup
+        host: window.contentItem
+        component: Component {
+            AppDialog {
+                id: loadingDialog
+                objectName: "app_loading_dialog"
+                readonly property LoadingDialog model: window.loadingModel
+                closePolicy: Popup.NoAutoClose
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingLarge
-            RowLayout {
-                visible: loadingDialog.model ? !loadingDialog.model.failed : false
-                spacing: Theme.spacingLarge
-                ProgressBar {
-                    objectName: "app_loading_dialog_progress"
-                    Layout.preferredWidth: 48
-                    indeterminate: loadingDialog.model ? !loadingDialog.model.determinate : false
-                    value: loadingDialog.model ? loadingDialog.model.progress : 0
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingLarge
+                    RowLayout {
+                        visible: loadingDialog.model ? !loadingDialog.model.failed : false
+                        spacing: Theme.spacingLarge
+                        ProgressBar {
+                            objectName: "app_loading_dialog_progress"
+                            Layout.preferredWidth: 48
+                            indeterminate: loadingDialog.model ? !loadingDialog.model.determinate : false
+                            value: loadingDialog.model ? loadingDialog.model.progress : 0
+                        }
+                        Label {
+                            objectName: "app_loading_dialog_title"
+                            textFormat: Text.PlainText
+                            Layout.fillWidth: true
+                            maximumLineCount: 4
+                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
+                            text: loadingDialog.model ? loadingDialog.model.title : ""
+                        }
+                    }
+                    Label {
+                        objectName: "app_loading_dialog_error"
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        visible: loadingDialog.model ? loadingDialog.model.failed : false
+                        wrapMode: Text.Wrap
+                        text: loadingDialog.model ? loadingDialog.model.errorText : ""
+                    }
+                    Button {
+                        objectName: "app_loading_dialog_close_button"
+                        Layout.alignment: Qt.AlignRight
+                        flat: true
+                        visible: loadingDialog.model ? loadingDialog.model.failed : false
+                        text: loadingDialog.model ? loadingDialog.model.closeLabel : ""
+                        onClicked: loadingDialog.model.close()
+                    }
                 }
-                Label {
-                    objectName: "app_loading_dialog_title"
-                    textFormat: Text.PlainText
-                    Layout.fillWidth: true
-                    maximumLineCount: 4
-                    elide: Text.ElideRight
-                    wrapMode: Text.Wrap
-                    text: loadingDialog.model ? loadingDialog.model.title : ""
-                }
-            }
-            Label {
-                objectName: "app_loading_dialog_error"
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                visible: loadingDialog.model ? loadingDialog.model.failed : false
-                wrapMode: Text.Wrap
-                text: loadingDialog.model ? loadingDialog.model.errorText : ""
-            }
-            Button {
-                objectName: "app_loading_dialog_close_button"
-                Layout.alignment: Qt.AlignRight
-                flat: true
-                visible: loadingDialog.model ? loadingDialog.model.failed : false
-                text: loadingDialog.model ? loadingDialog.model.closeLabel : ""
-                onClicked: loadingDialog.model.close()
-            }
-        }
 
-        Connections {
-            target: loadingDialog.model
-            ignoreUnknownSignals: true
-            function onCloseRequested() {
-                loadingDialog.model = null
-                loadingDialog.close()
+                Connections {
+                    target: loadingDialog.model
+                    ignoreUnknownSignals: true
+                    function onCloseRequested() {
+                        window.loadingModel = null
+                        loadingDialog.close()
+                    }
+                }
             }
         }
     }
@@ -974,9 +989,8 @@ ApplicationWindow {
             alertDialog.open()
         }
         function onDisplayNameDialogShown(dialog: DisplayNameDialog) {
-            displayNameDialog.model = dialog
-            displayNameDialog.open()
-            displayNameField.forceActiveFocus()
+            window.displayNameModel = dialog
+            displayNamePopup.popup().open()
         }
         function onVerificationDialogShown(dialog: VerificationDialogState) {
             if (window.verificationModel) {
@@ -1000,8 +1014,8 @@ ApplicationWindow {
                 verify.close()
         }
         function onLoadingDialogShown(dialog: LoadingDialog) {
-            loadingDialog.model = dialog
-            loadingDialog.open()
+            window.loadingModel = dialog
+            loadingPopup.popup().open()
         }
         function onTelegramLinkSheetShown(sheet: TelegramLoginController) {
             const shown = telegramLinkSheet.popup() as TelegramLinkSheet
