@@ -11,10 +11,11 @@ ApplicationWindow {
     required property ChatApp controller
     readonly property AppSettingsBuilder appSettings: controller.settings
     readonly property bool locked: controller.appLock !== null && controller.appLock.locked
-    // The states of the shown About dialog, verification request, name question and loading
-    // dialog; their popups, like other questions below, are built when first shown.
+    // The states of the shown About dialog, verification request, question, name question and
+    // loading dialog; their popups, like others below, are built when first shown.
     property AboutAppDialog aboutModel: null
     property VerificationDialogState verificationModel: null
+    property AlertDialog alertModel: null
     property DisplayNameDialog displayNameModel: null
     property LoadingDialog loadingModel: null
 
@@ -170,122 +171,135 @@ ApplicationWindow {
         }
     }
 
-    AppDialog {
-        id: alertDialog
-        objectName: "app_alert_dialog"
-        property AlertDialog model: null
-        title: model ? model.title : ""
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    LazyPopup {
+        id: alertPopup
+        host: window.contentItem
+        component: Component {
+            AppDialog {
+                id: alertDialog
+                objectName: "app_alert_dialog"
+                readonly property AlertDialog model: window.alertModel
+                title: model ? model.title : ""
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-        onClosed: {
-            if (model)
-                model.dismiss()
-            model = null
-        }
+                // The fields start with the text of each question shown.
+                function startText() {
+                    inputField.text = model ? model.initialText : ""
+                    linesField.text = model ? model.initialText : ""
+                }
+                onModelChanged: startText()
+                Component.onCompleted: startText()
+                onClosed: {
+                    if (model)
+                        model.dismiss()
+                    window.alertModel = null
+                }
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingLarge
-            // Selectable; its web and e-mail addresses open through the app's link opener.
-            TextEdit {
-                objectName: "app_alert_dialog_message"
-                Layout.fillWidth: true
-                visible: alertDialog.model ? alertDialog.model.message.length > 0 : false
-                readOnly: true
-                selectByMouse: true
-                wrapMode: Text.Wrap
-                textFormat: TextEdit.RichText
-                color: Theme.textPrimary
-                text: alertDialog.model ? alertDialog.model.messageHtml : ""
-                onLinkActivated: (link) => window.controller.openLink(link, "")
-            }
-            TextEdit {
-                objectName: "app_alert_dialog_monospace"
-                Layout.fillWidth: true
-                visible: text.length > 0
-                readOnly: true
-                selectByMouse: true
-                wrapMode: Text.WrapAnywhere
-                textFormat: TextEdit.PlainText
-                font.family: Theme.monospaceFamily
-                color: Theme.textPrimary
-                text: alertDialog.model ? alertDialog.model.monospaceText : ""
-            }
-            TextField {
-                id: inputField
-                objectName: "app_alert_dialog_input"
-                Layout.fillWidth: true
-                visible: alertDialog.model ? alertDialog.model.textInput && !linesScroll.multiLine
-                                           : false
-                placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
-                echoMode: alertDialog.model && alertDialog.model.obscureText ? TextInput.Password
-                                                                             : TextInput.Normal
-                passwordCharacter: "•"
-                maximumLength: alertDialog.model ? alertDialog.model.maxLength : 32767
-            }
-            // A text of several lines: grows with its text up to the dialog's line count, then
-            // scrolls.
-            ScrollView {
-                id: linesScroll
-                readonly property bool multiLine: alertDialog.model
-                                                  ? alertDialog.model.textInput
-                                                    && alertDialog.model.maxLines > 1
-                                                  : false
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(linesField.implicitHeight,
-                                                 linesField.topPadding + linesField.bottomPadding
-                                                 + linesMetrics.lineSpacing
-                                                   * (alertDialog.model ? alertDialog.model.maxLines : 1))
-                visible: multiLine
-                FontMetrics {
-                    id: linesMetrics
-                    font: linesField.font
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingLarge
+                    // Selectable; its web and e-mail addresses open through the app's link opener.
+                    TextEdit {
+                        objectName: "app_alert_dialog_message"
+                        Layout.fillWidth: true
+                        visible: alertDialog.model ? alertDialog.model.message.length > 0 : false
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: Text.Wrap
+                        textFormat: TextEdit.RichText
+                        color: Theme.textPrimary
+                        text: alertDialog.model ? alertDialog.model.messageHtml : ""
+                        onLinkActivated: (link) => window.controller.openLink(link, "")
+                    }
+                    TextEdit {
+                        objectName: "app_alert_dialog_monospace"
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: Text.WrapAnywhere
+                        textFormat: TextEdit.PlainText
+                        font.family: Theme.monospaceFamily
+                        color: Theme.textPrimary
+                        text: alertDialog.model ? alertDialog.model.monospaceText : ""
+                    }
+                    TextField {
+                        id: inputField
+                        objectName: "app_alert_dialog_input"
+                        Layout.fillWidth: true
+                        visible: alertDialog.model ? alertDialog.model.textInput && !linesScroll.multiLine
+                                                   : false
+                        placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
+                        echoMode: alertDialog.model && alertDialog.model.obscureText ? TextInput.Password
+                                                                                     : TextInput.Normal
+                        passwordCharacter: "•"
+                        maximumLength: alertDialog.model ? alertDialog.model.maxLength : 32767
+                    }
+                    // A text of several lines: grows with its text up to the dialog's line count, then
+                    // scrolls.
+                    ScrollView {
+                        id: linesScroll
+                        readonly property bool multiLine: alertDialog.model
+                                                          ? alertDialog.model.textInput
+                                                            && alertDialog.model.maxLines > 1
+                                                          : false
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.min(linesField.implicitHeight,
+                                                         linesField.topPadding + linesField.bottomPadding
+                                                         + linesMetrics.lineSpacing
+                                                           * (alertDialog.model ? alertDialog.model.maxLines : 1))
+                        visible: multiLine
+                        FontMetrics {
+                            id: linesMetrics
+                            font: linesField.font
+                        }
+                        TextArea {
+                            id: linesField
+                            objectName: "app_alert_dialog_input_lines"
+                            wrapMode: TextEdit.Wrap
+                            textFormat: TextEdit.PlainText
+                            placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
+                        }
+                    }
+                    Label {
+                        objectName: "app_alert_dialog_error"
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        color: Theme.error
+                        font.pixelSize: Theme.textCaption
+                        text: alertDialog.model ? alertDialog.model.errorText : ""
+                    }
+                    RowLayout {
+                        Layout.alignment: Qt.AlignRight
+                        Button {
+                            objectName: "ok_cancel_alert_dialog_cancel_button"
+                            flat: true
+                            visible: alertDialog.model ? alertDialog.model.hasCancel : false
+                            text: alertDialog.model ? alertDialog.model.cancelLabel : ""
+                            onClicked: alertDialog.model.cancel()
+                        }
+                        Button {
+                            objectName: "ok_cancel_alert_dialog_ok_button"
+                            flat: true
+                            focus: true
+                            text: alertDialog.model ? alertDialog.model.okLabel : ""
+                            palette.buttonText: alertDialog.model && alertDialog.model.destructive
+                                                ? Theme.error : Theme.textPrimary
+                            onClicked: alertDialog.model.accept(linesScroll.multiLine ? linesField.text
+                                                                                       : inputField.text)
+                        }
+                    }
                 }
-                TextArea {
-                    id: linesField
-                    objectName: "app_alert_dialog_input_lines"
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
-                }
-            }
-            Label {
-                objectName: "app_alert_dialog_error"
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                visible: text.length > 0
-                color: Theme.error
-                font.pixelSize: Theme.textCaption
-                text: alertDialog.model ? alertDialog.model.errorText : ""
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                Button {
-                    objectName: "ok_cancel_alert_dialog_cancel_button"
-                    flat: true
-                    visible: alertDialog.model ? alertDialog.model.hasCancel : false
-                    text: alertDialog.model ? alertDialog.model.cancelLabel : ""
-                    onClicked: alertDialog.model.cancel()
-                }
-                Button {
-                    objectName: "ok_cancel_alert_dialog_ok_button"
-                    flat: true
-                    focus: true
-                    text: alertDialog.model ? alertDialog.model.okLabel : ""
-                    palette.buttonText: alertDialog.model && alertDialog.model.destructive
-                                        ? Theme.error : Theme.textPrimary
-                    onClicked: alertDialog.model.accept(linesScroll.multiLine ? linesField.text
-                                                                               : inputField.text)
-                }
-            }
-        }
 
-        Connections {
-            target: alertDialog.model
-            ignoreUnknownSignals: true
-            function onClosed() {
-                alertDialog.model = null
-                alertDialog.close()
+                Connections {
+                    target: alertDialog.model
+                    ignoreUnknownSignals: true
+                    function onClosed() {
+                        window.alertModel = null
+                        alertDialog.close()
+                    }
+                }
             }
         }
     }
@@ -983,10 +997,8 @@ ApplicationWindow {
             messageBar.open()
         }
         function onAlertDialogShown(dialog: AlertDialog) {
-            inputField.text = dialog.initialText
-            linesField.text = dialog.initialText
-            alertDialog.model = dialog
-            alertDialog.open()
+            window.alertModel = dialog
+            alertPopup.popup().open()
         }
         function onDisplayNameDialogShown(dialog: DisplayNameDialog) {
             window.displayNameModel = dialog
