@@ -8,6 +8,9 @@
 // last warm start stays to measure the idle cost and the cost of incoming messages.
 //
 //   bench_startup [rooms] [warm runs] [live messages] [message interval ms] [idle seconds]
+//
+// ZV_BENCH_WRAP_WARM="heaptrack -o warm" puts a profiler in front of the warm starts, and
+// ZV_BENCH_FIRST_FRAME_ONLY=1 ends them at their first frame.
 
 #include "api/clock.h"
 #include "app/app_router.h"
@@ -148,6 +151,12 @@ private:
         if (!firstFrame_) {
             firstFrame_ = true;
             report("first frame", sinceLaunch());
+            // For a profiler's look at what the first frame holds (ZV_BENCH_WRAP_WARM).
+            if (!cold_ && qEnvironmentVariableIsSet("ZV_BENCH_FIRST_FRAME_ONLY")) {
+                done_ = true;
+                QCoreApplication::exit(0);
+                return;
+            }
             if (cold_) {
                 if (ChatApp *app = chatApp(window)) {
                     signIn(app);

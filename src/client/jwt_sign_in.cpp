@@ -22,10 +22,23 @@ QString deviceDisplayName(const QString &applicationName) {
            QStringLiteral(" (windows)");
 }
 
+QString operatingSystemName() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macOS");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#else
+    return QSysInfo::productType();
+#endif
+}
+
 QString windowsDeviceName(const QString &applicationName) {
     // Read once: the name cannot change while the process runs.
     static const QString computerName = QSysInfo::machineHostName();
-    return applicationName + QLatin1Char(' ') + computerName + QStringLiteral(" (Windows)");
+    return applicationName + QLatin1Char(' ') + computerName + QStringLiteral(" (") +
+           operatingSystemName() + QLatin1Char(')');
 }
 
 QCoro::Task<void> prepareJwtSignIn(Client &client, QString presetHomeserver,

@@ -11,6 +11,13 @@ ApplicationWindow {
     required property ChatApp controller
     readonly property AppSettingsBuilder appSettings: controller.settings
     readonly property bool locked: controller.appLock !== null && controller.appLock.locked
+    // The states of the shown About dialog, verification request, question, name question and
+    // loading dialog; their popups, like others below, are built when first shown.
+    property AboutAppDialog aboutModel: null
+    property VerificationDialogState verificationModel: null
+    property AlertDialog alertModel: null
+    property DisplayNameDialog displayNameModel: null
+    property LoadingDialog loadingModel: null
 
     width: 1100
     height: 720
@@ -178,177 +185,197 @@ ApplicationWindow {
         }
     }
 
-    AppDialog {
-        id: alertDialog
-        objectName: "app_alert_dialog"
-        property AlertDialog model: null
-        title: model ? model.title : ""
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    LazyPopup {
+        id: alertPopup
+        host: window.contentItem
+        component: Component {
+            AppDialog {
+                id: alertDialog
+                objectName: "app_alert_dialog"
+                readonly property AlertDialog model: window.alertModel
+                title: model ? model.title : ""
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-        onClosed: {
-            if (model)
-                model.dismiss()
-            model = null
-        }
+                // The fields start with the text of each question shown.
+                function startText() {
+                    inputField.text = model ? model.initialText : ""
+                    linesField.text = model ? model.initialText : ""
+                }
+                onModelChanged: startText()
+                Component.onCompleted: startText()
+                onClosed: {
+                    if (model)
+                        model.dismiss()
+                    window.alertModel = null
+                }
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingLarge
-            // Selectable; its web and e-mail addresses open through the app's link opener.
-            TextEdit {
-                objectName: "app_alert_dialog_message"
-                Layout.fillWidth: true
-                visible: alertDialog.model ? alertDialog.model.message.length > 0 : false
-                readOnly: true
-                selectByMouse: true
-                wrapMode: Text.Wrap
-                textFormat: TextEdit.RichText
-                color: Theme.textPrimary
-                text: alertDialog.model ? alertDialog.model.messageHtml : ""
-                onLinkActivated: (link) => window.controller.openLink(link, "")
-            }
-            TextEdit {
-                objectName: "app_alert_dialog_monospace"
-                Layout.fillWidth: true
-                visible: text.length > 0
-                readOnly: true
-                selectByMouse: true
-                wrapMode: Text.WrapAnywhere
-                textFormat: TextEdit.PlainText
-                font.family: Theme.monospaceFamily
-                color: Theme.textPrimary
-                text: alertDialog.model ? alertDialog.model.monospaceText : ""
-            }
-            TextField {
-                id: inputField
-                objectName: "app_alert_dialog_input"
-                Layout.fillWidth: true
-                visible: alertDialog.model ? alertDialog.model.textInput && !linesScroll.multiLine
-                                           : false
-                placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
-                echoMode: alertDialog.model && alertDialog.model.obscureText ? TextInput.Password
-                                                                             : TextInput.Normal
-                passwordCharacter: "•"
-                maximumLength: alertDialog.model ? alertDialog.model.maxLength : 32767
-            }
-            // A text of several lines: grows with its text up to the dialog's line count, then
-            // scrolls.
-            ScrollView {
-                id: linesScroll
-                readonly property bool multiLine: alertDialog.model
-                                                  ? alertDialog.model.textInput
-                                                    && alertDialog.model.maxLines > 1
-                                                  : false
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(linesField.implicitHeight,
-                                                 linesField.topPadding + linesField.bottomPadding
-                                                 + linesMetrics.lineSpacing
-                                                   * (alertDialog.model ? alertDialog.model.maxLines : 1))
-                visible: multiLine
-                FontMetrics {
-                    id: linesMetrics
-                    font: linesField.font
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingLarge
+                    // Selectable; its web and e-mail addresses open through the app's link opener.
+                    TextEdit {
+                        objectName: "app_alert_dialog_message"
+                        Layout.fillWidth: true
+                        visible: alertDialog.model ? alertDialog.model.message.length > 0 : false
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: Text.Wrap
+                        textFormat: TextEdit.RichText
+                        color: Theme.textPrimary
+                        text: alertDialog.model ? alertDialog.model.messageHtml : ""
+                        onLinkActivated: (link) => window.controller.openLink(link, "")
+                    }
+                    TextEdit {
+                        objectName: "app_alert_dialog_monospace"
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: Text.WrapAnywhere
+                        textFormat: TextEdit.PlainText
+                        font.family: Theme.monospaceFamily
+                        color: Theme.textPrimary
+                        text: alertDialog.model ? alertDialog.model.monospaceText : ""
+                    }
+                    TextField {
+                        id: inputField
+                        objectName: "app_alert_dialog_input"
+                        Layout.fillWidth: true
+                        visible: alertDialog.model ? alertDialog.model.textInput && !linesScroll.multiLine
+                                                   : false
+                        placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
+                        echoMode: alertDialog.model && alertDialog.model.obscureText ? TextInput.Password
+                                                                                     : TextInput.Normal
+                        passwordCharacter: "•"
+                        maximumLength: alertDialog.model ? alertDialog.model.maxLength : 32767
+                    }
+                    // A text of several lines: grows with its text up to the dialog's line count, then
+                    // scrolls.
+                    ScrollView {
+                        id: linesScroll
+                        readonly property bool multiLine: alertDialog.model
+                                                          ? alertDialog.model.textInput
+                                                            && alertDialog.model.maxLines > 1
+                                                          : false
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.min(linesField.implicitHeight,
+                                                         linesField.topPadding + linesField.bottomPadding
+                                                         + linesMetrics.lineSpacing
+                                                           * (alertDialog.model ? alertDialog.model.maxLines : 1))
+                        visible: multiLine
+                        FontMetrics {
+                            id: linesMetrics
+                            font: linesField.font
+                        }
+                        TextArea {
+                            id: linesField
+                            objectName: "app_alert_dialog_input_lines"
+                            wrapMode: TextEdit.Wrap
+                            textFormat: TextEdit.PlainText
+                            placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
+                        }
+                    }
+                    Label {
+                        objectName: "app_alert_dialog_error"
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        color: Theme.error
+                        font.pixelSize: Theme.textCaption
+                        text: alertDialog.model ? alertDialog.model.errorText : ""
+                    }
+                    RowLayout {
+                        Layout.alignment: Qt.AlignRight
+                        Button {
+                            objectName: "ok_cancel_alert_dialog_cancel_button"
+                            flat: true
+                            visible: alertDialog.model ? alertDialog.model.hasCancel : false
+                            text: alertDialog.model ? alertDialog.model.cancelLabel : ""
+                            onClicked: alertDialog.model.cancel()
+                        }
+                        Button {
+                            objectName: "ok_cancel_alert_dialog_ok_button"
+                            flat: true
+                            focus: true
+                            text: alertDialog.model ? alertDialog.model.okLabel : ""
+                            palette.buttonText: alertDialog.model && alertDialog.model.destructive
+                                                ? Theme.error : Theme.textPrimary
+                            onClicked: alertDialog.model.accept(linesScroll.multiLine ? linesField.text
+                                                                                       : inputField.text)
+                        }
+                    }
                 }
-                TextArea {
-                    id: linesField
-                    objectName: "app_alert_dialog_input_lines"
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
-                }
-            }
-            Label {
-                objectName: "app_alert_dialog_error"
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                visible: text.length > 0
-                color: Theme.error
-                font.pixelSize: Theme.textCaption
-                text: alertDialog.model ? alertDialog.model.errorText : ""
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                Button {
-                    objectName: "ok_cancel_alert_dialog_cancel_button"
-                    flat: true
-                    visible: alertDialog.model ? alertDialog.model.hasCancel : false
-                    text: alertDialog.model ? alertDialog.model.cancelLabel : ""
-                    onClicked: alertDialog.model.cancel()
-                }
-                Button {
-                    objectName: "ok_cancel_alert_dialog_ok_button"
-                    flat: true
-                    focus: true
-                    text: alertDialog.model ? alertDialog.model.okLabel : ""
-                    palette.buttonText: alertDialog.model && alertDialog.model.destructive
-                                        ? Theme.error : Theme.textPrimary
-                    onClicked: alertDialog.model.accept(linesScroll.multiLine ? linesField.text
-                                                                               : inputField.text)
-                }
-            }
-        }
 
-        Connections {
-            target: alertDialog.model
-            ignoreUnknownSignals: true
-            function onClosed() {
-                alertDialog.model = null
-                alertDialog.close()
+                Connections {
+                    target: alertDialog.model
+                    ignoreUnknownSignals: true
+                    function onClosed() {
+                        window.alertModel = null
+                        alertDialog.close()
+                    }
+                }
             }
         }
     }
 
     // The name coworkers see, asked right after a sign-in; it goes only when the name is saved.
-    AppDialog {
-        id: displayNameDialog
-        objectName: "display_name_dialog"
-        property DisplayNameDialog model: null
-        title: qsTrId("displayNameDialogTitle")
-        closePolicy: Popup.NoAutoClose
+    LazyPopup {
+        id: displayNamePopup
+        host: window.contentItem
+        component: Component {
+            AppDialog {
+                id: displayNameDialog
+                objectName: "display_name_dialog"
+                readonly property DisplayNameDialog model: window.displayNameModel
+                title: qsTrId("displayNameDialogTitle")
+                closePolicy: Popup.NoAutoClose
+                onAboutToShow: displayNameField.forceActiveFocus()
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingLarge
-            TextField {
-                id: displayNameField
-                objectName: "login_name_field"
-                Layout.fillWidth: true
-                focus: true
-                inputMethodHints: Qt.ImhNoPredictiveText
-                text: displayNameDialog.model ? displayNameDialog.model.text : ""
-                enabled: displayNameDialog.model ? !displayNameDialog.model.saving : false
-                onTextChanged: {
-                    if (displayNameDialog.model)
-                        displayNameDialog.model.text = text
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingLarge
+                    TextField {
+                        id: displayNameField
+                        objectName: "login_name_field"
+                        Layout.fillWidth: true
+                        focus: true
+                        inputMethodHints: Qt.ImhNoPredictiveText
+                        text: displayNameDialog.model ? displayNameDialog.model.text : ""
+                        enabled: displayNameDialog.model ? !displayNameDialog.model.saving : false
+                        onTextChanged: {
+                            if (displayNameDialog.model)
+                                displayNameDialog.model.text = text
+                        }
+                        onAccepted: displayNameDialog.model.save()
+                    }
+                    Label {
+                        objectName: "login_name_error"
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        color: Theme.error
+                        font.pixelSize: Theme.textCaption
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: displayNameDialog.model ? displayNameDialog.model.errorText : ""
+                    }
+                    Button {
+                        objectName: "login_name_save"
+                        Layout.fillWidth: true
+                        highlighted: true
+                        text: qsTrId("displayNameDialogSave")
+                        enabled: displayNameDialog.model ? displayNameDialog.model.canSave : false
+                        onClicked: displayNameDialog.model.save()
+                    }
                 }
-                onAccepted: displayNameDialog.model.save()
-            }
-            Label {
-                objectName: "login_name_error"
-                Layout.fillWidth: true
-                visible: text.length > 0
-                color: Theme.error
-                font.pixelSize: Theme.textCaption
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: displayNameDialog.model ? displayNameDialog.model.errorText : ""
-            }
-            Button {
-                objectName: "login_name_save"
-                Layout.fillWidth: true
-                highlighted: true
-                text: qsTrId("displayNameDialogSave")
-                enabled: displayNameDialog.model ? displayNameDialog.model.canSave : false
-                onClicked: displayNameDialog.model.save()
-            }
-        }
 
-        Connections {
-            target: displayNameDialog.model
-            ignoreUnknownSignals: true
-            function onClosed() {
-                displayNameDialog.model = null
-                displayNameDialog.close()
+                Connections {
+                    target: displayNameDialog.model
+                    ignoreUnknownSignals: true
+                    function onClosed() {
+                        window.displayNameModel = null
+                        displayNameDialog.close()
+                    }
+                }
             }
         }
     }
@@ -457,51 +484,57 @@ ApplicationWindow {
 
     // Another device of the user asks to verify this one: accept, compare the emoji, close.
     // A modal bottom sheet in every layout; only "Close" ends it.
-    AppSheet {
-        id: verificationDialog
-        objectName: "verification_dialog"
-        property VerificationDialogState model: null
-        placement: window.controller.bottomSheetPlacement(window.width, window.height)
-        dismissible: false
-        contentHeightWanted: verificationColumn.implicitHeight + 2 * Theme.spacingXLarge
+    LazyPopup {
+        id: verificationPopup
+        host: window.contentItem
+        component: Component {
+            AppSheet {
+                id: verificationDialog
+                objectName: "verification_dialog"
+                readonly property VerificationDialogState model: window.verificationModel
+                placement: window.controller.bottomSheetPlacement(window.width, window.height)
+                dismissible: false
+                contentHeightWanted: verificationColumn.implicitHeight + 2 * Theme.spacingXLarge
 
-        ScrollView {
-            id: verificationScroll
-            objectName: "verification_dialog_scroll"
-            anchors.fill: parent
-            contentWidth: availableWidth
-            clip: true
+                ScrollView {
+                    id: verificationScroll
+                    objectName: "verification_dialog_scroll"
+                    anchors.fill: parent
+                    contentWidth: availableWidth
+                    clip: true
 
-            ColumnLayout {
-                id: verificationColumn
-                x: Theme.spacingXLarge
-                y: Theme.spacingXLarge
-                width: verificationScroll.availableWidth - 2 * Theme.spacingXLarge
-                spacing: 0
-                Label {
-                    objectName: "verification_dialog_prompt"
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    text: verificationDialog.model ? verificationDialog.model.promptText : ""
-                }
-                Item {
-                    Layout.preferredHeight: Theme.spacingXLarge
-                }
-                VerificationView {
-                    Layout.fillWidth: true
-                    model: verificationDialog.model
-                }
-                Button {
-                    objectName: "verification_dialog_close"
-                    Layout.alignment: Qt.AlignRight
-                    flat: true
-                    text: qsTrId("close")
-                    onClicked: {
-                        window.controller.closeVerificationDialog(verificationDialog.model)
-                        verificationDialog.model = null
-                        verificationDialog.close()
+                    ColumnLayout {
+                        id: verificationColumn
+                        x: Theme.spacingXLarge
+                        y: Theme.spacingXLarge
+                        width: verificationScroll.availableWidth - 2 * Theme.spacingXLarge
+                        spacing: 0
+                        Label {
+                            objectName: "verification_dialog_prompt"
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            text: verificationDialog.model ? verificationDialog.model.promptText : ""
+                        }
+                        Item {
+                            Layout.preferredHeight: Theme.spacingXLarge
+                        }
+                        VerificationView {
+                            Layout.fillWidth: true
+                            model: verificationDialog.model
+                        }
+                        Button {
+                            objectName: "verification_dialog_close"
+                            Layout.alignment: Qt.AlignRight
+                            flat: true
+                            text: qsTrId("close")
+                            onClicked: {
+                                window.controller.closeVerificationDialog(verificationDialog.model)
+                                window.verificationModel = null
+                                verificationDialog.close()
+                            }
+                        }
                     }
                 }
             }
@@ -509,63 +542,75 @@ ApplicationWindow {
     }
 
     // "Verify this device" of an account: by emoji, the recovery key, or starting over.
-    VerifyDevicePage {
+    LazyPopup {
         id: verifyDevicePage
-        onLeft: (shown) => window.controller.closeVerifyDevicePage(shown)
-    }
-
-    AppDialog {
-        id: loadingDialog
-        objectName: "app_loading_dialog"
-        property LoadingDialog model: null
-        closePolicy: Popup.NoAutoClose
-
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingLarge
-            RowLayout {
-                visible: loadingDialog.model ? !loadingDialog.model.failed : false
-                spacing: Theme.spacingLarge
-                ProgressBar {
-                    objectName: "app_loading_dialog_progress"
-                    Layout.preferredWidth: 48
-                    indeterminate: loadingDialog.model ? !loadingDialog.model.determinate : false
-                    value: loadingDialog.model ? loadingDialog.model.progress : 0
-                }
-                Label {
-                    objectName: "app_loading_dialog_title"
-                    textFormat: Text.PlainText
-                    Layout.fillWidth: true
-                    maximumLineCount: 4
-                    elide: Text.ElideRight
-                    wrapMode: Text.Wrap
-                    text: loadingDialog.model ? loadingDialog.model.title : ""
-                }
-            }
-            Label {
-                objectName: "app_loading_dialog_error"
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                visible: loadingDialog.model ? loadingDialog.model.failed : false
-                wrapMode: Text.Wrap
-                text: loadingDialog.model ? loadingDialog.model.errorText : ""
-            }
-            Button {
-                objectName: "app_loading_dialog_close_button"
-                Layout.alignment: Qt.AlignRight
-                flat: true
-                visible: loadingDialog.model ? loadingDialog.model.failed : false
-                text: loadingDialog.model ? loadingDialog.model.closeLabel : ""
-                onClicked: loadingDialog.model.close()
+        host: window.contentItem
+        component: Component {
+            VerifyDevicePage {
+                id: verifyPage
+                onLeft: (shown) => window.controller.closeVerifyDevicePage(shown)
             }
         }
+    }
 
-        Connections {
-            target: loadingDialog.model
-            ignoreUnknownSignals: true
-            function onCloseRequested() {
-                loadingDialog.model = null
-                loadingDialog.close()
+    LazyPopup {
+        id: loadingPopup
+        host: window.contentItem
+        component: Component {
+            AppDialog {
+                id: loadingDialog
+                objectName: "app_loading_dialog"
+                readonly property LoadingDialog model: window.loadingModel
+                closePolicy: Popup.NoAutoClose
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingLarge
+                    RowLayout {
+                        visible: loadingDialog.model ? !loadingDialog.model.failed : false
+                        spacing: Theme.spacingLarge
+                        ProgressBar {
+                            objectName: "app_loading_dialog_progress"
+                            Layout.preferredWidth: 48
+                            indeterminate: loadingDialog.model ? !loadingDialog.model.determinate : false
+                            value: loadingDialog.model ? loadingDialog.model.progress : 0
+                        }
+                        Label {
+                            objectName: "app_loading_dialog_title"
+                            textFormat: Text.PlainText
+                            Layout.fillWidth: true
+                            maximumLineCount: 4
+                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
+                            text: loadingDialog.model ? loadingDialog.model.title : ""
+                        }
+                    }
+                    Label {
+                        objectName: "app_loading_dialog_error"
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        visible: loadingDialog.model ? loadingDialog.model.failed : false
+                        wrapMode: Text.Wrap
+                        text: loadingDialog.model ? loadingDialog.model.errorText : ""
+                    }
+                    Button {
+                        objectName: "app_loading_dialog_close_button"
+                        Layout.alignment: Qt.AlignRight
+                        flat: true
+                        visible: loadingDialog.model ? loadingDialog.model.failed : false
+                        text: loadingDialog.model ? loadingDialog.model.closeLabel : ""
+                        onClicked: loadingDialog.model.close()
+                    }
+                }
+
+                Connections {
+                    target: loadingDialog.model
+                    ignoreUnknownSignals: true
+                    function onCloseRequested() {
+                        window.loadingModel = null
+                        loadingDialog.close()
+                    }
+                }
             }
         }
     }
@@ -689,242 +734,259 @@ ApplicationWindow {
     }
 
     // Links a Telegram account, from the settings or the new-chat page.
-    TelegramLinkSheet {
+    LazyPopup {
         id: telegramLinkSheet
-        placement: window.controller.sheetPlacement(window.width, window.height)
+        host: window.contentItem
+        component: Component {
+            TelegramLinkSheet {
+                placement: window.controller.sheetPlacement(window.width, window.height)
+            }
+        }
     }
 
     // The open-source licences over the About page: each library's Debian copyright text,
     // the program's own licence and "Source code".
     // A dialog in the wide layout, a bottom sheet otherwise, as the About page it opens from.
-    AppSheet {
-        id: licencesDialog
-        objectName: "app_licences_dialog"
-        readonly property AboutAppDialog model: aboutDialog.model
-        readonly property int textMaxHeight: 360
-        placement: window.controller.sheetPlacement(window.width, window.height)
-        contentHeightWanted: licencesColumn.implicitHeight + 2 * Theme.spacingLarge
-        // Asked again at once when reopened while it still slides away.
-        onAboutToHide: {
-            if (model)
-                model.hideLicences()
-        }
+    LazyPopup {
+        id: licencesPopup
+        host: window.contentItem
+        component: Component {
+            AppSheet {
+                id: licencesDialog
+                objectName: "app_licences_dialog"
+                readonly property AboutAppDialog model: window.aboutModel
+                readonly property int textMaxHeight: 360
+                placement: window.controller.sheetPlacement(window.width, window.height)
+                contentHeightWanted: licencesColumn.implicitHeight + 2 * Theme.spacingLarge
+                // Asked again at once when reopened while it still slides away.
+                onAboutToHide: {
+                    if (model)
+                        model.hideLicences()
+                }
 
-        Connections {
-            target: licencesDialog.model
-            ignoreUnknownSignals: true
-            function onLicencesShownChanged() {
-                if (licencesDialog.model.licencesShown)
-                    licencesDialog.open()
-                else
-                    licencesDialog.close()
-            }
-        }
-
-        ColumnLayout {
-            id: licencesColumn
-            anchors.fill: parent
-            anchors.margins: Theme.spacingLarge
-            spacing: Theme.spacingMedium
-            Label {
-                objectName: "licences_title"
-                Layout.fillWidth: true
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.weight: 600
-                font.pixelSize: Theme.textTitle
-                text: licencesDialog.model ? licencesDialog.model.licencesLabel : ""
-            }
-            Label {
-                textFormat: Text.PlainText
-                Layout.alignment: Qt.AlignHCenter
-                color: Theme.textSecondary
-                text: licencesDialog.model
-                      ? licencesDialog.model.applicationName + " " + licencesDialog.model.versionText
-                        + " · " + licencesDialog.model.legalText
-                      : ""
-            }
-            Button {
-                objectName: "licences_source_code_link"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                text: licencesDialog.model ? licencesDialog.model.sourceCodeLabel : ""
-                onClicked: licencesDialog.model.openSourceCode()
-            }
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredHeight: licencesDialog.textMaxHeight
-                clip: true
-                ListView {
-                    objectName: "licences_list"
-                    model: licencesDialog.model ? licencesDialog.model.licences : []
-                    spacing: Theme.spacingMedium
-                    delegate: ColumnLayout {
-                        id: licenceEntry
-                        required property openSourceLicence modelData
-                        width: ListView.view ? ListView.view.width : 0
-                        Label {
-                            textFormat: Text.PlainText
-                            font.weight: Font.DemiBold
-                            color: Theme.textPrimary
-                            text: licenceEntry.modelData.package
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font.pixelSize: Theme.textCaption
-                            color: Theme.textSecondary
-                            text: licenceEntry.modelData.text
-                        }
+                Connections {
+                    target: licencesDialog.model
+                    ignoreUnknownSignals: true
+                    function onLicencesShownChanged() {
+                        if (licencesDialog.model.licencesShown)
+                            licencesDialog.open()
+                        else
+                            licencesDialog.close()
                     }
                 }
-            }
-            Button {
-                objectName: "licences_close"
-                Layout.alignment: Qt.AlignRight
-                flat: true
-                text: licencesDialog.model ? licencesDialog.model.closeLabel : ""
-                onClicked: licencesDialog.close()
+
+                ColumnLayout {
+                    id: licencesColumn
+                    anchors.fill: parent
+                    anchors.margins: Theme.spacingLarge
+                    spacing: Theme.spacingMedium
+                    Label {
+                        objectName: "licences_title"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.weight: 600
+                        font.pixelSize: Theme.textTitle
+                        text: licencesDialog.model ? licencesDialog.model.licencesLabel : ""
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.alignment: Qt.AlignHCenter
+                        color: Theme.textSecondary
+                        text: licencesDialog.model
+                              ? licencesDialog.model.applicationName + " " + licencesDialog.model.versionText
+                                + " · " + licencesDialog.model.legalText
+                              : ""
+                    }
+                    Button {
+                        objectName: "licences_source_code_link"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        text: licencesDialog.model ? licencesDialog.model.sourceCodeLabel : ""
+                        onClicked: licencesDialog.model.openSourceCode()
+                    }
+                    ScrollView {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredHeight: licencesDialog.textMaxHeight
+                        clip: true
+                        ListView {
+                            objectName: "licences_list"
+                            model: licencesDialog.model ? licencesDialog.model.licences : []
+                            spacing: Theme.spacingMedium
+                            delegate: ColumnLayout {
+                                id: licenceEntry
+                                required property openSourceLicence modelData
+                                width: ListView.view ? ListView.view.width : 0
+                                Label {
+                                    textFormat: Text.PlainText
+                                    font.weight: Font.DemiBold
+                                    color: Theme.textPrimary
+                                    text: licenceEntry.modelData.package
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font.pixelSize: Theme.textCaption
+                                    color: Theme.textSecondary
+                                    text: licenceEntry.modelData.text
+                                }
+                            }
+                        }
+                    }
+                    Button {
+                        objectName: "licences_close"
+                        Layout.alignment: Qt.AlignRight
+                        flat: true
+                        text: licencesDialog.model ? licencesDialog.model.closeLabel : ""
+                        onClicked: licencesDialog.close()
+                    }
+                }
             }
         }
     }
 
-    AppDialog {
-        id: aboutDialog
-        objectName: "app_about_dialog"
-        property AboutAppDialog model: null
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    LazyPopup {
+        id: aboutPopup
+        host: window.contentItem
+        component: Component {
+            AppDialog {
+                id: aboutDialog
+                objectName: "app_about_dialog"
+                readonly property AboutAppDialog model: window.aboutModel
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-        onClosed: {
-            if (model)
-                model.close()
-            model = null
-        }
+                onClosed: {
+                    if (model)
+                        model.close()
+                    window.aboutModel = null
+                }
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingMedium
-            Label {
-                objectName: "app_about_dialog_name"
-                textFormat: Text.PlainText
-                Layout.alignment: Qt.AlignHCenter
-                font.weight: Font.Bold
-                font.pixelSize: Theme.textDisplay
-                text: aboutDialog.model ? aboutDialog.model.applicationName : ""
-            }
-            Label {
-                objectName: "app_about_dialog_version"
-                textFormat: Text.PlainText
-                Layout.alignment: Qt.AlignHCenter
-                color: Theme.textSecondary
-                text: aboutDialog.model ? aboutDialog.model.versionLine : ""
-            }
-            // The newer build on offer: its version, its update button and what it brings.
-            ColumnLayout {
-                id: aboutUpdate
-                objectName: "about_update_card"
-                readonly property UpdateView view: aboutDialog.model ? aboutDialog.model.update : null
-                visible: view !== null
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacingXLarge
-                Layout.bottomMargin: Theme.spacingLarge
-                spacing: Theme.spacingMedium
-                Label {
-                    objectName: "about_update_version"
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.weight: Font.Bold
-                    text: aboutUpdate.view?.subtitle ?? ""
-                }
-                UpdateButton {
-                    Layout.fillWidth: true
-                    model: aboutUpdate.view?.button ?? null
-                }
-                Label {
-                    objectName: "about_update_notes_heading"
-                    visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
-                    Layout.topMargin: Theme.spacingSmall
-                    textFormat: Text.PlainText
-                    font.weight: Font.Bold
-                    text: aboutUpdate.view?.notesHeading ?? ""
-                }
-                // The company's words: drawn as written.
-                Label {
-                    objectName: "about_update_notes"
-                    visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Theme.textSecondary
-                    text: aboutUpdate.view?.notes ?? ""
-                }
-            }
-            Button {
-                id: sourceCodeButton
-                objectName: "about_source_code_link"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                text: aboutDialog.model ? aboutDialog.model.sourceCodeLabel : ""
-                contentItem: Row {
-                    spacing: Theme.spacingSmall
-                    AppIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "code"
-                        size: Theme.iconSmall
-                        color: sourceCodeButton.palette.buttonText
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingMedium
+                    Label {
+                        objectName: "app_about_dialog_name"
+                        textFormat: Text.PlainText
+                        Layout.alignment: Qt.AlignHCenter
+                        font.weight: Font.Bold
+                        font.pixelSize: Theme.textDisplay
+                        text: aboutDialog.model ? aboutDialog.model.applicationName : ""
                     }
                     Label {
+                        objectName: "app_about_dialog_version"
                         textFormat: Text.PlainText
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: sourceCodeButton.text
-                        font: sourceCodeButton.font
-                        color: sourceCodeButton.palette.buttonText
+                        Layout.alignment: Qt.AlignHCenter
+                        color: Theme.textSecondary
+                        text: aboutDialog.model ? aboutDialog.model.versionLine : ""
+                    }
+                    // The newer build on offer: its version, its update button and what it brings.
+                    ColumnLayout {
+                        id: aboutUpdate
+                        objectName: "about_update_card"
+                        readonly property UpdateView view: aboutDialog.model ? aboutDialog.model.update : null
+                        visible: view !== null
+                        Layout.fillWidth: true
+                        Layout.topMargin: Theme.spacingXLarge
+                        Layout.bottomMargin: Theme.spacingLarge
+                        spacing: Theme.spacingMedium
+                        Label {
+                            objectName: "about_update_version"
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.weight: Font.Bold
+                            text: aboutUpdate.view?.subtitle ?? ""
+                        }
+                        UpdateButton {
+                            Layout.fillWidth: true
+                            model: aboutUpdate.view?.button ?? null
+                        }
+                        Label {
+                            objectName: "about_update_notes_heading"
+                            visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
+                            Layout.topMargin: Theme.spacingSmall
+                            textFormat: Text.PlainText
+                            font.weight: Font.Bold
+                            text: aboutUpdate.view?.notesHeading ?? ""
+                        }
+                        // The company's words: drawn as written.
+                        Label {
+                            objectName: "about_update_notes"
+                            visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Theme.textSecondary
+                            text: aboutUpdate.view?.notes ?? ""
+                        }
+                    }
+                    Button {
+                        id: sourceCodeButton
+                        objectName: "about_source_code_link"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        text: aboutDialog.model ? aboutDialog.model.sourceCodeLabel : ""
+                        contentItem: Row {
+                            spacing: Theme.spacingSmall
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "code"
+                                size: Theme.iconSmall
+                                color: sourceCodeButton.palette.buttonText
+                            }
+                            Label {
+                                textFormat: Text.PlainText
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: sourceCodeButton.text
+                                font: sourceCodeButton.font
+                                color: sourceCodeButton.palette.buttonText
+                            }
+                        }
+                        onClicked: aboutDialog.model.openSourceCode()
+                    }
+                    Button {
+                        objectName: "about_privacy_policy"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        visible: aboutDialog.model ? aboutDialog.model.hasPrivacyPolicy : false
+                        text: aboutDialog.model ? aboutDialog.model.privacyPolicyLabel : ""
+                        onClicked: aboutDialog.model.openPrivacyPolicy()
+                    }
+                    Button {
+                        objectName: "about_licenses"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        text: aboutDialog.model ? aboutDialog.model.licencesLabel : ""
+                        onClicked: aboutDialog.model.showLicences()
+                    }
+                    Button {
+                        objectName: "about_check_for_updates"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        visible: aboutDialog.model ? aboutDialog.model.canCheckForUpdates : false
+                        enabled: aboutDialog.model ? !aboutDialog.model.checking : false
+                        text: aboutDialog.model ? aboutDialog.model.checkForUpdatesLabel : ""
+                        onClicked: aboutDialog.model.checkForUpdates()
+                    }
+                    Button {
+                        objectName: "app_about_dialog_close"
+                        Layout.alignment: Qt.AlignRight
+                        flat: true
+                        text: aboutDialog.model ? aboutDialog.model.closeLabel : ""
+                        onClicked: aboutDialog.close()
                     }
                 }
-                onClicked: aboutDialog.model.openSourceCode()
-            }
-            Button {
-                objectName: "about_privacy_policy"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                visible: aboutDialog.model ? aboutDialog.model.hasPrivacyPolicy : false
-                text: aboutDialog.model ? aboutDialog.model.privacyPolicyLabel : ""
-                onClicked: aboutDialog.model.openPrivacyPolicy()
-            }
-            Button {
-                objectName: "about_licenses"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                text: aboutDialog.model ? aboutDialog.model.licencesLabel : ""
-                onClicked: aboutDialog.model.showLicences()
-            }
-            Button {
-                objectName: "about_check_for_updates"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                visible: aboutDialog.model ? aboutDialog.model.canCheckForUpdates : false
-                enabled: aboutDialog.model ? !aboutDialog.model.checking : false
-                text: aboutDialog.model ? aboutDialog.model.checkForUpdatesLabel : ""
-                onClicked: aboutDialog.model.checkForUpdates()
-            }
-            Button {
-                objectName: "app_about_dialog_close"
-                Layout.alignment: Qt.AlignRight
-                flat: true
-                text: aboutDialog.model ? aboutDialog.model.closeLabel : ""
-                onClicked: aboutDialog.close()
-            }
-        }
 
-        Connections {
-            target: aboutDialog.model
-            ignoreUnknownSignals: true
-            function onClosed() {
-                aboutDialog.model = null
-                aboutDialog.close()
+                Connections {
+                    target: aboutDialog.model
+                    ignoreUnknownSignals: true
+                    function onClosed() {
+                        window.aboutModel = null
+                        aboutDialog.close()
+                    }
+                }
             }
         }
     }
@@ -949,8 +1011,10 @@ ApplicationWindow {
     Connections {
         target: window.controller
         function onAboutDialogShown(dialog: AboutAppDialog) {
-            aboutDialog.model = dialog
-            aboutDialog.open()
+            window.aboutModel = dialog
+            // Its licences open over it.
+            licencesPopup.popup()
+            aboutPopup.popup().open()
         }
         function onAppMessageShown(text: string, durationMs: int) {
             messageBar.text = text
@@ -959,42 +1023,42 @@ ApplicationWindow {
             messageBar.open()
         }
         function onAlertDialogShown(dialog: AlertDialog) {
-            inputField.text = dialog.initialText
-            linesField.text = dialog.initialText
-            alertDialog.model = dialog
-            alertDialog.open()
+            window.alertModel = dialog
+            alertPopup.popup().open()
         }
         function onDisplayNameDialogShown(dialog: DisplayNameDialog) {
-            displayNameDialog.model = dialog
-            displayNameDialog.open()
-            displayNameField.forceActiveFocus()
+            window.displayNameModel = dialog
+            displayNamePopup.popup().open()
         }
         function onVerificationDialogShown(dialog: VerificationDialogState) {
-            if (verificationDialog.model) {
-                window.controller.closeVerificationDialog(verificationDialog.model)
+            if (window.verificationModel) {
+                window.controller.closeVerificationDialog(window.verificationModel)
             }
-            verificationDialog.model = dialog
-            verificationDialog.open()
+            window.verificationModel = dialog
+            verificationPopup.popup().open()
         }
         function onVerifyDevicePageShown(page: VerifyDevicePageState) {
             // A newer page for an account takes the place of the shown one.
-            const shown = verifyDevicePage.model
-            verifyDevicePage.model = page
+            const verify = verifyDevicePage.popup() as VerifyDevicePage
+            const shown = verify.model
+            verify.model = page
             if (shown)
                 window.controller.closeVerifyDevicePage(shown)
-            verifyDevicePage.open()
+            verify.open()
         }
         function onVerifyDevicePageClosed(page: VerifyDevicePageState) {
-            if (verifyDevicePage.model === page)
-                verifyDevicePage.close()
+            const verify = verifyDevicePage.made as VerifyDevicePage
+            if (verify && verify.model === page)
+                verify.close()
         }
         function onLoadingDialogShown(dialog: LoadingDialog) {
-            loadingDialog.model = dialog
-            loadingDialog.open()
+            window.loadingModel = dialog
+            loadingPopup.popup().open()
         }
         function onTelegramLinkSheetShown(sheet: TelegramLoginController) {
-            telegramLinkSheet.controller = sheet
-            telegramLinkSheet.open()
+            const shown = telegramLinkSheet.popup() as TelegramLinkSheet
+            shown.controller = sheet
+            shown.open()
         }
     }
 }

@@ -124,10 +124,11 @@ Item {
     function openAccountMenu(button) {
         if (!accountSwitcher)
             return
-        accountMenu.parent = button
-        accountMenu.x = button.width - accountMenu.width
-        accountMenu.y = -accountMenu.implicitHeight - Theme.spacingSmall
-        accountMenu.open()
+        const menu = accountMenu.popup() as AccountMenu
+        menu.parent = button
+        menu.x = button.width - menu.width
+        menu.y = -menu.implicitHeight - Theme.spacingSmall
+        menu.open()
     }
 
     // The narrow bar's search button: the same search as Ctrl+F (the chat list's, from any
@@ -159,12 +160,18 @@ Item {
         return "chat_bubble_rounded"
     }
 
-    AccountMenu {
+    // Built the first time it opens.
+    LazyPopup {
         id: accountMenu
-        switcher: shell.accountSwitcher
-        avatarHelper: shell.app.avatar
-        margins: Theme.spacingSmall
-        onAboutRequested: shell.app.showAboutAppDialog()
+        host: shell
+        component: Component {
+            AccountMenu {
+                switcher: shell.accountSwitcher
+                avatarHelper: shell.app.avatar
+                margins: Theme.spacingSmall
+                onAboutRequested: shell.app.showAboutAppDialog()
+            }
+        }
     }
 
     Connections {

@@ -243,6 +243,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/AppDialog", {{"title", "Title"}}},
             {"components/AppIcon", {{"name", "search_outlined"}}},
             {"components/AppSheet", {}},
+            {"components/LazyPopup", {}},
             {"components/ActiveCallPill", {{"participants", 2}, {"video", true}}},
             {"components/DeveloperBadge", {{"userId", "@bob:localhost"}}},
             {"components/EmojiGrid", {}},

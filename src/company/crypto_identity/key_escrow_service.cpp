@@ -1375,6 +1375,11 @@ KeyEscrowService *KeyEscrowServices::find(const Client &client) const {
     return found == entries_.constEnd() || found->client.isNull() ? nullptr : found->service.get();
 }
 
+bool KeyEscrowServices::verificationOffered(const Client &client) const {
+    return client.encryptionEnabled() &&
+           coordinator_.stateOf(cryptoAccountKey(client)) != CryptoIdentityState::ready;
+}
+
 void KeyEscrowServices::registerClient(Client &client, KeyEscrowService::NoticeCallback notice) {
     if (!client.isLogged() || !client.encryption() || !client.encryption()->olmAccountReady()) {
         return;

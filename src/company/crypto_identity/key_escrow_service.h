@@ -236,6 +236,9 @@ public:
     void dispose(Client &client);
 
     CryptoIdentityCoordinator &coordinator() const { return coordinator_; }
+    // Whether "Verify this device" is offered for the client: its end-to-end encryption runs
+    // and its crypto identity is not ready on this device.
+    bool verificationOffered(const Client &client) const;
 
 signals:
     // A service was made or one of them changed.

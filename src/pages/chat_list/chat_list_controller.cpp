@@ -814,9 +814,12 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     row.typing = typingIndicatorText(room);
     const QString ownId = client_ && client_->userID() ? *client_->userID() : QString();
     const QDateTime now = client_ ? client_->clock().now() : QDateTime::currentDateTimeUtc();
+    // The tick and the time follow the event the preview shows, not a last event that the
+    // timeline hides (a profile change, a message the user deleted for himself).
+    const std::optional<Event> shown = lastDisplayableEvent(room);
     if (!facts.invite) {
-        if (room.lastEvent() && room.lastEvent()->sender == ownId) {
-            switch (room.lastEvent()->status) {
+        if (shown && shown->sender == ownId) {
+            switch (shown->status) {
             case EventStatus::error:
                 row.tick = ChatListRow::Tick::error;
                 break;
@@ -824,15 +827,18 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
                 row.tick = ChatListRow::Tick::sending;
                 break;
             default:
-                row.tick = readByOthers(room, room.lastEvent()->eventId, ownId)
-                               ? ChatListRow::Tick::double_
-                               : ChatListRow::Tick::single;
+                row.tick = readByOthers(room, shown->eventId, ownId) ? ChatListRow::Tick::double_
+                                                                     : ChatListRow::Tick::single;
             }
         }
-        row.time = formatEventDate(room.latestEventTime(), now);
+        if (shown) {
+            row.time = formatEventDate(shown->originServerTs, now);
+        } else if (!room.lastEvent()) {
+            row.time = formatEventDate(room.latestEventTime(), now);
+        }
     }
     if (row.typing.isEmpty()) {
-        const ChatPreview preview = chatPreview(room);
+        const ChatPreview preview = chatPreview(room, shown);
         row.preview = preview.text;
         row.previewEmpty = preview.empty;
         row.senderName = preview.senderName;

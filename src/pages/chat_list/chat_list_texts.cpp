@@ -143,11 +143,14 @@ std::optional<Event> lastDisplayableEvent(Room &room) {
 }
 
 ChatPreview chatPreview(Room &room, bool fetchSender) {
+    return chatPreview(room, lastDisplayableEvent(room), fetchSender);
+}
+
+ChatPreview chatPreview(Room &room, const std::optional<Event> &last, bool fetchSender) {
     ChatPreview preview;
     // A colleague's invitation is joined by itself; one whose join failed still reads as an
     // invitation, since its row offers to accept or decline it.
     const bool invite = room.membership() == Membership::invite;
-    const std::optional<Event> last = lastDisplayableEvent(room);
     if (!last && !invite) {
         preview.empty = true;
         preview.text = qtTrId("chatListNoMessagesYet");

@@ -35,6 +35,8 @@ struct ChatPreview {
 // Looks up the prefix's sender when the room lacks the member, unless fetchSender is off
 // (a check that the row is still current).
 ChatPreview chatPreview(Room &room, bool fetchSender = true);
+// The same for the room's event that lastDisplayableEvent gave.
+ChatPreview chatPreview(Room &room, const std::optional<Event> &last, bool fetchSender = true);
 // The event a room's preview describes: its last event, else, when the timeline hides that
 // one, the newest stored event it shows, loaded in the background (none meanwhile).
 std::optional<Event> lastDisplayableEvent(Room &room);

@@ -65,11 +65,7 @@ bool PrivacySecurityController::deviceSecurityShown() const {
 }
 
 bool PrivacySecurityController::verifyDeviceShown() const {
-    if (!deviceSecurityShown()) {
-        return false;
-    }
-    return deviceSecurity_.escrow->coordinator().stateOf(cryptoAccountKey(*activeClient())) !=
-           CryptoIdentityState::ready;
+    return deviceSecurityShown() && deviceSecurity_.escrow->verificationOffered(*activeClient());
 }
 
 bool PrivacySecurityController::recoveryKeyShown() const {

@@ -5,6 +5,8 @@
 #include "api/matrix_id.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
+#include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "company/crypto_identity/key_escrow_service.h"
 #include "company/signin/thai_mobile_number.h"
 #include "pages/settings/language_choice.h"
 #include "room/room.h"
@@ -62,6 +64,11 @@ SettingsHomeController::SettingsHomeController(SettingsHomeEnvironment environme
     languageConnection_ =
         connect(&L10n::instance(), &L10n::languageChanged, this, &SettingsHomeController::changed);
     connect(&adminEntry_, &AdminEntryRefresher::changed, this, &SettingsHomeController::changed);
+    if (KeyEscrowServices *escrow = env_.escrow) {
+        connect(&escrow->coordinator(), &CryptoIdentityCoordinator::stateChanged, this,
+                &SettingsHomeController::changed);
+        connect(escrow, &KeyEscrowServices::changed, this, &SettingsHomeController::changed);
+    }
 }
 
 SettingsHomeController::~SettingsHomeController() {
@@ -309,6 +316,10 @@ QList<SettingsEntry> SettingsHomeController::generalEntries() const {
 }
 
 QList<SettingsEntry> SettingsHomeController::encryptionEntries() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!env_.escrow || !client || !env_.escrow->verificationOffered(*client)) {
+        return {};
+    }
     return {entry(verifyDeviceKey, QStringLiteral("verified_user"), qtTrId("verifyThisDevice"),
                   qtTrId("verifyDeviceLocked"), QString(), false)};
 }
@@ -518,7 +529,7 @@ void SettingsHomeController::activate(const QString &key) {
         logout();
         return;
     }
-    if (key == verifyDeviceKey) {
+    if (key == verifyDeviceKey && !encryptionEntries().isEmpty()) {
         emit verifyDeviceRequested();
         return;
     }

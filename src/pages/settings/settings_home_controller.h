@@ -23,6 +23,7 @@
 namespace zv {
 
 class DialogHost;
+class KeyEscrowServices;
 
 // The account's phone number: the address of its first bound "msisdn" identifier; none
 // without one or when the request fails (logged).
@@ -59,6 +60,9 @@ struct SettingsHomeEnvironment {
     std::function<void(std::shared_ptr<Client>)> accountShown;
     // The company API of an account (none: the account has none).
     std::function<std::shared_ptr<CompanyApi>(Client &)> companyApiOf;
+    // The accounts' key escrow: "Verify this device" shows while it offers verification
+    // (none: never).
+    KeyEscrowServices *escrow = nullptr;
 };
 
 // The settings home page of the active account: its profile card, the entries to every
@@ -90,7 +94,8 @@ class SettingsHomeController : public zv::PageState {
     // Its badge: pending sign-in requests and open reports; a chevron at 0.
     Q_PROPERTY(int adminBadgeCount READ adminBadgeCount NOTIFY changed)
     Q_PROPERTY(QList<zv::SettingsEntry> aboutEntries READ aboutEntries NOTIFY changed)
-    // "Verify this device" (the view's `verifyDeviceRequested`).
+    // "Verify this device" (the view's `verifyDeviceRequested`) while this device is not
+    // verified; empty once it is.
     Q_PROPERTY(QList<zv::SettingsEntry> encryptionEntries READ encryptionEntries NOTIFY changed)
     Q_PROPERTY(QList<zv::SettingsEntry> logoutEntries READ logoutEntries NOTIFY changed)
     // The language sheet's rows, the current one highlighted.

@@ -106,6 +106,7 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
         return data ? data->siteNames() : QStringList();
     };
     environment.companyApiOf = [](Client &client) { return CompanyApi::of(client); };
+    environment.escrow = app.keyEscrow();
     auto *page = new SettingsHomeController(std::move(environment), parent);
     *home = page;
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {

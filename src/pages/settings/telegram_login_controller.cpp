@@ -36,6 +36,9 @@ QString TelegramLoginController::reconnectLabel() const {
 }
 
 QString TelegramLoginController::instructions() const {
+    if (!qrData().isEmpty()) {
+        return qtTrId("telegramLoginScanWithTelegram");
+    }
     return step_ ? step_->instructions : QString();
 }
 

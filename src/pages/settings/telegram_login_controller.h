@@ -28,6 +28,8 @@ class TelegramLoginController : public QObject {
     Q_PROPERTY(QString switchText READ switchText NOTIFY changed)
     // The label of the account being reconnected; empty for a new one.
     Q_PROPERTY(QString reconnectLabel READ reconnectLabel CONSTANT)
+    // The step's instructions: the app's own words for a QR code to scan (the bridge writes
+    // English only), else the bridge's text.
     Q_PROPERTY(QString instructions READ instructions NOTIFY changed)
     // The QR payload while a QR code is shown, else empty.
     Q_PROPERTY(QString qrData READ qrData NOTIFY changed)

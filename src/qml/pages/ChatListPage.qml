@@ -87,10 +87,10 @@ Item {
                 ToolTip.visible: hovered && !modelData.isTag
                 ToolTip.text: modelData.label
                 onClicked: page.controller.selectFolder(index)
-                onPressAndHold: folderMenu.openFor(index, mapToItem(page, pressX, pressY))
+                onPressAndHold: page.openFolderMenu(index, mapToItem(page, pressX, pressY))
                 TapHandler {
                     acceptedButtons: Qt.RightButton
-                    onTapped: (eventPoint) => folderMenu.openFor(
+                    onTapped: (eventPoint) => page.openFolderMenu(
                         railEntry.index,
                         railEntry.mapToItem(page, eventPoint.position.x, eventPoint.position.y))
                 }
@@ -359,10 +359,10 @@ Item {
                     leftPadding: Theme.spacingMedium
                     rightPadding: Theme.spacingMedium
                     onClicked: page.controller.selectFolder(index)
-                    onPressAndHold: folderMenu.openFor(index, mapToItem(page, pressX, pressY))
+                    onPressAndHold: page.openFolderMenu(index, mapToItem(page, pressX, pressY))
                     TapHandler {
                         acceptedButtons: Qt.RightButton
-                        onTapped: (eventPoint) => folderMenu.openFor(
+                        onTapped: (eventPoint) => page.openFolderMenu(
                             chip.index,
                             chip.mapToItem(page, eventPoint.position.x, eventPoint.position.y))
                     }
@@ -527,12 +527,12 @@ Item {
                     onInviteDeclined: (roomId) => page.controller.declineInvite(roomId)
                     listController: page.controller
                     swipeHolder: openSwipe
-                    onMenuRequested: (roomId, position) => rowMenu.openFor(
+                    onMenuRequested: (roomId, position) => page.openRowMenu(
                         roomId, false, mapToItem(page, position.x, position.y))
                     onPinnedDropped: (roomId, offset, rowHeight, touch, pressAt) => {
                         // A finger let go where it took the row: that was a long press.
                         if (!page.controller.dropPinnedRow(roomId, offset, rowHeight) && touch)
-                            rowMenu.openFor(roomId, false, mapToItem(page, pressAt.x, pressAt.y))
+                            page.openRowMenu(roomId, false, mapToItem(page, pressAt.x, pressAt.y))
                     }
                     onTouchReorderChanged: (on) => page.touchReordering = on
                 }
@@ -546,19 +546,35 @@ Item {
         property Item current: null
     }
 
-    FolderChipMenu {
+    // The menus are built the first time they open.
+    function openFolderMenu(index: int, position: point) {
+        (folderMenu.popup() as FolderChipMenu).openFor(index, position)
+    }
+    function openRowMenu(roomId: string, folderMode: bool, position: point) {
+        (rowMenu.popup() as ChatRowMenu).openFor(roomId, folderMode, position)
+    }
+    LazyPopup {
         id: folderMenu
-        parent: page
-        controller: page.controller
+        host: page
+        component: Component {
+            FolderChipMenu {
+                controller: page.controller
+            }
+        }
     }
 
-    ChatRowMenu {
+    LazyPopup {
         id: rowMenu
-        parent: page
-        controller: page.controller
-        property point lastPosition
-        onAboutToShow: lastPosition = Qt.point(x, y)
-        onMoreRequested: (roomId) => openFor(roomId, true, lastPosition)
+        host: page
+        component: Component {
+            ChatRowMenu {
+                id: menu
+                property point lastPosition
+                controller: page.controller
+                onAboutToShow: menu.lastPosition = Qt.point(menu.x, menu.y)
+                onMoreRequested: (roomId) => menu.openFor(roomId, true, menu.lastPosition)
+            }
+        }
     }
 
     // The questions the chat list asks about a chosen entry.
@@ -566,107 +582,152 @@ Item {
         Window.width > 0 ? Window.width : page.width,
         Window.height > 0 ? Window.height : page.height)
     property string askedRoomId: ""
+    // The leave question's action and the folders the folder sheet offers.
+    property string askedAction: ""
+    property list<string> askedFolders: []
 
     Connections {
         target: page.controller
         function onMuteOptionsRequested(roomId: string) {
             page.askedRoomId = roomId
-            muteSheet.ask()
+            (muteSheet.popup() as MuteDurationSheet).ask()
         }
         function onLeaveConfirmationRequested(roomId: string, action: string, title: string,
                                               text: string) {
             page.askedRoomId = roomId
-            leaveDialog.action = action
-            leaveDialog.title = title
-            leaveDialog.message = text
-            leaveDialog.ask()
+            page.askedAction = action
+            const dialog = leaveDialog.popup() as ChatConfirmDialog
+            dialog.title = title
+            dialog.message = text
+            dialog.ask()
         }
         function onBlockConfirmationRequested(roomId: string, title: string) {
             page.askedRoomId = roomId
-            blockDialog.title = title
-            blockDialog.ask()
+            const dialog = blockDialog.popup() as ChatConfirmDialog
+            dialog.title = title
+            dialog.ask()
         }
         function onFolderChoiceRequested(roomId: string, folders: list<string>) {
             page.askedRoomId = roomId
-            folderSheet.folders = folders
-            folderSheet.choices = folders.concat([qsTrId("chatMenuCreateFolder")])
-            folderSheet.ask()
+            page.askedFolders = folders
+            const sheet = folderSheet.popup() as ChatChoiceSheet
+            sheet.choices = folders.concat([qsTrId("chatMenuCreateFolder")])
+            sheet.ask()
         }
         function onFolderNameRequested(roomId: string) {
             page.askedRoomId = roomId
-            folderNameDialog.ask()
+            (folderNameDialog.popup() as ChatFolderNameDialog).ask()
         }
         function onFolderEditorRequested(tag: string) {
-            folderEditor.edit(page.controller.createFolderEditor(tag, folderEditor))
+            const editor = folderEditor.popup() as ChatFolderEditorSheet
+            editor.edit(page.controller.createFolderEditor(tag, editor))
         }
         function onContactSheetRequested(username: string) {
-            lookupSheet.initialUsername = username
-            lookupSheet.controller = page.app.createAddContactSheet(username, lookupSheet)
-            lookupSheet.open()
+            const sheet = lookupSheet.popup() as AddContactSheet
+            sheet.initialUsername = username
+            sheet.controller = page.app.createAddContactSheet(username, sheet)
+            sheet.open()
         }
     }
 
-    ChatFolderEditorSheet {
+    // The questions are built the first time they are asked.
+    LazyPopup {
         id: folderEditor
-        placement: page.sheetPlacement
-        avatarHelper: page.app.avatar
+        host: page
+        component: Component {
+            ChatFolderEditorSheet {
+                placement: page.sheetPlacement
+                avatarHelper: page.app.avatar
+            }
+        }
     }
 
     // The people search's look-up row: the typed user name in the contact sheet.
-    AddContactSheet {
+    LazyPopup {
         id: lookupSheet
-        parent: Overlay.overlay
-        avatarHelper: page.app.avatar
-        onResultChosen: page.controller.contactSheetChanged()
-    }
-
-    MuteDurationSheet {
-        id: muteSheet
-        placement: page.sheetPlacement
-        onDurationChosen: (duration) => page.controller.muteChatChosen(page.askedRoomId, duration)
-    }
-
-    ChatConfirmDialog {
-        id: leaveDialog
-        property string action: ""
-        placement: page.sheetPlacement
-        okLabel: leaveDialog.title
-        cancelLabel: qsTrId("cancel")
-        destructive: true
-        onConfirmed: page.controller.confirmLeave(page.askedRoomId, action)
-    }
-
-    ChatConfirmDialog {
-        id: blockDialog
-        placement: page.sheetPlacement
-        okLabel: qsTrId("chatMenuBlock")
-        cancelLabel: qsTrId("cancel")
-        destructive: true
-        onConfirmed: page.controller.confirmBlock(page.askedRoomId)
-    }
-
-    ChatChoiceSheet {
-        id: folderSheet
-        property var folders: []
-        placement: page.sheetPlacement
-        title: qsTrId("chatMenuAddToFolder")
-        cancelLabel: qsTrId("cancel")
-        onChosen: (index) => {
-            if (index < folders.length)
-                page.controller.addChatToFolder(page.askedRoomId, folders[index])
-            else
-                folderNameDialog.ask()
+        host: page
+        component: Component {
+            AddContactSheet {
+                parent: Overlay.overlay
+                avatarHelper: page.app.avatar
+                onResultChosen: page.controller.contactSheetChanged()
+            }
         }
     }
 
-    ChatFolderNameDialog {
+    LazyPopup {
+        id: muteSheet
+        host: page
+        component: Component {
+            MuteDurationSheet {
+                placement: page.sheetPlacement
+                onDurationChosen: (duration) => page.controller.muteChatChosen(page.askedRoomId,
+                                                                               duration)
+            }
+        }
+    }
+
+    LazyPopup {
+        id: leaveDialog
+        host: page
+        component: Component {
+            ChatConfirmDialog {
+                id: leave
+                placement: page.sheetPlacement
+                okLabel: leave.title
+                cancelLabel: qsTrId("cancel")
+                destructive: true
+                onConfirmed: page.controller.confirmLeave(page.askedRoomId, page.askedAction)
+            }
+        }
+    }
+
+    LazyPopup {
+        id: blockDialog
+        host: page
+        component: Component {
+            ChatConfirmDialog {
+                placement: page.sheetPlacement
+                okLabel: qsTrId("chatMenuBlock")
+                cancelLabel: qsTrId("cancel")
+                destructive: true
+                onConfirmed: page.controller.confirmBlock(page.askedRoomId)
+            }
+        }
+    }
+
+    LazyPopup {
+        id: folderSheet
+        host: page
+        component: Component {
+            ChatChoiceSheet {
+                placement: page.sheetPlacement
+                title: qsTrId("chatMenuAddToFolder")
+                cancelLabel: qsTrId("cancel")
+                onChosen: (index) => {
+                    if (index < page.askedFolders.length)
+                        page.controller.addChatToFolder(page.askedRoomId, page.askedFolders[index])
+                    else
+                        (folderNameDialog.popup() as ChatFolderNameDialog).ask()
+                }
+            }
+        }
+    }
+
+    LazyPopup {
         id: folderNameDialog
-        placement: page.sheetPlacement
-        onNameEntered: (name) => {
-            if (page.controller.addChatToFolder(page.askedRoomId, name))
-                folderNameDialog.close()
-            else
-                folderNameDialog.error = qsTrId("chatMenuEnterFolderName")
+        host: page
+        component: Component {
+            ChatFolderNameDialog {
+                id: nameDialog
+                placement: page.sheetPlacement
+                onNameEntered: (name) => {
+                    if (page.controller.addChatToFolder(page.askedRoomId, name))
+                        nameDialog.close()
+                    else
+                        nameDialog.error = qsTrId("chatMenuEnterFolderName")
+                }
+            }
         }
     }
 }

@@ -280,6 +280,7 @@ Item {
 
         SettingsSection {
             objectName: "settings_encryption_section"
+            visible: page.controller.encryptionEntries.length > 0
             wide: page.wide
             SettingsEntryRows {
                 model: page.controller.encryptionEntries

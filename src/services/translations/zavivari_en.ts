@@ -3699,6 +3699,10 @@
         <source>Log in by phone number</source>
         <translation>Log in by phone number</translation>
     </message>
+    <message id="telegramLoginScanWithTelegram">
+        <source>Scan the code with Telegram</source>
+        <translation>Scan the code with Telegram</translation>
+    </message>
     <message id="telegramLoginQrHint">
         <source>In Telegram on your phone, go to Settings &gt; Devices &gt; Link Desktop Device and scan this code</source>
         <translation>In Telegram on your phone, go to Settings &gt; Devices &gt; Link Desktop Device and scan this code</translation>

@@ -3699,6 +3699,10 @@
         <source>Log in by phone number</source>
         <translation>เข้าสู่ระบบด้วยเบอร์โทรศัพท์</translation>
     </message>
+    <message id="telegramLoginScanWithTelegram">
+        <source>Scan the code with Telegram</source>
+        <translation>สแกนโค้ดด้วย Telegram</translation>
+    </message>
     <message id="telegramLoginQrHint">
         <source>In Telegram on your phone, go to Settings &gt; Devices &gt; Link Desktop Device and scan this code</source>
         <translation>ใน Telegram บนมือถือ ไปที่ ตั้งค่า &gt; อุปกรณ์ &gt; เชื่อมต่ออุปกรณ์เดสก์ท็อป แล้วสแกนโค้ดนี้</translation>

@@ -1,3 +1,5 @@
+#include "app/event_date_texts.h"
+#include "client/hidden_events.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "pages/chat_list/chat_list_texts.h"
@@ -88,6 +90,72 @@ TEST_F(ChatListRowTest, TheRowShowsDraftTypingTicksAndPreviewAsTheyCoverEachOthe
         EXPECT_EQ(row->senderName, QString::fromUtf8(c.sender));
         EXPECT_EQ(row->preview, QString::fromUtf8(c.preview));
         EXPECT_EQ(!row->time.isEmpty(), c.hasTime);
+    }
+}
+
+// A last event that the timeline hides gives the row neither its tick nor its time: both
+// follow the message the preview shows.
+TEST_F(ChatListRowTest, TheTickAndTimeFollowTheShownMessageNotAHiddenLastOne) {
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString bob = QStringLiteral("@bob:localhost");
+    constexpr qint64 day = 24 * 3600 * 1000;
+    constexpr qint64 shownAt = 10 * day;
+    constexpr qint64 hiddenAt = 12 * day;
+    // Bob read Alice's message, then wrote one that Alice deleted for herself.
+    RoomSyncBuilder &deleted = sync.joined(QStringLiteral("deleted"));
+    deleted.name(QStringLiteral("Deleted"))
+        .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .message(alice, QStringLiteral("seen?"), shownAt);
+    deleted.receipt(deleted.lastEventId(), bob);
+    deleted.message(bob, QStringLiteral("gone"), hiddenAt);
+    const QString gone = deleted.lastEventId();
+    // Bob wrote last; then Alice changed her name, which the timeline does not show.
+    RoomSyncBuilder &renamed = sync.joined(QStringLiteral("renamed"));
+    renamed.name(QStringLiteral("Renamed"))
+        .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .message(bob, QStringLiteral("hello"), shownAt);
+    renamed.rawTimelineEvent(QJsonObject{
+        {QStringLiteral("type"), QStringLiteral("m.room.member")},
+        {QStringLiteral("state_key"), alice},
+        {QStringLiteral("sender"), alice},
+        {QStringLiteral("event_id"), QStringLiteral("$renamed")},
+        {QStringLiteral("origin_server_ts"), hiddenAt},
+        {QStringLiteral("content"),
+         QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")},
+                     {QStringLiteral("displayname"), QStringLiteral("Ali")}}},
+        {QStringLiteral("unsigned"),
+         QJsonObject{{QStringLiteral("prev_content"),
+                      QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")},
+                                  {QStringLiteral("displayname"), QStringLiteral("Alice")}}}}}});
+    sync.applyTo(*client);
+    await(HiddenEvents::of(*client).hide(roomId(QStringLiteral("deleted")), QStringList{gone}));
+
+    ChatListController &page = openPage();
+    const QDateTime now = client->clock().now();
+    const QString shownTime =
+        formatEventDate(QDateTime::fromMSecsSinceEpoch(shownAt, Qt::UTC), now);
+    ASSERT_NE(shownTime, formatEventDate(QDateTime::fromMSecsSinceEpoch(hiddenAt, Qt::UTC), now));
+    struct Case {
+        const char *room;
+        const char *preview;
+        ChatListRow::Tick tick;
+    };
+    const Case cases[] = {
+        {"deleted", "seen?", ChatListRow::Tick::double_},
+        {"renamed", "hello", ChatListRow::Tick::none},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.room);
+        const QString id = roomId(QString::fromLatin1(c.room));
+        ASSERT_TRUE(eventually([&] {
+            const ChatListRow *row = rowOf(page, id);
+            return row && row->preview == QString::fromUtf8(c.preview);
+        }));
+        const ChatListRow *row = rowOf(page, id);
+        EXPECT_EQ(row->tick, c.tick);
+        EXPECT_EQ(row->time, shownTime);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/passive_client_encryption.h"
 #include "support/test_json.h"
 
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,20 @@ protected:
     QList<Client *> identityChecks;
     QStringList routes;
 };
+
+// The device is named after the system it really runs on.
+TEST(DeviceNameTest, TheSignedInDeviceIsNamedAfterItsComputerAndSystem) {
+#if defined(Q_OS_WIN)
+    const QString system = QStringLiteral("Windows");
+#elif defined(Q_OS_MACOS)
+    const QString system = QStringLiteral("macOS");
+#else
+    const QString system = QStringLiteral("Linux");
+#endif
+    EXPECT_EQ(windowsDeviceName(QStringLiteral("ZaviVari")),
+              QStringLiteral("ZaviVari ") + QSysInfo::machineHostName() + QStringLiteral(" (") +
+                  system + QLatin1Char(')'));
+}
 
 TEST_F(PostSignInLandingControllerTest, NamesADefaultNamedDeviceAndGoesOnToTheChatList) {
     struct Case {

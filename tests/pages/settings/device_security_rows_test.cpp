@@ -1,6 +1,7 @@
 #include "company/crypto_identity/key_escrow_service.h"
 #include "encryption/identity_fixture.h"
 #include "pages/settings/privacy_security_controller.h"
+#include "pages/settings/settings_home_controller.h"
 #include "support/crypto_identity_job.h"
 #include "support/fake_company_server.h"
 #include "support/language_scope.h"
@@ -90,6 +91,42 @@ TEST_F(DeviceSecurityRowsTest, TheCompanysOwnerGetsTheRecoveryKeyRow) {
     ASSERT_TRUE(processEventsUntil([&] { return page->recoveryKeyShown(); }));
     page->showRecoveryKey();
     EXPECT_EQ(keysShown, QStringList{client->clientName()});
+}
+
+// The settings home's "Verify this device" row follows the same state as the privacy page's:
+// it is there while the device is not verified and goes once it is.
+TEST_F(DeviceSecurityRowsTest, TheSettingsHomeOffersVerificationOnlyUntilTheDeviceIsVerified) {
+    attachRows();
+    QStringList visited;
+    SettingsHomeEnvironment environment;
+    environment.go = [&visited](const QString &location) { visited.append(location); };
+    environment.dialogs = &dialogs;
+    environment.clock = clock;
+    environment.escrow = services.get();
+    auto home = std::make_unique<SettingsHomeController>(std::move(environment));
+    home->setActiveClient(std::shared_ptr<Client>(std::shared_ptr<Client>(), client.get()));
+    ASSERT_TRUE(processEventsUntil([&] { return !home->loading(); }));
+
+    const QList<SettingsEntry> entries = home->encryptionEntries();
+    ASSERT_EQ(entries.size(), 1) << "not verified yet";
+    EXPECT_EQ(entries.first().title, QStringLiteral("Verify this device"));
+    int asked = 0;
+    QObject::connect(home.get(), &SettingsHomeController::verifyDeviceRequested,
+                     [&asked] { ++asked; });
+    home->activate(entries.first().key);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(visited.isEmpty());
+
+    const auto changes = testing::recordSignal(home.get(), &SettingsHomeController::changed);
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    ASSERT_TRUE(testing::runCryptoIdentityJob(*coordinator, *client, *clock));
+    ASSERT_EQ(coordinator->stateOf(cryptoAccountKey(*client)), CryptoIdentityState::ready);
+    EXPECT_FALSE(changes->isEmpty()) << "the page is drawn again";
+    EXPECT_TRUE(home->encryptionEntries().isEmpty());
+    EXPECT_FALSE(page->verifyDeviceShown());
+    home->activate(entries.first().key);
+    EXPECT_EQ(asked, 1) << "nothing to verify any more";
+    home.reset();
 }
 
 } // namespace

@@ -197,20 +197,6 @@ TEST_F(SettingsHomeControllerTest, RowsGoToTheirPages) {
                                     QStringLiteral("/rooms/settings/devices")}));
 }
 
-TEST_F(SettingsHomeControllerTest, VerifyThisDeviceAsksTheAppForItsPage) {
-    const LanguageScope english(Language::english);
-    openPage();
-    const QList<SettingsEntry> entries = page->encryptionEntries();
-    ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries.first().title, QStringLiteral("Verify this device"));
-    int asked = 0;
-    QObject::connect(page.get(), &SettingsHomeController::verifyDeviceRequested,
-                     [&asked] { ++asked; });
-    page->activate(entries.first().key);
-    EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(visited.isEmpty());
-}
-
 TEST_F(SettingsHomeControllerTest, LinkedSystemsShowTheirSiteOrTheirNumber) {
     openPage();
     struct Case {

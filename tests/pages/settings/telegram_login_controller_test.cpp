@@ -57,6 +57,28 @@ TEST_F(TelegramLoginControllerTest, QrFlowWaitsByItselfTakesNewCodesAndClosesLin
     EXPECT_EQ(bridge.logins(QStringLiteral("@alice:localhost")).size(), 1);
 }
 
+// The bridge writes its instructions in English; the QR step's are the app's own, in the
+// app's language.
+TEST_F(TelegramLoginControllerTest, TheQrInstructionsFollowTheAppsLanguage) {
+    auto dialog = open();
+    dialog->startFlow(QStringLiteral("qr"));
+    ASSERT_TRUE(processEventsUntil([&] { return bridge.heldQrWaits() == 1; }));
+    ASSERT_FALSE(dialog->qrData().isEmpty());
+    const struct {
+        Language language;
+        QString instructions;
+    } cases[] = {
+        {Language::english, QStringLiteral("Scan the code with Telegram")},
+        {Language::thai, QStringLiteral("สแกนโค้ดด้วย Telegram")},
+    };
+    for (const auto &c : cases) {
+        const testing::LanguageScope language(c.language);
+        EXPECT_EQ(dialog->instructions(), c.instructions);
+    }
+    dialog->cancel();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog->closed(); }));
+}
+
 TEST_F(TelegramLoginControllerTest, PhoneFlowPrefillsMasksAndSendsOneStepForTwoPresses) {
     TelegramBridgeLogin known;
     known.id = QStringLiteral("tg9");
