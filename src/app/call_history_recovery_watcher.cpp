@@ -48,9 +48,7 @@ void CallHistoryRecoveryWatcher::watch(const std::shared_ptr<Client> &client) {
     // Rooms from an earlier sync are there already: read them now, not at the next sync.
     if (client->prevBatch() && !client->prevBatch()->isEmpty()) {
         watched.roomsDone = true;
-        for (const std::shared_ptr<Room> &room : client->rooms) {
-            runDetached(recoverRoom(room));
-        }
+        runDetached(recoverAll(QPointer<CallHistoryRecoveryWatcher>(this), client->rooms));
     }
 }
 
@@ -70,12 +68,14 @@ void CallHistoryRecoveryWatcher::onSync(const std::weak_ptr<Client> &weak,
         return;
     }
     Watched &watched = found->second;
-    QList<std::shared_ptr<Room>> rooms;
     if (!watched.roomsDone) {
         // The first sync brought the account's rooms: all of them once.
         watched.roomsDone = true;
-        rooms = client->rooms;
-    } else if (update.rooms && update.rooms->join) {
+        runDetached(recoverAll(QPointer<CallHistoryRecoveryWatcher>(this), client->rooms));
+        return;
+    }
+    QList<std::shared_ptr<Room>> rooms;
+    if (update.rooms && update.rooms->join) {
         for (auto it = update.rooms->join->cbegin(); it != update.rooms->join->cend(); ++it) {
             if (!it->timeline || !it->timeline->events) {
                 continue;
@@ -92,6 +92,20 @@ void CallHistoryRecoveryWatcher::onSync(const std::weak_ptr<Client> &weak,
     }
     for (std::shared_ptr<Room> &room : rooms) {
         runDetached(recoverRoom(std::move(room)));
+    }
+}
+
+QCoro::Task<void> CallHistoryRecoveryWatcher::recoverAll(QPointer<CallHistoryRecoveryWatcher> self,
+                                                         QList<std::shared_ptr<Room>> rooms) {
+    // One room after the other: an account with many rooms does not open all their
+    // timelines at once.
+    for (std::shared_ptr<Room> &room : rooms) {
+        if (!self) {
+            co_return;
+        }
+        if (room->membership() == Membership::join) {
+            co_await self->recoverRoom(std::move(room));
+        }
     }
 }
 

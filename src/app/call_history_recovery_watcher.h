@@ -58,6 +58,8 @@ signals:
     void recovered(const QString &roomId);
 
 private:
+    static QCoro::Task<void> recoverAll(QPointer<CallHistoryRecoveryWatcher> self,
+                                        QList<std::shared_ptr<Room>> rooms);
     static QCoro::Task<void> run(QPointer<CallHistoryRecoveryWatcher> self,
                                  std::shared_ptr<Room> room, QString key);
     void onSync(const std::weak_ptr<Client> &client, const SyncUpdate &update);

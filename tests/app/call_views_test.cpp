@@ -9,7 +9,6 @@
 #include "calls/group_call_controller.h"
 #include "calls/loopback_call_engine.h"
 #include "calls/screen_share_chooser_model.h"
-#include "client/open_client_database.h"
 #include "encryption/encryption_factory.h"
 #include "room/room.h"
 #include "services/settings_store.h"
@@ -17,7 +16,6 @@
 #include "support/fake_media_server.h"
 #include "support/language_scope.h"
 #include "support/signed_in_client_fixture.h"
-#include "support/stored_session.h"
 
 #include <QJsonDocument>
 #include <QQmlComponent>
@@ -54,12 +52,7 @@ protected:
         SignedInClientFixture::SetUp();
         homeserver.addUser(bobId, QStringLiteral("pw"));
         homeserver.addUser(carolId, QStringLiteral("pw"));
-        const FakeSession bobSession = homeserver.createSession(bobId, QStringLiteral("BOB"));
-        auto database = await(openClientDatabase(QStringLiteral("bob"), environment));
-        await(database->insertClient(storedSession(homeserver, bobSession)));
-        bobClient =
-            std::make_shared<Client>(QStringLiteral("bob"), std::move(database), clientOptions());
-        await(bobClient->init());
+        bobClient = signInAnother(QStringLiteral("bob"), bobId, QStringLiteral("BOB"));
         groupId = homeserver.createRoom(aliceId, {bobId, carolId}, QStringLiteral("Team"));
         ASSERT_TRUE(processEventsUntil(
             [&] { return client->getRoomById(groupId) && bobClient->getRoomById(groupId); }));

@@ -609,7 +609,7 @@ void seedCallHistoryDemo(FakeHomeserver &homeserver, const QString &withAlice,
     const QString bob = QStringLiteral("@bob:localhost");
     const auto ring = [&](const QString &room, const QString &caller, qint64 at, bool video,
                           QJsonObject mentions) {
-        return homeserver.appendEvent(room, caller, eventType::rtcNotification,
+        return homeserver.appendEvent(room, caller, zv::eventType::rtcNotification,
                                       QJsonObject{{"notification_type", "ring"},
                                                   {"sender_ts", at},
                                                   {"lifetime", 30000},

@@ -47,7 +47,8 @@ Item {
         padding: 0
         onClosed: devices.dismiss()
 
-        contentItem: ColumnLayout {
+        ColumnLayout {
+            anchors.fill: parent
             spacing: 0
             Repeater {
                 model: devices.entries

@@ -105,14 +105,17 @@ Item {
 
         Repeater {
             model: participants.people
-            delegate: ItemDelegate {
+            delegate: Item {
                 id: personRow
                 required property callPersonRow modelData
                 objectName: "call_person_" + modelData.userId
                 Layout.fillWidth: true
-                leftPadding: sheet.sidePadding
-                rightPadding: Theme.spacingSmall
-                contentItem: RowLayout {
+                implicitHeight: personLine.implicitHeight + 2 * Theme.spacingSmall
+                RowLayout {
+                    id: personLine
+                    anchors.fill: parent
+                    anchors.leftMargin: sheet.sidePadding
+                    anchors.rightMargin: Theme.spacingSmall
                     spacing: Theme.spacingMedium
                     Avatar {
                         helper: sheet.avatarHelper
@@ -345,13 +348,22 @@ Item {
         anchors.centerIn: parent
         modal: true
         title: participants.confirmTitle
-        onRejected: participants.confirm(false)
-        footer: DialogButtonBox {
+        // Dismissed: the action does not run.
+        onClosed: {
+            if (participants.confirming)
+                participants.confirm(false)
+        }
+
+        RowLayout {
+            spacing: Theme.spacingSmall
+            Item {
+                Layout.fillWidth: true
+            }
             Button {
                 objectName: "call_moderation_confirm_cancel"
                 flat: true
                 text: qsTrId("cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: participants.confirm(false)
             }
             Button {
                 objectName: "call_moderation_confirm_ok"
@@ -359,13 +371,8 @@ Item {
                 text: participants.confirmOkLabel
                 palette.buttonText: participants.confirmDestructive ? Theme.error
                                                                     : Theme.primary
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: participants.confirm(true)
             }
-        }
-        onAccepted: participants.confirm(true)
-        onClosed: {
-            if (participants.confirming)
-                participants.confirm(false)
         }
     }
 }

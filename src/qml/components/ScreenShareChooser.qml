@@ -50,66 +50,75 @@ Item {
         title: qsTrId("callShareScreenTitle")
         onClosed: screens.dismiss()
 
-        contentItem: GridView {
-            id: grid
-            objectName: "screen_share_grid"
-            implicitWidth: chooser.areaWidth
-            implicitHeight: chooser.areaHeight
-            clip: true
-            readonly property int columns: Math.max(1, Math.ceil((width + chooser.tileGap)
-                                                                 / (chooser.tileMaxWidth + chooser.tileGap)))
-            cellWidth: width / columns
-            cellHeight: (cellWidth - chooser.tileGap) / chooser.tileAspect + chooser.tileGap
-            model: screens.sources
-            delegate: ItemDelegate {
-                id: tile
-                required property screenSourceRow modelData
-                required property int index
-                objectName: "screen_source_" + index
-                width: grid.cellWidth - chooser.tileGap
-                height: grid.cellHeight - chooser.tileGap
-                padding: 0
-                onClicked: screens.choose(index)
-                contentItem: ColumnLayout {
-                    spacing: Theme.spacingXSmall
-                    Item {
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        Image {
-                            objectName: "screen_source_thumbnail"
-                            anchors.fill: parent
-                            visible: tile.modelData.thumbnail !== ""
-                            fillMode: Image.PreserveAspectFit
-                            source: tile.modelData.thumbnail
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: Theme.spacingSmall
+
+            GridView {
+                id: grid
+                objectName: "screen_share_grid"
+                Layout.preferredWidth: chooser.areaWidth
+                Layout.preferredHeight: chooser.areaHeight
+                clip: true
+                readonly property int columns: Math.max(
+                    1, Math.ceil((width + chooser.tileGap) / (chooser.tileMaxWidth + chooser.tileGap)))
+                cellWidth: width / columns
+                cellHeight: (cellWidth - chooser.tileGap) / chooser.tileAspect + chooser.tileGap
+                model: screens.sources
+                delegate: ItemDelegate {
+                    id: tile
+                    required property screenSourceRow modelData
+                    required property int index
+                    objectName: "screen_source_" + index
+                    width: grid.cellWidth - chooser.tileGap
+                    height: grid.cellHeight - chooser.tileGap
+                    padding: 0
+                    onClicked: screens.choose(index)
+                    contentItem: ColumnLayout {
+                        spacing: Theme.spacingXSmall
+                        Item {
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            Image {
+                                objectName: "screen_source_thumbnail"
+                                anchors.fill: parent
+                                visible: tile.modelData.thumbnail !== ""
+                                fillMode: Image.PreserveAspectFit
+                                source: tile.modelData.thumbnail
+                            }
+                            AppIcon {
+                                anchors.centerIn: parent
+                                visible: tile.modelData.thumbnail === ""
+                                name: tile.modelData.screen ? "desktop_windows" : "web_asset"
+                                size: Theme.iconLarge
+                                color: Theme.textSecondary
+                            }
                         }
-                        AppIcon {
-                            anchors.centerIn: parent
-                            visible: tile.modelData.thumbnail === ""
-                            name: tile.modelData.screen ? "desktop_windows" : "web_asset"
-                            size: Theme.iconLarge
-                            color: Theme.textSecondary
+                        Label {
+                            objectName: "screen_source_name"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: chooser.nameHeight
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            horizontalAlignment: Text.AlignHCenter
+                            color: Theme.textPrimary
+                            text: tile.modelData.name
                         }
-                    }
-                    Label {
-                        objectName: "screen_source_name"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: chooser.nameHeight
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        horizontalAlignment: Text.AlignHCenter
-                        color: Theme.textPrimary
-                        text: tile.modelData.name
                     }
                 }
             }
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "screen_share_cancel"
-                flat: true
-                text: qsTrId("cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            RowLayout {
+                Layout.fillWidth: true
+                Item {
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "screen_share_cancel"
+                    flat: true
+                    text: qsTrId("cancel")
+                    onClicked: screens.dismiss()
+                }
             }
         }
     }
