@@ -15,6 +15,7 @@
 #include "support/fake_company_server.h"
 #include "support/fake_media_server.h"
 #include "support/language_scope.h"
+#include "support/quick_input.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <QJsonDocument>
@@ -118,35 +119,10 @@ protected:
 
     // A control of the loaded view or of its popups, by object name.
     QObject *find(const QString &name) const {
-        if (QObject *found = findIn(view.get(), name)) {
+        if (QObject *found = findByName(view.get(), name)) {
             return found;
         }
-        return findIn(window.contentItem(), name);
-    }
-    // Through object children and visual children: delegates and popups are not always
-    // object children of their view.
-    static QObject *findIn(QObject *object, const QString &name) {
-        if (!object) {
-            return nullptr;
-        }
-        if (object->objectName() == name) {
-            return object;
-        }
-        for (QObject *child : object->children()) {
-            if (QObject *found = findIn(child, name)) {
-                return found;
-            }
-        }
-        if (auto *item = qobject_cast<QQuickItem *>(object)) {
-            for (QQuickItem *child : item->childItems()) {
-                if (child->parent() != object) {
-                    if (QObject *found = findIn(child, name)) {
-                        return found;
-                    }
-                }
-            }
-        }
-        return nullptr;
+        return findByName(window.contentItem(), name);
     }
     static bool isShown(QObject *item) {
         auto *quick = qobject_cast<QQuickItem *>(item);

@@ -14,7 +14,8 @@ Item {
     required property ChatApp app
     // The window's wide layout.
     property bool wide: false
-    readonly property CallsPageController controller: app.createCallsPage(page)
+    // The active account's; a view test hands in its own.
+    property CallsPageController controller: app.createCallsPage(page)
     readonly property int wideAvatarSize: 44
     readonly property int narrowAvatarSize: 40
     readonly property int menuButtonSize: 44
