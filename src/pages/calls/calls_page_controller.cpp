@@ -77,6 +77,7 @@ CallsPageController::~CallsPageController() = default;
 void CallsPageController::setMissedOnly(bool missedOnly) {
     if (missedOnly_ != missedOnly) {
         missedOnly_ = missedOnly;
+        layoutChanged_ = true;
         rebuild();
     }
 }
@@ -84,6 +85,7 @@ void CallsPageController::setMissedOnly(bool missedOnly) {
 void CallsPageController::setWide(bool wide) {
     if (wide_ != wide) {
         wide_ = wide;
+        layoutChanged_ = true;
         rebuild();
     }
 }
@@ -119,6 +121,11 @@ void CallsPageController::rebuild() {
             rows.append(std::move(row));
         }
     }
+    // A sync that changes none of the rows leaves the list where the user scrolled it.
+    if (rows == rows_ && !layoutChanged_) {
+        return;
+    }
+    layoutChanged_ = false;
     rows_ = std::move(rows);
     emit changed();
 }

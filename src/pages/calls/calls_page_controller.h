@@ -120,6 +120,8 @@ private:
     bool missedOnly_ = false;
     bool wide_ = false;
     bool clearing_ = false;
+    // The filter or the layout changed: the next rebuild tells the view.
+    bool layoutChanged_ = true;
     Subscription sync_;
     QMetaObject::Connection historyChanged_;
 };

@@ -6,6 +6,7 @@
 #include "support/next_signal.h"
 #include "support/open_dialog_host.h"
 
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -196,6 +197,28 @@ TEST_F(CallsPageControllerTest, ATapCallsBackNarrowAndOpensTheChatWide) {
     EXPECT_EQ(calls, (QList<std::pair<QString, bool>>{{directId, true}, {roomId, false}}));
     EXPECT_EQ(locations, (QStringList{"/rooms/" + roomId, "/rooms/" + directId + "/details",
                                       "/rooms/contacts", "/rooms/" + roomId}));
+}
+
+TEST_F(CallsPageControllerTest, ASyncThatChangesNoRowLeavesTheListAloneAndARenameShows) {
+    add(roomId, CallDirection::missed, 60);
+    open();
+    int changes = 0;
+    QObject::connect(page.get(), &CallsPageController::changed, [&] { ++changes; });
+    client->setBackgroundSync(true);
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("hi"));
+    clock->advance(Client::syncThrottle);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::optional<Event> &last = room->lastEvent();
+        return last && last->content.value(QStringLiteral("body")).toString() == "hi";
+    }));
+    EXPECT_EQ(changes, 0) << "the list keeps its place";
+
+    homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.name"),
+                           QJsonObject{{"name", "Plans B"}}, QString());
+    clock->advance(Client::syncThrottle);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !page->rows().isEmpty() && page->rows()[0].name == "Plans B"; }));
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(CallsPageControllerTest, ClearingAsksFirstAndClearsTheStoredLogOnOk) {
