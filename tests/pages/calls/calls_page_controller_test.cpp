@@ -1,10 +1,5 @@
-#include "pages/calls/calls_page_controller.h"
-#include "room/room.h"
-#include "room/signed_in_room_fixture.h"
-#include "services/settings_store.h"
+#include "pages/calls/calls_page_fixture.h"
 #include "support/language_scope.h"
-#include "support/next_signal.h"
-#include "support/open_dialog_host.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -79,47 +74,17 @@ TEST(CallsPageTexts, TheNarrowDateIsTheWeekdayWithinSixWholeDaysElseMonthAndDay)
     EXPECT_EQ(callRowDateText(now.addDays(-7), now, false), QStringLiteral("Dec 24"));
 }
 
-// Alice's calls page over her log, with a direct chat with Bob and the group "Plans".
-class CallsPageControllerTest : public SignedInRoomFixture {
+// Alice's calls page over her log.
+class CallsPageControllerTest : public CallsPageFixture {
 protected:
     LanguageScope english{Language::english};
 
-    void SetUp() override {
-        SignedInRoomFixture::SetUp();
-        directId = homeserver.createDirectChat(alice, bob);
-        initAndSync();
-        ASSERT_TRUE(client->getRoomById(directId));
-        ASSERT_TRUE(dir.isValid());
-        settings = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
-        history = std::make_unique<CallHistoryStore>(*settings, alice);
-        shared = std::shared_ptr<Client>(client.get(), [](Client *) {});
-    }
-
     void TearDown() override {
         page.reset();
-        history.reset();
-        settings.reset();
-        SignedInRoomFixture::TearDown();
+        CallsPageFixture::TearDown();
     }
 
-    void add(const QString &in, CallDirection direction, qint64 secondsAgo,
-             std::chrono::seconds duration = 0s, bool video = false) {
-        await(history->add(
-            CallHistoryEntry{in, direction, video, clock->now().addSecs(-secondsAgo), duration}));
-    }
-
-    void open() {
-        CallsPageEnvironment environment;
-        environment.client = shared;
-        environment.history = history.get();
-        environment.clock = clock;
-        environment.dialogs = &dialogs;
-        environment.startCall = [this](const QString &callRoomId, bool video) {
-            calls.append({callRoomId, video});
-        };
-        environment.go = [this](const QString &location) { locations.append(location); };
-        page = std::make_unique<CallsPageController>(std::move(environment));
-    }
+    void open() { page = std::make_unique<CallsPageController>(environment()); }
 
     QStringList roomsShown() const {
         QStringList ids;
@@ -129,15 +94,7 @@ protected:
         return ids;
     }
 
-    QTemporaryDir dir;
-    QString directId;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<CallHistoryStore> history;
-    std::shared_ptr<Client> shared;
-    OpenDialogHost dialogs;
     std::unique_ptr<CallsPageController> page;
-    QList<std::pair<QString, bool>> calls;
-    QStringList locations;
 };
 
 TEST_F(CallsPageControllerTest, RowsOfKnownRoomsNewestFirstWithTheirWordsAndLengths) {

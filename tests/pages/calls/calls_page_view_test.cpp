@@ -2,19 +2,14 @@
 
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
-#include "pages/calls/calls_page_controller.h"
-#include "room/room.h"
-#include "room/signed_in_room_fixture.h"
-#include "services/settings_store.h"
+#include "pages/calls/calls_page_fixture.h"
 #include "support/language_scope.h"
-#include "support/open_dialog_host.h"
 #include "support/quick_input.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,39 +20,21 @@ using namespace testing;
 using namespace std::chrono_literals;
 
 // Alice's calls: Bob's video call she answered, a missed group ring in "Plans".
-class CallsPageViewTest : public SignedInRoomFixture {
+class CallsPageViewTest : public CallsPageFixture {
 protected:
     // The app's language is Thai until the user picks another.
     LanguageScope thai{Language::thai};
 
     void SetUp() override {
-        SignedInRoomFixture::SetUp();
-        directId = homeserver.createDirectChat(alice, bob);
-        initAndSync();
-        ASSERT_TRUE(client->getRoomById(directId));
-        ASSERT_TRUE(dir.isValid());
-        settings = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
-        history = std::make_unique<CallHistoryStore>(*settings, alice);
-        await(history->add(CallHistoryEntry{directId, CallDirection::incoming, true,
-                                            clock->now().addSecs(-60), 125s}));
-        await(history->add(CallHistoryEntry{roomId, CallDirection::missed, false,
-                                            clock->now().addSecs(-600), 0s}));
-        shared = std::shared_ptr<Client>(client.get(), [](Client *) {});
+        CallsPageFixture::SetUp();
+        add(directId, CallDirection::incoming, 60, 125s, true);
+        add(roomId, CallDirection::missed, 600);
         host = std::make_unique<QmlRootViewHost>(engine);
         host->showChatApp(std::make_shared<ClientList>(ClientList{shared}), {}, settings.get());
         app = qobject_cast<ChatApp *>(host->controller());
         ASSERT_TRUE(app);
 
-        CallsPageEnvironment environment;
-        environment.client = shared;
-        environment.history = history.get();
-        environment.clock = clock;
-        environment.dialogs = &dialogs;
-        environment.startCall = [this](const QString &callRoomId, bool video) {
-            calls.append({callRoomId, video});
-        };
-        environment.go = [this](const QString &location) { locations.append(location); };
-        controller = new CallsPageController(std::move(environment));
+        controller = new CallsPageController(environment());
 
         QQmlComponent component(
             &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/CallsPage.qml")));
@@ -77,9 +54,7 @@ protected:
         view.reset();
         host.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        history.reset();
-        settings.reset();
-        SignedInRoomFixture::TearDown();
+        CallsPageFixture::TearDown();
     }
 
     QObject *find(const QString &name) const { return findByName(view.get(), name); }
@@ -92,20 +67,12 @@ protected:
         return item && item->isVisible();
     }
 
-    QTemporaryDir dir;
-    QString directId;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<CallHistoryStore> history;
-    std::shared_ptr<Client> shared;
     QQmlEngine engine;
     std::unique_ptr<QmlRootViewHost> host;
     ChatApp *app = nullptr;
-    OpenDialogHost dialogs;
     CallsPageController *controller = nullptr;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> view;
-    QList<std::pair<QString, bool>> calls;
-    QStringList locations;
 };
 
 TEST_F(CallsPageViewTest, TheRowsShowTheirCallsAndCallBackByLayout) {
