@@ -13,6 +13,7 @@
 #include "app/avatar.h"
 #include "app/back_navigation_scope.h"
 #include "app/call_overlay_state.h"
+#include "app/call_history_recovery_watcher.h"
 #include "app/case_alerts.h"
 #include "app/incoming_call_sheet_state.h"
 #include "app/incoming_calls.h"
@@ -44,6 +45,7 @@
 #include "pages/admin/sign_in_requests_page_controller.h"
 #include "pages/call/call_page_controller.h"
 #include "pages/call/call_page_factory.h"
+#include "pages/calls/calls_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
 #include "pages/chat_details/add_members_controller.h"
@@ -362,6 +364,22 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         };
         callOverlay_ = std::make_unique<CallOverlayState>(std::move(overlay));
         notifications_ = notifications;
+        CallHistoryRecoveryWatcher::Environment recovery;
+        recovery.clock = clock;
+        recovery.historyOf = [this](const QString &userId) {
+            return activeCall_->historyOf(userId);
+        };
+        recovery.onCallEvent = [notifications](Client &client, const Event &event) {
+            notifications->rings().onCallEvent(client, event);
+        };
+        callHistoryRecovery_ = std::make_unique<CallHistoryRecoveryWatcher>(std::move(recovery));
+        const auto watchAccounts = [this] {
+            for (const std::shared_ptr<Client> &client : clientsController_->signedInClients()) {
+                callHistoryRecovery_->watch(client);
+            }
+        };
+        connect(clientsController_.get(), &ClientsController::clientsChanged, this, watchAccounts);
+        watchAccounts();
     }
     clientsController_->start();
     router_->go(QStringLiteral("/"));
@@ -603,6 +621,30 @@ ContactsPageController *ChatApp::createContactsPage(QObject *view) {
         return nullptr;
     }
     return ownedByItsView(new ContactsPageController(client, view));
+}
+
+CallsPageController *ChatApp::createCallsPage(QObject *view) {
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    if (!client || !client->userID()) {
+        return nullptr;
+    }
+    CallsPageEnvironment environment;
+    environment.client = client;
+    environment.history = activeCall_ ? activeCall_->historyOf(*client->userID()) : nullptr;
+    environment.clock = clock_;
+    environment.dialogs = &dialogs_;
+    environment.startCall = [clients = QPointer<ClientsController>(clientsController_.get())](
+                                const QString &roomId, bool /*video*/) {
+        if (clients) {
+            clients->startCall(std::nullopt, roomId);
+        }
+    };
+    environment.go = [router = QPointer<AppRouter>(router_.get())](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+    return ownedByItsView(new CallsPageController(std::move(environment), view));
 }
 
 AddContactController *ChatApp::createAddContactSheet(const QString &initialUsername,

@@ -32,6 +32,7 @@ Q_MOC_INCLUDE("app/service_message_prompt.h")
 Q_MOC_INCLUDE("pages/chat_list/new_chat_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/new_group_controller.h")
 Q_MOC_INCLUDE("pages/contacts/add_contact_controller.h")
+Q_MOC_INCLUDE("pages/calls/calls_page_controller.h")
 Q_MOC_INCLUDE("pages/contacts/contacts_page_controller.h")
 Q_MOC_INCLUDE("pages/contacts/my_qr_code_controller.h")
 Q_MOC_INCLUDE("pages/contacts/profile_link_controller.h")
@@ -77,6 +78,7 @@ class SettingsStore;
 class KeyEscrowServices;
 class AboutAppDialog;
 class ActiveCall;
+class CallHistoryRecoveryWatcher;
 class AlertSoundPlayer;
 class AppLockScreenController;
 class BlockedUsersController;
@@ -92,6 +94,7 @@ class LinkedSystemsController;
 class TelegramLinkFlow;
 class EditProfileController;
 class PrivacySecurityController;
+class CallsPageController;
 class ContactsPageController;
 class MyQrCodeController;
 class ProfileLinkController;
@@ -371,6 +374,8 @@ public:
     // The contacts tab, the page a profile link leads to and the own QR code, of the active
     // account; none while it is signed out.
     Q_INVOKABLE zv::ContactsPageController *createContactsPage(QObject *view);
+    // The calls page of the active account; none while it is signed out.
+    Q_INVOKABLE zv::CallsPageController *createCallsPage(QObject *view);
     // The add-contact sheet opened outside the contacts page (a search's look-up row).
     Q_INVOKABLE zv::AddContactController *createAddContactSheet(const QString &initialUsername,
                                                                 QObject *view);
@@ -440,6 +445,8 @@ private:
     std::unique_ptr<CallOverlayState> callOverlay_;
     // Outlives the app; its call hooks are taken back when the app goes.
     QPointer<AppNotifications> notifications_;
+    // Reads the call logs of activeCall_: goes first.
+    std::unique_ptr<CallHistoryRecoveryWatcher> callHistoryRecovery_;
     std::unique_ptr<CaseAlerts> caseAlerts_;
     std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;

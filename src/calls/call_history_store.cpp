@@ -1,9 +1,20 @@
 #include "calls/call_history_store.h"
 
 #include "api/logger.h"
+#include "api/matrix_names.h"
+#include "app/ring_manager.h"
+#include "client/client.h"
+#include "company/event_checks.h"
+#include "company/privacy/privacy_history.h"
+#include "company/privacy/privacy_rules.h"
+#include "room/call_summary.h"
+#include "room/room.h"
 #include "services/settings_store.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <algorithm>
 
@@ -23,6 +34,29 @@ std::optional<qint64> integerOf(const QJsonValue &value) {
         return std::nullopt;
     }
     return qint64(value.toDouble());
+}
+
+const QString sessionIdKey = QStringLiteral("com.zavivari.call.session_id");
+const QString callSummaryType = QStringLiteral("com.zavivari.call.summary");
+const QString callDeclineType = QStringLiteral("com.zavivari.call.decline");
+// A ring that is never settled is taken to have ended this long after it started.
+constexpr qint64 unsettledCallSeconds = 2 * 60 * 60;
+constexpr int recoveryDays = 7;
+
+std::optional<QString> sessionOf(const Event &event) {
+    const QJsonValue value = event.content.value(sessionIdKey);
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+bool mentionsUser(const Event &event, const QString &userId) {
+    const QJsonObject mentions = event.content.value(QStringLiteral("m.mentions")).toObject();
+    return mentions.value(QStringLiteral("room")).toBool() ||
+           mentions.value(QStringLiteral("user_ids")).toArray().contains(userId);
+}
+
+bool isVideoRing(const Event &ring) {
+    return ring.content.value(QStringLiteral("video")).toBool() ||
+           ring.content.value(QStringLiteral("m.call.intent")).toString() == QLatin1String("video");
 }
 
 void sortNewestFirst(QList<CallHistoryEntry> &rows) {
@@ -113,7 +147,7 @@ QString CallHistoryStore::storageKey() const {
     return QStringLiteral("zavivari.call_history.") + userId_;
 }
 
-QCoro::Task<void> CallHistoryStore::add(CallHistoryEntry entry) {
+void CallHistoryStore::insert(CallHistoryEntry entry) {
     const QString key = entry.key();
     rows_.removeIf([&](const CallHistoryEntry &row) { return row.key() == key; });
     rows_.append(std::move(entry));
@@ -121,8 +155,140 @@ QCoro::Task<void> CallHistoryStore::add(CallHistoryEntry entry) {
     if (rows_.size() > maxRows) {
         rows_.resize(maxRows);
     }
+}
+
+QCoro::Task<void> CallHistoryStore::add(CallHistoryEntry entry) {
+    insert(std::move(entry));
     emit changed();
     co_await write();
+}
+
+QCoro::Task<void> CallHistoryStore::recoverFromEvents(QList<Event> events, QDateTime now) {
+    const QDateTime cutOff = now.addDays(-recoveryDays);
+    // The settlements once: what refers to which ring, the summaries of each group session
+    // and the sessions the own user joined.
+    QHash<QString, QList<const Event *>> byRing;
+    QHash<QString, QList<const Event *>> summariesBySession;
+    QSet<QString> joinedSessions;
+    for (const Event &event : std::as_const(events)) {
+        if (event.isRedacted()) {
+            continue;
+        }
+        if (const std::optional<QString> ring = event.relatesToEventId()) {
+            byRing[*ring].append(&event);
+        }
+        const std::optional<QString> session = sessionOf(event);
+        if (!session) {
+            continue;
+        }
+        if (event.type == callSummaryType) {
+            summariesBySession[*session].append(&event);
+        } else if (event.type == eventType::callMember && event.sender == userId_) {
+            joinedSessions.insert(*session);
+        }
+    }
+
+    bool changedRows = false;
+    for (const Event &ring : std::as_const(events)) {
+        if (ring.type != eventType::rtcNotification || !ring.room) {
+            continue;
+        }
+        Room &room = *ring.room;
+        const bool group = !room.directChatPartnerId();
+        const std::optional<QString> session = sessionOf(ring);
+        // A group call is logged once it is over.
+        if (group && !callMembersOf(room, session, now).isEmpty()) {
+            continue;
+        }
+        if (Client *client = Client::of(room)) {
+            if (isCallFromBlockedSender(*client, ring) ||
+                (!group && directChatPersonOf(room) &&
+                 PrivacyHistory::of(*client).isBlockedCall(ring))) {
+                continue;
+            }
+        }
+        if (ring.isRedacted() || ring.sender == userId_ || ring.originServerTs < cutOff) {
+            continue;
+        }
+        const std::optional<RtcNotification> notification = RtcNotification::of(ring);
+        if (!notification || !notification->ring || !mentionsUser(ring, userId_)) {
+            continue;
+        }
+        const QList<const Event *> references = byRing.value(ring.eventId);
+        const auto settles = [&](const Event *event) {
+            return (event->type == callSummaryType && event->sender == ring.sender) ||
+                   (event->type == callDeclineType && event->sender == userId_);
+        };
+        if (isActiveIncomingRing(ring, now) &&
+            std::none_of(references.begin(), references.end(), settles)) {
+            continue;
+        }
+
+        QList<const Event *> related = references;
+        if (group && session) {
+            for (const Event *summary : summariesBySession.value(*session)) {
+                if (!related.contains(summary)) {
+                    related.append(summary);
+                }
+            }
+        }
+        const bool declined = std::any_of(related.begin(), related.end(), [&](const Event *e) {
+            return e->type == callDeclineType && e->sender == userId_;
+        });
+        const Event *summary = nullptr;
+        for (const Event *event : std::as_const(related)) {
+            if (event->type != callSummaryType) {
+                continue;
+            }
+            const bool ofThisCall =
+                event->sender == ring.sender ||
+                (group && event->content.value(QStringLiteral("group")).toBool() && session &&
+                 sessionOf(*event) == session);
+            if (ofThisCall && (!summary || event->originServerTs > summary->originServerTs)) {
+                summary = event;
+            }
+        }
+        const bool answered = summary &&
+                              summary->content.value(QStringLiteral("answered")).toBool() &&
+                              (!group || (session && joinedSessions.contains(*session)));
+
+        CallHistoryEntry row;
+        row.roomId = room.id();
+        row.startedAt = ring.originServerTs;
+        const QString key = row.key();
+        const auto existing = std::find_if(rows_.cbegin(), rows_.cend(),
+                                           [&](const auto &r) { return r.key() == key; });
+        if (existing != rows_.cend() &&
+            (existing->direction != CallDirection::missed || (!declined && !answered))) {
+            continue;
+        }
+        const QDateTime end =
+            summary ? summary->originServerTs : ring.originServerTs.addSecs(unsettledCallSeconds);
+        // The user took part in the group call: it is logged already.
+        if (group && existing == rows_.cend() &&
+            std::any_of(rows_.cbegin(), rows_.cend(), [&](const CallHistoryEntry &r) {
+                return r.roomId == row.roomId && r.startedAt >= ring.originServerTs &&
+                       r.startedAt <= end;
+            })) {
+            continue;
+        }
+        row.direction = declined   ? CallDirection::declined
+                        : answered ? CallDirection::incoming
+                                   : CallDirection::missed;
+        row.video = isVideoRing(ring);
+        if (answered && row.direction == CallDirection::incoming) {
+            const QJsonValue duration = summary->content.value(QStringLiteral("duration_ms"));
+            const std::optional<qint64> ms = integerOf(duration);
+            row.duration = std::chrono::duration_cast<std::chrono::seconds>(
+                std::chrono::milliseconds(std::max<qint64>(0, ms.value_or(0))));
+        }
+        insert(std::move(row));
+        changedRows = true;
+    }
+    if (changedRows) {
+        emit changed();
+        co_await write();
+    }
 }
 
 QCoro::Task<void> CallHistoryStore::clear() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/event.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -48,11 +50,17 @@ public:
     // Replaces the row of the same call; completes when written.
     QCoro::Task<void> add(CallHistoryEntry entry);
     QCoro::Task<void> clear();
+    // Rebuilds the missed, declined and answered incoming rings of the last 7 days from one
+    // room's events (their order as the timeline gives them). Rows are only added, or upgraded
+    // from missed; running it again changes nothing. Completes when written.
+    QCoro::Task<void> recoverFromEvents(QList<Event> events, QDateTime now);
 
 signals:
     void changed();
 
 private:
+    // Puts the row in place of the one with its key, newest first, at most maxRows.
+    void insert(CallHistoryEntry entry);
     QCoro::Task<void> write();
     QString storageKey() const;
 

@@ -95,6 +95,7 @@ public:
 
     bool isGroupCall() const { return group_; }
     const QString &roomId() const { return roomId_; }
+    const std::shared_ptr<Room> &room() const { return setup_.room; }
     bool closed() const { return closed_; }
     CallRingState &ringState() { return *ringState_; }
     const CallSessionState &mediaState() const { return media_; }

@@ -18,6 +18,7 @@
 #include "message_view/message_item_kind.h"
 #include "message_view/mxc_media.h"
 #include "message_view/url_preview_cache.h"
+#include "room/call_summary.h"
 #include "room/event_texts.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
@@ -437,6 +438,7 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
         item.textTile.text = senderName(event) + qtTrId("messageStartedACall");
     } else if (event.type == eventType::rtcNotification) {
         item.tile = MessageTile::Call;
+        loadCallSummaryRelations(event);
         std::optional<QDateTime> ringEnd;
         item.callTile = callTileOf(event, timeline, ringEnd);
         if (ringEnd) {
@@ -912,6 +914,25 @@ void MessageDisplay::cancelSend(const QString &eventId) {
         return;
     }
     runAction(cancelFailed(std::move(failed)));
+}
+
+void MessageDisplay::loadCallSummaryRelations(const Event &event) const {
+    // Once per call and timeline: the summary and declines that refer to it may be older than
+    // what the timeline loaded.
+    if (!isSent(event.status) || !timeline_ || !timeline_->room || !timeline_->room->host() ||
+        callReferencesAsked_.contains(event.eventId) ||
+        CallSummary::fromEvent(event, timeline_.get()).answered.has_value()) {
+        return;
+    }
+    callReferencesAsked_.insert(event.eventId);
+    // The timeline is held until its answer is in, and rebuilds the tiles that show then.
+    runDetached([](std::shared_ptr<Timeline> timeline, QString id) -> QCoro::Task<void> {
+        try {
+            co_await timeline->fetchReferences(id);
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to load call summary"), e);
+        }
+    }(timeline_, event.eventId));
 }
 
 PollTileState MessageDisplay::pollTile(const QString &eventId, const QColor &textColor,

@@ -267,6 +267,8 @@ private:
     // A ringing call's tile changes by itself at the end of the ring: the items are asked
     // again then.
     void scheduleRingEnd(const QDateTime &end) const;
+    // A sent call without an answer yet asks the server once for what refers to it.
+    void loadCallSummaryRelations(const Event &event) const;
     QDateTime now() const;
     void runDialogAction(std::function<QCoro::Task<void>()> action);
 
@@ -300,6 +302,7 @@ private:
     mutable QSet<QString> highlightsAsked_;
     // Polls whose votes and end were asked of the server, once per open timeline.
     mutable QSet<QString> pollReferencesAsked_;
+    mutable QSet<QString> callReferencesAsked_;
     std::function<void(std::function<QCoro::Task<void>()>)> dialogActionRunner_;
     AudioPlayback *audioPlayback_ = &AudioPlayback::instance();
     // The pending call of the client's clock at the next ring end, and that end.

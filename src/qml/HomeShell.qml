@@ -419,7 +419,7 @@ Item {
                     objectName: "home_side_pane_title"
                     textFormat: Text.PlainText
                     visible: shell.tab !== "chats" && shell.tab !== "settings"
-                             && shell.tab !== "contacts"
+                             && shell.tab !== "contacts" && shell.tab !== "calls"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.margins: Theme.spacingLarge
@@ -427,6 +427,16 @@ Item {
                     font.pixelSize: Theme.textLarge
                     color: Theme.textPrimary
                     text: shell.tabName(shell.tab)
+                }
+
+                // Holds the calls while their tab is current.
+                Item {
+                    id: sidePaneCalls
+                    objectName: "home_side_pane_calls"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    visible: shell.tab === "calls"
+                    clip: true
                 }
 
                 // Holds the settings while their tab is current.
@@ -631,6 +641,25 @@ Item {
         }
     }
 
+    // The calls: in the side pane (wide) or as the tab's page (narrow).
+    BoundLoader {
+        id: callsTab
+        parent: shell.wide ? sidePaneCalls : narrowLayout
+        anchors.fill: parent
+        z: -1
+        active: shell.tab === "calls"
+        visible: shell.tab === "calls" && (shell.wide || shell.tabPage)
+        sourceComponent: callsPage
+    }
+    Component {
+        id: callsPage
+        CallsPage {
+            anchors.fill: parent
+            app: shell.app
+            wide: shell.wide
+        }
+    }
+
     // The settings home: in the side pane (wide) or as the tab's page (narrow).
     BoundLoader {
         id: settingsHome
@@ -662,7 +691,7 @@ Item {
             textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: shell.tabPage && shell.tab !== "chats" && shell.tab !== "settings"
-                     && shell.tab !== "contacts"
+                     && shell.tab !== "contacts" && shell.tab !== "calls"
             color: Theme.textSecondary
             text: shell.tabName(shell.tab)
         }

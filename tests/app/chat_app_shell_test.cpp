@@ -107,6 +107,21 @@ TEST_F(ChatAppShellTest, WideWindowsShowTwoPanesWithTheEmptyChatPane) {
     EXPECT_EQ(text->property("text").toString(), QStringLiteral("เลือกแชทเพื่อเริ่มส่งข้อความ"));
 }
 
+TEST_F(ChatAppShellTest, TheCallsTabShowsTheCallsPageInBothLayouts) {
+    for (const int width : {1100, 600}) {
+        SCOPED_TRACE(width);
+        window->setWidth(width);
+        await(app->router()->goTo(QStringLiteral("/rooms/calls")));
+        ASSERT_TRUE(processEventsUntil([&] { return isShown("calls_page"); }));
+        EXPECT_FALSE(isShown("home_side_pane_title"));
+        EXPECT_FALSE(isShown("home_narrow_page"));
+        await(app->router()->goTo(QStringLiteral("/rooms")));
+        ASSERT_TRUE(processEventsUntil([&] { return !isShown("calls_page"); }));
+        // The left page's view goes before the next one is looked for.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ChatAppShellTest, ASessionTheServerWillNotRenewEndsOnTheSignInPageWithTheReason) {
     testing::FakeHomeserver homeserver;
     homeserver.addUser(QStringLiteral("@shell:localhost"), QStringLiteral("pw"));

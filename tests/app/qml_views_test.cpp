@@ -349,6 +349,13 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/ContactsPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ContactsPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", true}}},
+            {"pages/CallsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
+            {"components/CallParticipantsSheet",
+             {{"avatarHelper", QVariant::fromValue<QObject *>(
+                                   qobject_cast<ChatApp *>(host.controller())->avatar())}}},
+            {"components/CallDeviceMenu", {{"kind", "videoinput"}}},
+            {"components/ScreenShareChooser", {}},
             {"pages/ProfileLinkPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"username", "bob"}}},
             {"pages/MyQrCodeSheet", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},

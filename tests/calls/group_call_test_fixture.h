@@ -53,12 +53,7 @@ protected:
     void SetUp() override {
         SignedInClientFixture::SetUp();
         homeserver.addUser(bobId, QStringLiteral("pw"));
-        const FakeSession bobSession = homeserver.createSession(bobId, QStringLiteral("BOB"));
-        auto database = await(openClientDatabase(QStringLiteral("bob"), environment));
-        await(database->insertClient(storedSession(homeserver, bobSession)));
-        bobClient =
-            std::make_shared<Client>(QStringLiteral("bob"), std::move(database), clientOptions());
-        await(bobClient->init());
+        bobClient = signInAnother(QStringLiteral("bob"), bobId, QStringLiteral("BOB"));
         ASSERT_TRUE(processEventsUntil([&] {
             return homeserver.deviceKeys(aliceId, "DEV").has_value() &&
                    homeserver.deviceKeys(bobId, "BOB").has_value();

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointF>
 #include <QPointingDevice>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -84,5 +85,31 @@ private:
     QPointF at_;
     quint64 time_ = 100'000;
 };
+
+// The object of that name under root, through object children and visual children: list
+// delegates and popups are not always object children of their view.
+inline QObject *findByName(QObject *root, const QString &name) {
+    if (!root) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QObject *child : root->children()) {
+        if (QObject *found = findByName(child, name)) {
+            return found;
+        }
+    }
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->parent() != root) {
+                if (QObject *found = findByName(child, name)) {
+                    return found;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
 
 } // namespace zv::testing

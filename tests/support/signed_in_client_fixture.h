@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/client.h"
+#include "client/open_client_database.h"
 #include "room/room.h"
 #include "support/client_test_fixture.h"
 #include "support/event_json.h"
@@ -39,6 +40,19 @@ protected:
         makeClient(std::move(database));
         await(client->init());
         ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() >= 1; }));
+    }
+
+    // Another user of the fake homeserver (added before), signed in on a device of their own
+    // with a store of their own and the fixture's client options, after its first sync. The
+    // test disposes of it.
+    std::shared_ptr<Client> signInAnother(const QString &name, const QString &userId,
+                                          const QString &deviceId) {
+        const FakeSession other = homeserver.createSession(userId, deviceId);
+        std::unique_ptr<ClientDatabase> database = await(openClientDatabase(name, environment));
+        await(database->insertClient(storedSession(homeserver, other)));
+        auto signedIn = std::make_shared<Client>(name, std::move(database), clientOptions());
+        await(signedIn->init());
+        return signedIn;
     }
 
     void restartClient() {

@@ -612,6 +612,50 @@ QString seedTelegramSpace(FakeHomeserver &homeserver, const QString &userId, con
     return space;
 }
 
+// Calls Somchai had while the app was not running, which the calls page rebuilds from the
+// rooms: Alice's answered call and a ring he declined on another device, a missed ring from
+// Malee, and a group ring in Bob's room that he never joined.
+void seedCallHistoryDemo(FakeHomeserver &homeserver, const QString &withAlice,
+                         const QString &withMalee, const QString &bobsRoom, qint64 nowMs) {
+    const QString somchai = QStringLiteral("@somchai:localhost");
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString malee = QStringLiteral("@malee:localhost");
+    const QString bob = QStringLiteral("@bob:localhost");
+    const auto ring = [&](const QString &room, const QString &caller, qint64 at, bool video,
+                          QJsonObject mentions) {
+        return homeserver.appendEvent(room, caller, zv::eventType::rtcNotification,
+                                      QJsonObject{{"notification_type", "ring"},
+                                                  {"sender_ts", at},
+                                                  {"lifetime", 30000},
+                                                  {"m.mentions", mentions},
+                                                  {"m.call.intent", video ? "video" : "audio"}},
+                                      std::nullopt, at);
+    };
+    const auto reference = [](const QString &eventId) {
+        return QJsonObject{{"rel_type", "m.reference"}, {"event_id", eventId}};
+    };
+    const QJsonObject toSomchai{{"user_ids", QJsonArray{somchai}}};
+    const qint64 minute = 60 * 1000;
+
+    const qint64 declinedAt = nowMs - 26 * 60 * minute;
+    const QString declined = ring(withAlice, alice, declinedAt, false, toSomchai);
+    homeserver.appendEvent(withAlice, somchai, QStringLiteral("com.zavivari.call.decline"),
+                           QJsonObject{{"m.relates_to", reference(declined)}}, std::nullopt,
+                           declinedAt + 4000);
+    const qint64 answeredAt = nowMs - 90 * minute;
+    const QString answered = ring(withAlice, alice, answeredAt, true, toSomchai);
+    homeserver.appendEvent(withAlice, alice, QStringLiteral("com.zavivari.call.summary"),
+                           QJsonObject{{"answered", true},
+                                       {"duration_ms", 125000},
+                                       {"video", true},
+                                       {"group", false},
+                                       {"outcome", "ended"},
+                                       {"m.relates_to", reference(answered)}},
+                           std::nullopt, answeredAt + 130000);
+    ring(withMalee, malee, nowMs - 35 * minute, false, toSomchai);
+    ring(bobsRoom, bob, nowMs - 58 * minute, false, QJsonObject{{"room", true}});
+}
+
 QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     const QString whiteboard =
         homeserver.addMedia(QByteArray::fromBase64(demoPictureBase64), QStringLiteral("image/png"));
@@ -710,6 +754,7 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     setRoomPicture(homeserver, bobsRoom, bob, 0xFF8E6CE0, 0xFF4A2F9C);
     homeserver.sendTextMessage(bobsRoom, bob, QStringLiteral("Anyone here can post, say hi!"),
                                minutesAgo(60));
+    seedCallHistoryDemo(homeserver, withAlice, withMalee, bobsRoom, now);
 
     const QString team =
         homeserver.createRoom(somchai, {alice, malee, bob}, QStringLiteral("ทีมพัฒนา · Dev team"));

@@ -517,4 +517,57 @@ Item {
             }
         }
     }
+
+    // The call's people, for everyone or for the one person a tile was pressed for; the
+    // device menus and the screen chooser of the control bar.
+    onParticipantsRequested: {
+        participantsPopup.userId = ""
+        participantsPopup.open()
+    }
+    onParticipantRequested: (userId) => {
+        participantsPopup.userId = userId
+        participantsPopup.open()
+    }
+    onDeviceMenuRequested: (kind) => {
+        deviceMenu.kind = kind
+        deviceMenu.open()
+    }
+    onScreenShareRequested: screenChooser.toggle()
+
+    Popup {
+        id: participantsPopup
+        objectName: "call_participants_popup"
+        property string userId: ""
+        parent: Overlay.overlay
+        modal: true
+        padding: 0
+        anchors.centerIn: parent
+        width: Math.min(participantsSheet.implicitWidth, parent ? parent.width : 0)
+        height: Math.min(participantsSheet.implicitHeight,
+                         parent ? parent.height - 2 * Theme.spacingXLarge : 0)
+        background: Rectangle {
+            radius: Theme.radiusDialog
+            color: Theme.background
+        }
+        contentItem: ScrollView {
+            clip: true
+            contentWidth: availableWidth
+            CallParticipantsSheet {
+                id: participantsSheet
+                width: participantsPopup.availableWidth
+                controller: page.controller ? page.controller.callController : null
+                userId: participantsPopup.userId
+                avatarHelper: page.app ? page.app.avatar : null
+                onCloseRequested: participantsPopup.close()
+            }
+        }
+    }
+    CallDeviceMenu {
+        id: deviceMenu
+        controller: page.controller ? page.controller.callController : null
+    }
+    ScreenShareChooser {
+        id: screenChooser
+        controller: page.controller ? page.controller.callController : null
+    }
 }

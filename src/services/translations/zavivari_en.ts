@@ -4235,5 +4235,85 @@ Approves or denies sign-in requests
 Writes in the company announcements
 Cannot manage the owner or other admins</translation>
     </message>
+    <message id="callsIncomingShort">
+        <source>Incoming</source>
+        <translation>Incoming</translation>
+    </message>
+    <message id="callsOutgoingShort">
+        <source>Outgoing</source>
+        <translation>Outgoing</translation>
+    </message>
+    <message id="callsFilterAll">
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message id="callsNewCall">
+        <source>New call</source>
+        <translation>New call</translation>
+    </message>
+    <message id="callsStartNewCall">
+        <source>Start New Call</source>
+        <translation>Start New Call</translation>
+    </message>
+    <message id="callsRecentCalls">
+        <source>Recent Calls</source>
+        <translation>Recent Calls</translation>
+    </message>
+    <message id="callsClearHistory">
+        <source>Clear call history</source>
+        <translation>Clear call history</translation>
+    </message>
+    <message id="callsEmptyTitle">
+        <source>No calls yet</source>
+        <translation>No calls yet</translation>
+    </message>
+    <message id="callsEmptyText">
+        <source>Recent incoming and outgoing calls</source>
+        <translation>Recent incoming and outgoing calls</translation>
+    </message>
+    <message id="callsVideoCall">
+        <source>Video call</source>
+        <translation>Video call</translation>
+    </message>
+    <message id="callInTheCall">
+        <source>In the call</source>
+        <translation>In the call</translation>
+    </message>
+    <message id="callNotInTheCall">
+        <source>Not in the call</source>
+        <translation>Not in the call</translation>
+    </message>
+    <message id="callRing">
+        <source>Ring</source>
+        <translation>Ring</translation>
+    </message>
+    <message id="callRinging">
+        <source>Ringing</source>
+        <translation>Ringing</translation>
+    </message>
+    <message id="callMute">
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message id="callRaiseHandLabel">
+        <source>Raise hand</source>
+        <translation>Raise hand</translation>
+    </message>
+    <message id="callScreenShareLabel">
+        <source>Start screensharing</source>
+        <translation>Start screensharing</translation>
+    </message>
+    <message id="callCameraLabel">
+        <source>Toggle camera</source>
+        <translation>Toggle camera</translation>
+    </message>
+    <message id="callMicrophoneLabel">
+        <source>Toggle microphone</source>
+        <translation>Toggle microphone</translation>
+    </message>
+    <message id="callShareScreenTitle">
+        <source>Share a screen or window</source>
+        <translation>Share a screen or window</translation>
+    </message>
 </context>
 </TS>

@@ -4235,5 +4235,85 @@ Cannot manage the owner or other admins</source>
 โพสต์ในห้อง “ประกาศบริษัท” ได้
 จัดการบัญชีเจ้าของและแอดมินคนอื่นไม่ได้</translation>
     </message>
+    <message id="callsIncomingShort">
+        <source>Incoming</source>
+        <translation>ขาเข้า</translation>
+    </message>
+    <message id="callsOutgoingShort">
+        <source>Outgoing</source>
+        <translation>ขาออก</translation>
+    </message>
+    <message id="callsFilterAll">
+        <source>All</source>
+        <translation>ทั้งหมด</translation>
+    </message>
+    <message id="callsNewCall">
+        <source>New call</source>
+        <translation>โทรใหม่</translation>
+    </message>
+    <message id="callsStartNewCall">
+        <source>Start New Call</source>
+        <translation>เริ่มการโทรใหม่</translation>
+    </message>
+    <message id="callsRecentCalls">
+        <source>Recent Calls</source>
+        <translation>การโทรล่าสุด</translation>
+    </message>
+    <message id="callsClearHistory">
+        <source>Clear call history</source>
+        <translation>ล้างประวัติการโทร</translation>
+    </message>
+    <message id="callsEmptyTitle">
+        <source>No calls yet</source>
+        <translation>ยังไม่มีประวัติการโทร</translation>
+    </message>
+    <message id="callsEmptyText">
+        <source>Recent incoming and outgoing calls</source>
+        <translation>สายเรียกเข้าและสายโทรออกล่าสุด</translation>
+    </message>
+    <message id="callsVideoCall">
+        <source>Video call</source>
+        <translation>วิดีโอคอล</translation>
+    </message>
+    <message id="callInTheCall">
+        <source>In the call</source>
+        <translation>ในสาย</translation>
+    </message>
+    <message id="callNotInTheCall">
+        <source>Not in the call</source>
+        <translation>ยังไม่ได้เข้าร่วม</translation>
+    </message>
+    <message id="callRing">
+        <source>Ring</source>
+        <translation>โทรเรียก</translation>
+    </message>
+    <message id="callRinging">
+        <source>Ringing</source>
+        <translation>กำลังโทรเรียก</translation>
+    </message>
+    <message id="callMute">
+        <source>Mute</source>
+        <translation>ปิดไมค์</translation>
+    </message>
+    <message id="callRaiseHandLabel">
+        <source>Raise hand</source>
+        <translation>ยกมือ</translation>
+    </message>
+    <message id="callScreenShareLabel">
+        <source>Start screensharing</source>
+        <translation>เริ่มแชร์หน้าจอ</translation>
+    </message>
+    <message id="callCameraLabel">
+        <source>Toggle camera</source>
+        <translation>เปิด/ปิดกล้อง</translation>
+    </message>
+    <message id="callMicrophoneLabel">
+        <source>Toggle microphone</source>
+        <translation>เปิด/ปิดไมค์</translation>
+    </message>
+    <message id="callShareScreenTitle">
+        <source>Share a screen or window</source>
+        <translation>แชร์หน้าจอหรือหน้าต่าง</translation>
+    </message>
 </context>
 </TS>
