@@ -87,7 +87,8 @@ void ActiveCall::start(std::shared_ptr<Client> client, const QString &roomId,
     }
     if (controller_ && !controller_->closed()) {
         if (!replace) {
-            // Until the call page exists, the room's call entry hangs its running call up.
+            // The call page (CallPage.qml) hangs up from inside the call, but no overlay shows
+            // it yet: until one does, the room's call entry hangs its running call up.
             if (!ringEvent && controller_->roomId() == roomId) {
                 controller_->hangUp();
             }

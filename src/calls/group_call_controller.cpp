@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace zv {
 
 namespace {
@@ -335,9 +337,16 @@ QCoro::Task<void> GroupCallController::join() {
         co_return;
     }
     joinRequested_ = true;
+    const std::weak_ptr<int> alive = lifetime_;
     joinInFlight_ = SharedOperation::start(connectSequence());
     std::shared_ptr<SharedOperation> running = joinInFlight_;
     co_await running->wait();
+    // A drop after the media room connected but before the rest of the join was done: the
+    // join could not reconnect while it ran, so it does now.
+    if (!alive.expired() && std::exchange(droppedWhileJoining_, false) && !closed_ && mediaRoom_ &&
+        mediaRoom_->connectionState() != CallConnectionState::connected) {
+        reconnect();
+    }
 }
 
 QCoro::Task<void> GroupCallController::rejoin() {
@@ -607,7 +616,7 @@ QCoro::Task<void> GroupCallController::connectSteps(bool &connected, bool &publi
 }
 
 QCoro::Task<void> GroupCallController::ringNotification(CallIntent intent,
-                                                        const LiveKitCredentials &credentials) {
+                                                        LiveKitCredentials credentials) {
     const std::weak_ptr<int> alive = lifetime_;
     Clock &clock = *setup_.clock;
     ringStartedAt_ = clock.now();
@@ -1109,10 +1118,19 @@ void GroupCallController::onRoomDisconnected(CallDisconnectReason reason) {
     if (reason == CallDisconnectReason::clientInitiated) {
         return;
     }
-    if ((!joinInFlight_ || joinInFlight_->done()) && historyEntry_) {
-        QPointer<GroupCallController> self(this);
-        runDetached(ringState_->rejoin([self] { return rejoinOf(self); }));
+    if (!historyEntry_) {
+        return;
     }
+    if (joinInFlight_ && !joinInFlight_->done()) {
+        droppedWhileJoining_ = true;
+        return;
+    }
+    reconnect();
+}
+
+void GroupCallController::reconnect() {
+    QPointer<GroupCallController> self(this);
+    runDetached(ringState_->rejoin([self] { return rejoinOf(self); }));
 }
 
 void GroupCallController::onConnectionState(CallConnectionState state) {

@@ -200,11 +200,13 @@ private:
     QCoro::Task<void> runCleanupStep(std::function<QCoro::Task<void>()> step);
     QCoro::Task<void> leaveAndArm();
     QCoro::Task<void> setUpSummaryWatcher();
-    QCoro::Task<void> ringNotification(CallIntent intent, const LiveKitCredentials &credentials);
+    QCoro::Task<void> ringNotification(CallIntent intent, LiveKitCredentials credentials);
     QCoro::Task<void> onParticipantConnected(QString identity);
     void onParticipantDisconnected(const QString &identity);
     void onFrameCryptorState(const QString &identity, FrameCryptorState state);
     void onRoomDisconnected(CallDisconnectReason reason);
+    // Joins again after an unexpected disconnection, through the ring state's attempts.
+    void reconnect();
     void onConnectionState(CallConnectionState state);
     void onTrackMuted(const QString &identity, CallTrackSource source, bool muted);
     void onTimelineEvent(int index);
@@ -248,6 +250,8 @@ private:
     bool joinRequested_ = false;
     bool sendingNotification_ = false;
     bool joinedOngoing_ = false;
+    // The media room dropped while a join was still running: reconnect once it is done.
+    bool droppedWhileJoining_ = false;
     bool membershipPublished_ = false;
     bool liveKitConnected_ = false;
     bool closed_ = false;

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <utility>
 
 namespace zv {
 
@@ -339,6 +340,10 @@ void LoopbackCallEngine::join(LoopbackMediaRoom *room) {
 
 void LoopbackCallEngine::leave(LoopbackMediaRoom *room) {
     rooms_.removeIf([room](const QPointer<LoopbackMediaRoom> &r) { return !r || r == room; });
+    tellPeersLeft(room);
+}
+
+void LoopbackCallEngine::tellPeersLeft(LoopbackMediaRoom *room) {
     for (LoopbackMediaRoom *peer : roomsOf(room->key_)) {
         peer->peerLeft(room->identity_);
     }
@@ -357,9 +362,17 @@ void LoopbackCallEngine::removeByServer(const QString &identity) {
 }
 
 void LoopbackCallEngine::dropConnection(const QString &identity) {
-    if (LoopbackMediaRoom *room = roomOf(identity)) {
-        room->closeBy(CallDisconnectReason::other);
+    LoopbackMediaRoom *room = roomOf(identity);
+    if (!room) {
+        return;
     }
+    rooms_.removeIf([room](const QPointer<LoopbackMediaRoom> &r) { return !r || r == room; });
+    room->dropped_ = true;
+    room->peers_.clear();
+    room->peerOrder_.clear();
+    room->publications_.clear();
+    room->setState(CallConnectionState::disconnected);
+    room->later([](LoopbackMediaRoom &r) { emit r.disconnected(CallDisconnectReason::other); });
 }
 
 LoopbackMediaRoom::LoopbackMediaRoom(LoopbackCallEngine &engine)
@@ -368,6 +381,13 @@ LoopbackMediaRoom::LoopbackMediaRoom(LoopbackCallEngine &engine)
 LoopbackMediaRoom::~LoopbackMediaRoom() {
     if (state_ != CallConnectionState::disconnected) {
         engine_.leave(this);
+    }
+    forgetDrop();
+}
+
+void LoopbackMediaRoom::forgetDrop() {
+    if (std::exchange(dropped_, false)) {
+        engine_.tellPeersLeft(this);
     }
 }
 
@@ -400,8 +420,14 @@ QCoro::Task<void> LoopbackMediaRoom::connect(QString url, QString token) {
     if (identity.isEmpty() || !address.isValid() || address.host().isEmpty()) {
         throw Exception(QStringLiteral("The media server refused the access token"));
     }
+    const QString key = address.toString(QUrl::StripTrailingSlash) + QLatin1Char('|') + roomId;
+    if (identity != identity_ || key != key_) {
+        forgetDrop();
+    }
+    // Back in the same media room, a dropped participant keeps its place.
+    dropped_ = false;
     identity_ = identity;
-    key_ = address.toString(QUrl::StripTrailingSlash) + QLatin1Char('|') + roomId;
+    key_ = key;
     setState(CallConnectionState::connected);
     engine_.join(this);
     co_return;
@@ -419,6 +445,7 @@ void LoopbackCallEngine::setDisconnectsHeld(bool held) {
 
 QCoro::Task<void> LoopbackMediaRoom::disconnect() {
     if (state_ == CallConnectionState::disconnected) {
+        forgetDrop();
         co_return;
     }
     if (engine_.disconnectsHeld_) {

@@ -47,7 +47,9 @@ public:
     // While held, disconnecting waits until released, as a media server that does not answer.
     void setDisconnectsHeld(bool held);
     int heldDisconnects() const { return heldDisconnects_; }
-    // Cuts one participant's connection as a network loss would.
+    // Cuts one participant's connection as a network loss would. As a media server does, the
+    // others keep the participant until it leaves: joining again with the same identity picks
+    // its place up, and only a disconnect (or a new media room) tells them it has gone.
     void dropConnection(const QString &identity);
 
     // The connected rooms of a media room key ("<address>|<room id>").
@@ -58,6 +60,7 @@ private:
     friend class LoopbackMediaRoom;
     void join(LoopbackMediaRoom *room);
     void leave(LoopbackMediaRoom *room);
+    void tellPeersLeft(LoopbackMediaRoom *room);
 
     friend class LoopbackLocalTrack;
 
@@ -117,6 +120,8 @@ private:
     // Draws the last frame of the participant's source into its sink, when both exist.
     void drawVideo(const QString &identity, CallTrackSource source);
     void closeBy(CallDisconnectReason reason);
+    // The end of a dropped connection: the others see the participant go.
+    void forgetDrop();
     // Runs later on this room's thread unless it is gone by then.
     void later(std::function<void(LoopbackMediaRoom &)> step);
 
@@ -124,6 +129,8 @@ private:
     CallConnectionState state_ = CallConnectionState::disconnected;
     QString identity_;
     QString key_;
+    // Dropped: gone from the engine, still a participant to the others.
+    bool dropped_ = false;
     QList<CallTrackPublication> publications_;
     QMap<QString, QList<CallTrackPublication>> peers_;
     QStringList peerOrder_;

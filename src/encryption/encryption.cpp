@@ -725,7 +725,7 @@ void Encryption::releaseSendLock(const QList<const DeviceKeys *> &devices) {
     }
 }
 
-QCoro::Task<void> Encryption::sendToDeviceEncrypted(QList<std::shared_ptr<DeviceKeys>> &devices,
+QCoro::Task<void> Encryption::sendToDeviceEncrypted(QList<std::shared_ptr<DeviceKeys>> devices,
                                                     QString type, QJsonObject payload,
                                                     bool onlyVerified) {
     if (!olmManager_.enabled()) {

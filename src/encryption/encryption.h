@@ -117,9 +117,10 @@ public:
     std::shared_ptr<DeviceKeys> deviceByCurve25519Key(const QString &identityKey) const;
     std::shared_ptr<DeviceKeys> deviceOf(const QString &userId, const QString &identityKey) const;
 
-    // Olm-encrypted to-device messages. Drops blocked devices (and, with onlyVerified, the
-    // unverified ones) and this device from the list.
-    QCoro::Task<void> sendToDeviceEncrypted(QList<std::shared_ptr<DeviceKeys>> &devices,
+    // Olm-encrypted to-device messages. Skips blocked devices (and, with onlyVerified, the
+    // unverified ones) and this device. Takes its own copy of the list: a caller may stop
+    // waiting (a time-out) and drop its list while the sending goes on.
+    QCoro::Task<void> sendToDeviceEncrypted(QList<std::shared_ptr<DeviceKeys>> devices,
                                             QString type, QJsonObject payload,
                                             bool onlyVerified = false);
     // Never fails: an event that does not decrypt is logged, reported and given back.

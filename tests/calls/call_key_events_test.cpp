@@ -61,5 +61,34 @@ TEST_F(CallKeyEventsTest, AnOlmKeyNamesItsDeviceAndAPlaintextOneNone) {
     EXPECT_FALSE(acceptsCallKey(received.at(1).content, received.at(1).origin, {member}));
 }
 
+// The sender may stop waiting (a time-out) and drop its list while the sending goes on: the
+// sending keeps its own copy, and the caller's list stays as it was given.
+TEST_F(CallKeyEventsTest, ASendingOutlivesTheListItWasGiven) {
+    Encryption &sender = otherEncryption();
+    const std::shared_ptr<DeviceKeys> first =
+        sender.userDeviceKeys().value(aliceId).deviceKeys.value("DEV");
+    const std::shared_ptr<DeviceKeys> own =
+        sender.userDeviceKeys().value(aliceId).deviceKeys.value("DEV2");
+    ASSERT_TRUE(first);
+    // The first sending holds the device's send lock, so the second one waits for it.
+    QList<std::shared_ptr<DeviceKeys>> earlier{first};
+    QCoro::Task<void> holding =
+        sender.sendToDeviceEncrypted(earlier, callEncryptionKeysType, keyContent());
+    auto given = std::make_unique<QList<std::shared_ptr<DeviceKeys>>>();
+    given->append(first);
+    if (own) {
+        given->append(own);
+    }
+    const qsizetype givenSize = given->size();
+    QCoro::Task<void> waiting =
+        sender.sendToDeviceEncrypted(*given, callEncryptionKeysType, keyContent());
+    EXPECT_EQ(given->size(), givenSize) << "the caller's list is left alone";
+    given.reset();
+    await(std::move(holding));
+    await(std::move(waiting));
+    ASSERT_TRUE(processEventsUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received.at(1).origin.olmDeviceId, "DEV2");
+}
+
 } // namespace
 } // namespace zv::testing

@@ -1,5 +1,7 @@
 #include "calls/group_call_test_fixture.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace zv::testing {
@@ -96,6 +98,112 @@ TEST_F(GroupCallControllerTest, ARingThatCannotBeSentStillEndsUnansweredAfter45S
     ASSERT_TRUE(processEventsUntil([&] { return aliceClosed == 1; }));
     await(alice->close());
     EXPECT_EQ(aliceSounds->ends, QStringList{"call_end"});
+}
+
+// A dropped media connection is joined again at once (the fake clock never moves here), and
+// the others in the group, who keep the participant as a media server would, never see it go.
+TEST_F(GroupCallControllerTest, ADroppedConnectionRejoinsAtOnceAndTheCallGoesOn) {
+    struct Case {
+        const char *name;
+        bool group;
+        bool firstAuthorisationFails;
+        bool bobAnswers;
+    };
+    for (const Case &c : {Case{"direct", false, false, false}, Case{"group", true, false, false},
+                          Case{"group, Bob in it", true, false, true},
+                          Case{"group after a failed authorisation", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString room = c.group ? makeGroup() : roomId;
+        if (c.firstAuthorisationFails) {
+            media.server().enqueue(
+                "POST", "/sfu/get",
+                ScriptedResponse::matrixError(500, "M_UNKNOWN", "Down for a moment"));
+        }
+        GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds, room);
+        auto call = std::make_unique<GroupCallController>(setup);
+        const auto connected = [&](GroupCallController &of) {
+            return of.mediaRoom() && !of.mediaState().connecting &&
+                   of.mediaRoom()->connectionState() == CallConnectionState::connected;
+        };
+        if (c.firstAuthorisationFails) {
+            ASSERT_TRUE(processEventsUntil(
+                [&] { return call->mediaState().lastError && !call->mediaState().connecting; },
+                30000));
+            await(call->join());
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return connected(*call); }, 30000));
+        std::unique_ptr<GroupCallController> bobCall;
+        const auto bothDecrypt = [&] {
+            LoopbackMediaRoom *a = loopbackOf(*call);
+            LoopbackMediaRoom *b = loopbackOf(*bobCall);
+            return a && b && a->decryptedFrames(bobId + ":BOB") > 0 &&
+                   b->decryptedFrames(aliceId + ":DEV") > 0;
+        };
+        if (c.bobAnswers) {
+            const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(room);
+            ASSERT_TRUE(processEventsUntil(
+                [&] { return bobRoom && !getCallMemberships(*bobRoom, clock->now()).isEmpty(); }));
+            GroupCallSetup bobSetup = setupFor(bobClient.get(), *bobHistory, bobSounds, room);
+            if (call->notificationEventId()) {
+                bobSetup.ringEvent = await(bobRoom->getEventById(*call->notificationEventId()));
+            }
+            bobCall = std::make_unique<GroupCallController>(bobSetup);
+            ASSERT_TRUE(processEventsUntil(bothDecrypt, 30000));
+        }
+        const qsizetype joinsBefore = media.server().requests(QStringLiteral("/sfu/get")).size();
+        engine.dropConnection(aliceId + ":DEV");
+        ASSERT_TRUE(processEventsUntil([&] { return call->ringState().rejoining(); }));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return !call->ringState().rejoining() && connected(*call); }, 30000));
+        EXPECT_FALSE(call->ringState().failed());
+        EXPECT_FALSE(call->closed());
+        EXPECT_GT(media.server().requests(QStringLiteral("/sfu/get")).size(), joinsBefore)
+            << "a new authorisation for the new join";
+        if (bobCall) {
+            EXPECT_FALSE(bobCall->closed());
+            EXPECT_FALSE(bobSounds->played.contains("call_leave"))
+                << bobSounds->played.join(", ").toStdString();
+            QStringList seen;
+            for (const CallMediaParticipant &p : bobCall->mediaRoom()->remoteParticipants()) {
+                seen.append(p.identity);
+            }
+            EXPECT_EQ(seen, QStringList{aliceId + ":DEV"});
+            await(bobCall->close());
+        }
+        await(call->close());
+        for (GroupCallController *each : {call.get(), bobCall.get()}) {
+            if (GroupCallSummaryWatcher *watcher = each ? each->summaryWatcher() : nullptr) {
+                EXPECT_TRUE(processEventsUntil([&] { return watcher->finished(); }, 30000));
+            }
+        }
+    }
+}
+
+// A drop while the join still runs its last steps (here: the group's notification is on
+// its way) is reconnected once the join is done.
+TEST_F(GroupCallControllerTest, ADropWhileTheJoinFinishesIsRejoinedAfterIt) {
+    std::optional<Responder> heldRing;
+    homeserver.server().routeDeferred(
+        "PUT", "/_matrix/client/v3/rooms/{roomId}/send/org.matrix.msc4075.rtc.notification/{txnId}",
+        [&heldRing](const RecordedRequest &, Responder responder) { heldRing = responder; });
+    const QString group = makeGroup();
+    GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds, group);
+    alice = std::make_unique<GroupCallController>(setup);
+    ASSERT_TRUE(processEventsUntil([&] { return heldRing.has_value(); }, 30000));
+    ASSERT_TRUE(alice->mediaState().connecting);
+    QSignalSpy dropped(alice->mediaRoom(), &CallMediaRoom::disconnected);
+    engine.dropConnection(aliceId + ":DEV");
+    ASSERT_TRUE(processEventsUntil([&] { return dropped.count() == 1; }));
+    EXPECT_FALSE(alice->ringState().rejoining()) << "not while the join runs";
+    heldRing->respond(ScriptedResponse::matrixError(403, "M_FORBIDDEN", "No rings here"));
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().rejoining(); }, 30000));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return !alice->ringState().rejoining() && !alice->mediaState().connecting &&
+                   alice->mediaRoom()->connectionState() == CallConnectionState::connected;
+        },
+        30000));
+    EXPECT_FALSE(alice->ringState().failed());
 }
 
 TEST_F(GroupCallControllerTest, TheScreenStaysAwakeUntilTheLastCallIsTornDown) {
