@@ -333,7 +333,10 @@ TEST_F(ChatCallButtonTest, TheCallPageKeepsItsControllerUntilANewCallRequest) {
         30000));
     ASSERT_TRUE(processEventsUntil(
         [&] { return controllerOf()->property("roomName").toString() == QStringLiteral("Team"); }));
-    ASSERT_TRUE(processEventsUntil([&] { return first.isNull(); }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return first.isNull();
+    }));
     ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(groupId); }, 30000));
     // The old call was left: Alice's last membership in the direct chat is empty.
     const auto leftDirectCall = [&] {
