@@ -324,6 +324,7 @@ TEST_F(ChatCallButtonTest, TheCallPageKeepsItsControllerUntilANewCallRequest) {
     colleague.setNow([this] { return clock->now().toMSecsSinceEpoch(); });
     ASSERT_TRUE(
         processEventsUntil([&] { return shownItem("call_ring_banner_answer") != nullptr; }, 30000));
+    EXPECT_FALSE(shownItem("incoming_call_answer")) << "during a call a ring shows the banner only";
     click("call_ring_banner_answer");
     ASSERT_TRUE(processEventsUntil(
         [&] {
