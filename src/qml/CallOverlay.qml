@@ -85,7 +85,8 @@ Item {
         clip: true
 
 
-        // One page per call request: a new counter builds a new page.
+        // One page per call request: a new counter builds a new page, and the page keeps its
+        // controller while the room and the request stay.
         Repeater {
             model: overlay.state.active ? [overlay.state.callRequestCounter] : []
             delegate: CallPage {

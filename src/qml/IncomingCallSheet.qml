@@ -14,6 +14,7 @@ AppDialog {
     required property ChatApp app
     property IncomingCallSheetState model: null
     readonly property int avatarSize: 48
+    readonly property int haloSpread: 10
 
     title: model ? model.title : ""
     closePolicy: Popup.NoAutoClose
@@ -41,12 +42,18 @@ AppDialog {
         anchors.fill: parent
         spacing: Theme.spacingMedium
 
-        Avatar {
+        // The caller's avatar pulses while it rings.
+        PulsingHalo {
+            objectName: "incoming_call_halo"
             Layout.alignment: Qt.AlignHCenter
-            helper: sheet.app.avatar
-            name: sheet.model ? sheet.model.roomName : ""
-            uri: sheet.model ? sheet.model.avatarUri : ""
-            size: sheet.avatarSize
+            spread: sheet.haloSpread
+            Avatar {
+                objectName: "incoming_call_avatar"
+                helper: sheet.app.avatar
+                name: sheet.model ? sheet.model.roomName : ""
+                uri: sheet.model ? sheet.model.avatarUri : ""
+                size: sheet.avatarSize
+            }
         }
         Label {
             objectName: "incoming_call_room"

@@ -248,6 +248,19 @@ TEST_F(ChatCallButtonTest, AColleaguesRingShowsTheSheetAndAnsweringOpensTheCallW
     EXPECT_TRUE(shownItem("incoming_call_decline"));
     EXPECT_FALSE(shownItem("incoming_call_answerVideo")) << "a voice ring has two buttons";
     EXPECT_FALSE(shownItem("call_page"));
+    // The caller's avatar pulses inside its halo; still while animations are off.
+    QQuickItem *halo = shownItem("incoming_call_halo");
+    ASSERT_TRUE(halo);
+    EXPECT_EQ(halo->property("spread").toInt(), 10);
+    QQuickItem *avatar = shownItem("incoming_call_avatar");
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(halo->isAncestorOf(avatar));
+    EXPECT_EQ(halo->width(), avatar->width());
+    EXPECT_TRUE(shownIn(halo, QStringLiteral("pulsing_halo_shadow")));
+    AnimatedViews::of(engine)->setAnimationsDisabled(true);
+    EXPECT_FALSE(shownIn(halo, QStringLiteral("pulsing_halo_shadow")));
+    EXPECT_TRUE(shownItem("incoming_call_avatar"));
+    AnimatedViews::of(engine)->setAnimationsDisabled(false);
     click("incoming_call_answer");
     ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_page") != nullptr; }));
     ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(directId); }, 30000));
@@ -269,6 +282,75 @@ TEST_F(ChatCallButtonTest, AColleaguesRingShowsTheSheetAndAnsweringOpensTheCallW
     click("call_hang_up");
     ASSERT_TRUE(processEventsUntil([&] { return !app->clientsController()->callActive(); }));
     ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_page") == nullptr; }));
+}
+
+TEST_F(ChatCallButtonTest, TheCallPageKeepsItsControllerUntilANewCallRequest) {
+    using namespace std::chrono_literals;
+    company.setPrivacyAnswer(bobId, true, true);
+    ChatPageController *chat = openChat(directId);
+    ASSERT_TRUE(chat);
+    chat->voiceCall();
+    ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_page") != nullptr; }, 30000));
+    QQuickItem *callPage = shownItem("call_page");
+    const auto controllerOf = [&]() -> QObject * {
+        QQuickItem *shown = shownItem("call_page");
+        return shown ? qvariant_cast<QObject *>(shown->property("controller")) : nullptr;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return controllerOf() != nullptr; }));
+    QPointer<QObject> first = controllerOf();
+
+    // The small window, full screen again and a resized window keep the controller.
+    app->callOverlay()->setFullScreen(false);
+    QQuickItem *window = shownItem("call_window");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(processEventsUntil([&] { return window->width() == 256; }));
+    app->callOverlay()->setFullScreen(true);
+    auto *appWindow = qobject_cast<QQuickWindow *>(host->rootObject());
+    ASSERT_TRUE(appWindow);
+    QQuickItem *area = shownItem("call_overlay");
+    ASSERT_TRUE(area);
+    const qreal before = area->width();
+    appWindow->setWidth(appWindow->width() + 200);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return area->width() > before && window->width() == area->width(); }));
+    EXPECT_EQ(shownItem("call_page"), callPage);
+    EXPECT_EQ(controllerOf(), first.data());
+
+    // A colleague rings in the group during the call: End & answer gives a new controller for
+    // the group's call, and the old one goes.
+    testing::FakeRingingColleague colleague(
+        homeserver, groupId, bobId, aliceId, media.serviceUrl(),
+        testing::FakeRingingColleague::Timing{1ms, 40000ms, 1h});
+    colleague.setNow([this] { return clock->now().toMSecsSinceEpoch(); });
+    ASSERT_TRUE(
+        processEventsUntil([&] { return shownItem("call_ring_banner_answer") != nullptr; }, 30000));
+    EXPECT_FALSE(shownItem("incoming_call_answer")) << "during a call a ring shows the banner only";
+    click("call_ring_banner_answer");
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            QObject *shown = controllerOf();
+            return shown && shown != first.data() && app->callOverlay()->roomId() == groupId;
+        },
+        30000));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controllerOf()->property("roomName").toString() == QStringLiteral("Team"); }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return first.isNull();
+    }));
+    ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(groupId); }, 30000));
+    // The old call was left: Alice's last membership in the direct chat is empty.
+    const auto leftDirectCall = [&] {
+        QJsonObject last;
+        for (const QJsonObject &event : homeserver.roomEvents(directId)) {
+            if (event.value("type").toString() == eventType::callMember &&
+                event.value("sender").toString() == aliceId) {
+                last = event;
+            }
+        }
+        return !last.isEmpty() && last.value("content").toObject().isEmpty();
+    };
+    ASSERT_TRUE(processEventsUntil(leftDirectCall, 30000));
 }
 
 } // namespace

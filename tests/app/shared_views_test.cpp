@@ -610,5 +610,56 @@ TEST_F(SharedViewsTest, TheProgressBoxShowsTheCallersViewOrASpinner) {
     EXPECT_TRUE(named(custom.get(), QStringLiteral("mine")));
 }
 
+TEST_F(SharedViewsTest, ACreateOnceBuilderKeepsItsObjectWhileTheKeyStays) {
+    auto view =
+        makeFrom("Item { id: view; property string room: \"!a\"; property int counter: 1\n"
+                 " property int made: 0; property int disposals: 0; property string lastDisposed\n"
+                 " property alias builder: builder\n"
+                 " Component { id: thing; QtObject { property string key\n"
+                 "   function dispose() { view.disposals++; view.lastDisposed = key } } }\n"
+                 " CreateOnceBuilder { id: builder; key: view.room + \"/\" + view.counter\n"
+                 "   create: () => { view.made++; return thing.createObject(view, {key: "
+                 "builder.key}) } } }");
+    ASSERT_TRUE(view);
+    auto *builder = qvariant_cast<QObject *>(view->property("builder"));
+    ASSERT_TRUE(builder);
+    const auto held = [&] { return qvariant_cast<QObject *>(builder->property("object")); };
+    ASSERT_TRUE(held());
+    EXPECT_EQ(held()->property("key").toString(), "!a/1");
+    EXPECT_EQ(view->property("made").toInt(), 1);
+
+    // Rebuilds with the same key keep the object.
+    QPointer<QObject> first = held();
+    view->setProperty("width", 300);
+    view->setProperty("counter", 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(held(), first.data());
+    EXPECT_EQ(view->property("made").toInt(), 1);
+
+    // Both parts of the key change: one new object for the settled key, the old one disposed.
+    view->setProperty("room", "!b");
+    view->setProperty("counter", 2);
+    ASSERT_TRUE(processEventsUntil([&] { return held() && held() != first.data(); }));
+    EXPECT_EQ(held()->property("key").toString(), "!b/2");
+    EXPECT_EQ(view->property("made").toInt(), 2) << "no object for a half-changed key";
+    EXPECT_EQ(view->property("disposals").toInt(), 1);
+    EXPECT_EQ(view->property("lastDisposed").toString(), "!a/1");
+    ASSERT_TRUE(processEventsUntil([&] { return first.isNull(); }));
+
+    // Not allowed: none held; allowed again: a new one.
+    builder->setProperty("enabled", false);
+    EXPECT_FALSE(held());
+    EXPECT_EQ(view->property("disposals").toInt(), 2);
+    builder->setProperty("enabled", true);
+    ASSERT_TRUE(held());
+    EXPECT_EQ(view->property("made").toInt(), 3);
+
+    // The object goes with the view.
+    QPointer<QObject> last = held();
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(last.isNull());
+}
+
 } // namespace
 } // namespace zv

@@ -41,20 +41,26 @@ Item {
     readonly property int spinnerSize: 16
     readonly property int compactControlSize: 36
 
-    // Without the app (a test's view) the controller given is kept.
-    function makeController() {
-        if (!page.app)
-            return
-        if (page.controller)
-            page.controller.dispose()
-        page.controller = page.app.createCallPage(page.clientName, page.roomId, page)
-        if (page.controller)
-            page.controller.compact = page.minimised
+    // One controller per room and call request: rebuilds, resizes and switches between full
+    // screen and the small window keep it; a new request in the room makes a new one, and the
+    // old one is disposed (which leaves its call). Without the app (a test's view) the
+    // controller given is kept.
+    CreateOnceBuilder {
+        id: controllerHost
+        enabled: page.app !== null
+        key: page.roomId + "\n" + page.callRequestCounter
+        create: () => page.app.createCallPage(page.clientName, page.roomId, page)
+        onObjectChanged: {
+            if (!page.app)
+                return
+            page.controller = controllerHost.object as CallPageController
+            if (page.controller) {
+                page.controller.compact = page.minimised
+                page.controller.wide = page.wide
+            }
+        }
     }
 
-    Component.onCompleted: makeController()
-    onCallRequestCounterChanged: makeController()
-    onAppChanged: makeController()
     onMinimisedChanged: {
         if (page.controller)
             page.controller.compact = page.minimised
@@ -62,10 +68,6 @@ Item {
     onWideChanged: {
         if (page.controller)
             page.controller.wide = page.wide
-    }
-    Component.onDestruction: {
-        if (page.controller && page.app)
-            page.controller.dispose()
     }
 
     Connections {
