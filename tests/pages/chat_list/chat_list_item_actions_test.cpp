@@ -67,7 +67,7 @@ TEST(ChatListItemActions, AnOpenRowDrawnAgainForAnotherChatShowsShutAtOnce) {
     EXPECT_EQ(list.openItemActions(), row);
 
     // Another chat, while it is still sliding open.
-    row->close();
+    row->drag(0.5);
     row->open();
     ASSERT_EQ(row->animation()->state(), QAbstractAnimation::Running);
     row->reuseFor(QStringLiteral("!b"));
