@@ -58,32 +58,6 @@ void ChatListItemActions::drag(double openness) {
     setOpenness(target_);
 }
 
-void ChatListItemActions::reuseFor(ChatListController &list, const QString &roomId) {
-    if (list_ == &list && roomId_ == roomId) {
-        return;
-    }
-    if (list_ && list_->openItemActions() == this) {
-        list_->setOpenItemActions(nullptr);
-    }
-    if (animation_.isSet()) {
-        (*animation_)->stop();
-    }
-    list_ = &list;
-    const bool otherRoom = roomId_ != roomId;
-    roomId_ = roomId;
-    target_ = 0;
-    setOpenness(0);
-    if (otherRoom) {
-        emit roomChanged();
-    }
-}
-
-void ChatListItemActions::reuseFor(const QString &roomId) {
-    if (list_) {
-        reuseFor(*list_, roomId);
-    }
-}
-
 void ChatListItemActions::animateTo(double target) {
     init();
     QVariantAnimation &animation = **animation_;

@@ -20,7 +20,7 @@ class ChatListItemActions : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ChatListController.createItemActions")
-    Q_PROPERTY(QString roomId READ roomId NOTIFY roomChanged)
+    Q_PROPERTY(QString roomId READ roomId CONSTANT)
     // 0 shut, 1 open.
     Q_PROPERTY(double openness READ openness NOTIFY opennessChanged)
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY opennessChanged)
@@ -42,14 +42,9 @@ public:
     Q_INVOKABLE void close();
     // Follows a swipe: the actions as far open as the finger moved them (0 to 1).
     Q_INVOKABLE void drag(double openness);
-    // The row is drawn again for a chat of a list. Another chat or another list: the row lets
-    // go of being the open one and shows shut at once, without animation.
-    void reuseFor(ChatListController &list, const QString &roomId);
-    Q_INVOKABLE void reuseFor(const QString &roomId);
 
 signals:
     void opennessChanged();
-    void roomChanged();
 
 protected:
     void onInit() override;

@@ -54,38 +54,6 @@ TEST(ChatListItemActions, DisposingTheListWithARowOpenClearsTheHolderAndAnimates
     EXPECT_EQ(actions->openness(), 0.0);
 }
 
-TEST(ChatListItemActions, AnOpenRowDrawnAgainForAnotherChatShowsShutAtOnce) {
-    ChatListController list(ChatListEnvironment{});
-    QObject view;
-    ChatListItemActions *row = list.createItemActions(QStringLiteral("!a"), &view);
-    row->open();
-    ASSERT_TRUE(processEventsUntil([&] { return row->openness() == 1.0; }));
-
-    // The same chat of the same list: it keeps its place.
-    row->reuseFor(QStringLiteral("!a"));
-    EXPECT_EQ(row->openness(), 1.0);
-    EXPECT_EQ(list.openItemActions(), row);
-
-    // Another chat, while it is still sliding open.
-    row->drag(0.5);
-    row->open();
-    ASSERT_EQ(row->animation()->state(), QAbstractAnimation::Running);
-    row->reuseFor(QStringLiteral("!b"));
-    EXPECT_EQ(row->roomId(), QStringLiteral("!b"));
-    EXPECT_EQ(row->openness(), 0.0) << "shut without animation";
-    EXPECT_FALSE(row->isOpen());
-    EXPECT_EQ(row->animation()->state(), QAbstractAnimation::Stopped);
-    EXPECT_EQ(list.openItemActions(), nullptr);
-
-    // Drawn for another list: the first list's holder lets go of it too.
-    ChatListController other(ChatListEnvironment{});
-    row->open();
-    ASSERT_EQ(list.openItemActions(), row);
-    row->reuseFor(other, QStringLiteral("!b"));
-    EXPECT_EQ(list.openItemActions(), nullptr);
-    EXPECT_EQ(row->openness(), 0.0);
-}
-
 TEST(ChatListItemActions, ARowDisposedWhileHeldClearsTheListsHolder) {
     ChatListController list(ChatListEnvironment{});
     QObject view;
