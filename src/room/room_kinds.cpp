@@ -53,8 +53,12 @@ bool isJoinOrInvite(const RoomEvent *member) {
 const QList<LinkedSystem> &linkedSystems() {
     static const QList<LinkedSystem> systems{
         {QStringLiteral("telegram"), QStringLiteral("Telegram"), QStringLiteral("telegrambot"),
-         QStringLiteral("telegram_")}};
+         QStringLiteral("telegram_"), QT_TRID_NOOP("chatListTelegramEmpty")}};
     return systems;
+}
+
+QString LinkedSystem::emptyFolderText() const {
+    return qtTrId(emptyFolderTextId);
 }
 
 const LinkedSystem &telegramLinkedSystem() {

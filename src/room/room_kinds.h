@@ -20,6 +20,11 @@ struct LinkedSystem {
     QString botLocalpart;
     // The localpart prefix of the users the bridge puppets.
     QString puppetPrefix;
+    // The translation id of the text an empty folder of this system shows.
+    const char *emptyFolderTextId = "";
+
+    // The empty-folder text in the current language.
+    QString emptyFolderText() const;
 
     bool operator==(const LinkedSystem &other) const { return id == other.id; }
 };

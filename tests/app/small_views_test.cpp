@@ -161,6 +161,27 @@ TEST(MyQrCard, A200PixelCardShowsA152PixelCodeThatReadsAsTheLink) {
     })) << "the code on screen reads as the link";
 }
 
+TEST(MyQrCard, ALongNameWrapsToTwoLinesAndEndsWithAnEllipsis) {
+    Avatar avatars;
+    const QString name =
+        QStringLiteral("Alexandra Konstantinopoulou-Wattanasiriwong of the Eastern Warehouse Team");
+    ShownView card(QStringLiteral("pages/MyQrCard.qml"),
+                   {{QStringLiteral("avatarHelper"), QVariant::fromValue<QObject *>(&avatars)},
+                    {QStringLiteral("width"), 200.0},
+                    {QStringLiteral("qrSide"), MyQrCodeController::qrSideFor(200)},
+                    {QStringLiteral("displayName"), name},
+                    {QStringLiteral("username"), QStringLiteral("alexandra")},
+                    {QStringLiteral("qrImageUrl"), qrCodeImageUrl(QStringLiteral("x"))}},
+                   QSize(200, 400));
+    ASSERT_TRUE(card.item()) << card.error().toStdString();
+    QQuickItem *label = card.child("my_qr_name");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(label->property("truncated").toBool());
+    EXPECT_EQ(label->property("text").toString(), name)
+        << "the whole name is kept, only drawn short";
+}
+
 TEST(FrostedPanel, InTheDarkThemeItLays2A3441At72PercentOverTheBlurredBackdrop) {
     ThemeSettings dark("dark");
     // The backdrop: white on the left half, black on the right; the panel over the edge.

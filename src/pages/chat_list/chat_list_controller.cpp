@@ -1125,7 +1125,7 @@ void ChatListController::rebuild() {
             // The Telegram folder's own icon and text, without the hint to message a colleague.
             row.key = QStringLiteral("chat_list_empty");
             row.linked = true;
-            row.name = qtTrId("chatListTelegramEmpty");
+            row.name = state_.bridgeSystem->emptyFolderText();
         } else {
             row.key = QStringLiteral("chat_list_empty");
             row.name = anyChat ? qtTrId("chatListNoChatsInFolder") : qtTrId("chatListNewChat");

@@ -568,8 +568,8 @@
         <translation>New contact</translation>
     </message>
     <message id="chatListTelegramEmpty">
-        <source>No Telegram chats yet</source>
-        <translation>No Telegram chats yet</translation>
+        <source>Connect Telegram to see your Telegram chats here.</source>
+        <translation>Connect Telegram to see your Telegram chats here.</translation>
     </message>
     <message id="telegramFileGone">
         <source>This file is no longer kept. Open it in Telegram.</source>

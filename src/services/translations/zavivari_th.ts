@@ -568,8 +568,8 @@
         <translation>รายชื่อใหม่</translation>
     </message>
     <message id="chatListTelegramEmpty">
-        <source>No Telegram chats yet</source>
-        <translation>ยังไม่มีแชท Telegram</translation>
+        <source>Connect Telegram to see your Telegram chats here.</source>
+        <translation>เชื่อม Telegram เพื่อดูแชท Telegram ที่นี่</translation>
     </message>
     <message id="telegramFileGone">
         <source>This file is no longer kept. Open it in Telegram.</source>

@@ -6,6 +6,8 @@
 #include "pages/text_avatar/text_avatar.h"
 #include "pages/text_avatar/text_avatar_editor.h"
 #include "room/room.h"
+#include "room/room_permissions.h"
+#include "room/timeline_display.h"
 #include "support/language_scope.h"
 #include "support/next_signal.h"
 
@@ -295,6 +297,33 @@ TEST_F(GroupOperationsTest, TheMoreMenuOffersWhatEachChatAllows) {
             EXPECT_TRUE(dialogs.titles.isEmpty()) << one.roomId.toStdString();
         }
     }
+}
+
+TEST_F(GroupOperationsTest, OnlyAnAnnouncementsMemberWhoMayNotPostSeesNoPermission) {
+    // Members write from 50; Alice is held at 0.
+    buildGroup({bob}, {{alice, 0}}, {});
+    QJsonObject levels = homeserver.stateEvent(roomId, QStringLiteral("m.room.power_levels"))
+                             ->value(QStringLiteral("content"))
+                             .toObject();
+    levels.insert(QStringLiteral("events_default"), 50);
+    homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.power_levels"), levels, QString());
+    ASSERT_TRUE(processEventsUntil([&] { return !canSendMessages(*room()); }));
+    ASSERT_NO_FATAL_FAILURE(openDetails());
+    EXPECT_EQ(details->access(), int(GroupAccess::Ready)) << "any other room shows its members";
+
+    homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.canonical_alias"),
+                           {{QStringLiteral("alias"), QStringLiteral("#announcements:localhost")}},
+                           QString());
+    ASSERT_TRUE(processEventsUntil([&] { return isAnnouncementsRoom(*room()); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return details->access() == int(GroupAccess::NoPermission); }));
+
+    QJsonObject users = levels.value(QStringLiteral("users")).toObject();
+    users.insert(alice, 50);
+    levels.insert(QStringLiteral("users"), users);
+    homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.power_levels"), levels, QString());
+    ASSERT_TRUE(processEventsUntil([&] { return details->access() == int(GroupAccess::Ready); }))
+        << "one who may post there sees the members";
 }
 
 TEST_F(GroupOperationsTest, SearchAndSearchMembersOpenTheirPages) {

@@ -2,6 +2,7 @@
 #include "company/telegram/telegram_bridge_status.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "services/app_setting.h"
+#include "services/l10n.h"
 #include "support/fake_telegram_bridge.h"
 
 #include <QJsonArray>
@@ -378,9 +379,14 @@ TEST_F(ChatListTelegramTest, AnEmptyLoadingFolderShowsTheLoadingViewInPlaceOfThe
     page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem(),
                          roomId(QStringLiteral("b_space")));
     ASSERT_EQ(rowKeys(page), QStringList{"chat_list_empty"});
-    EXPECT_EQ(page.model().rows().first().name, QStringLiteral("No Telegram chats yet"));
+    EXPECT_EQ(page.model().rows().first().name,
+              QStringLiteral("Connect Telegram to see your Telegram chats here."));
     EXPECT_TRUE(page.model().rows().first().linked) << "with Telegram's icon";
-    EXPECT_TRUE(page.model().rows().first().subtitle.isEmpty());
+    L10n::instance().setLanguage(Language::thai);
+    EXPECT_EQ(telegramLinkedSystem().emptyFolderText(),
+              QStringLiteral("เชื่อม Telegram เพื่อดูแชท Telegram ที่นี่"));
+    L10n::instance().setLanguage(Language::english);
+    EXPECT_TRUE(page.model().rows().first().subtitle.isEmpty()) << "no \"Message a colleague\"";
     monitor().markFreshlyLinked(roomId(QStringLiteral("b_space")));
     ASSERT_TRUE(
         processEventsUntil([&] { return rowKeys(page) == QStringList{"telegram_loading_empty"}; }));

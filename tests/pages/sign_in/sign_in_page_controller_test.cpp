@@ -490,6 +490,17 @@ TEST_F(QrSignInTest, AClaimedCodeKeepsTheWindowOpenAndAnApprovalSignsIn) {
     EXPECT_EQ(target.added[0]->userID(), alice);
 }
 
+TEST_F(QrSignInTest, LosingAndRegainingTheScreenDuringARunStartsNoSecondOne) {
+    qr().setViewVisible(true);
+    ASSERT_TRUE(qr().busy()) << "the first run waits for the company server";
+    qr().setViewVisible(false);
+    EXPECT_FALSE(qr().active());
+    qr().setViewVisible(true);
+    EXPECT_TRUE(qr().active());
+    ASSERT_TRUE(processEventsUntil([&] { return !qr().payload().isEmpty() && !qr().busy(); }));
+    EXPECT_EQ(company.qrSessionIds().size(), 1);
+}
+
 TEST_F(QrSignInTest, AnExpiredSessionIsReplacedAndFiveIdleMinutesStopTheLoop) {
     company.setQrSessionLifetime(60);
     start();
