@@ -134,6 +134,30 @@ TEST_F(SignInRequestsPageTest, ApprovingShowsTheDecisionAfterTheReload) {
     EXPECT_EQ(page->recent().first().subtitle, "Approved by " + alice);
 }
 
+TEST_F(SignInRequestsPageTest, TheCountdownReadsMinutesAndSecondsUntilTheRequestExpires) {
+    struct Case {
+        const char *name;
+        qint64 leftMs;
+        const char *countdown;
+        bool canAct;
+    };
+    const Case cases[] = {
+        {"two minutes and five seconds", 125'000, "2:05", true},
+        {"a part of a second counts whole", 2, "0:01", true},
+        {"nothing left", 0, "Request expired", false},
+    };
+    for (const Case &c : cases) {
+        addRequest(c.leftMs);
+    }
+    page->setShown(true);
+    ASSERT_TRUE(processEventsUntil([&] { return page->pending().size() == 3; }));
+    for (qsizetype i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(page->pending().at(i).countdown, QString::fromUtf8(cases[i].countdown));
+        EXPECT_EQ(page->pending().at(i).canAct, cases[i].canAct);
+    }
+}
+
 TEST_F(SignInRequestsPageTest, ACardIsBusyWhileTheAreaDecidesItsRequestOnly) {
     addRequest(299'000);
     addRequest(299'000);
