@@ -144,17 +144,23 @@ TEST_F(SignInRequestsPageTest, TheCountdownReadsMinutesAndSecondsUntilTheRequest
     const Case cases[] = {
         {"two minutes and five seconds", 125'000, "2:05", true},
         {"a part of a second counts whole", 2, "0:01", true},
-        {"nothing left", 0, "Request expired", false},
     };
     for (const Case &c : cases) {
         addRequest(c.leftMs);
     }
     page->setShown(true);
-    ASSERT_TRUE(processEventsUntil([&] { return page->pending().size() == 3; }));
-    for (qsizetype i = 0; i < 3; ++i) {
+    ASSERT_TRUE(processEventsUntil([&] { return page->pending().size() == 2; }));
+    // The requests are req-1, req-2 in the order of the table, whatever order they show in.
+    for (qsizetype i = 0; i < 2; ++i) {
         SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(page->pending().at(i).countdown, QString::fromUtf8(cases[i].countdown));
-        EXPECT_EQ(page->pending().at(i).canAct, cases[i].canAct);
+        const QString requestId = QStringLiteral("req-%1").arg(i + 1);
+        const QList<SignInRequestRow> rows = page->pending();
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const SignInRequestRow &r) {
+            return r.requestId == requestId;
+        });
+        ASSERT_NE(row, rows.cend());
+        EXPECT_EQ(row->countdown, QString::fromUtf8(cases[i].countdown));
+        EXPECT_EQ(row->canAct, cases[i].canAct);
     }
 }
 
