@@ -77,6 +77,20 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     QObject::connect(&page, &BlockedUsersController::changed,
                      [&] { cleared = cleared || page.loading(); });
     QElapsedTimer timer;
+    // Where the time goes: the write, the cache clear, then each step of the sync.
+    QStringList phases;
+    const auto mark = [&](const QString &what) {
+        phases.append(QStringLiteral("%1 %2 ms").arg(what).arg(timer.elapsed()));
+    };
+    const auto cacheCleared =
+        client->onCacheClear.listen(&page, [&](bool) { mark("cache cleared"); });
+    SyncStatus lastStatus = SyncStatus::finished;
+    const auto statuses = client->onSyncStatus.listen(&page, [&](const SyncStatusUpdate &update) {
+        if (update.status != lastStatus) {
+            lastStatus = update.status;
+            mark(toText(update.status));
+        }
+    });
     timer.start();
     page.unblock(blocked);
     const bool shown = testing::processEventsUntil(
@@ -90,6 +104,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
                 "in %lld ms%s (aim: under 3000 ms); peak memory %.1f MB\n",
                 roomCount, static_cast<long long>(ms), shown ? "" : " (never shown)",
                 bench::peakMegabytes());
+    std::printf("  %s\n", qPrintable(phases.join(QStringLiteral(", "))));
     page.dispose();
     co_await client->dispose();
 }

@@ -31,7 +31,7 @@ QList<AppRoute> buildAppRoutes() {
                 route(QStringLiteral("requests"), QStringLiteral("adminRequests"), R::none),
                 route(QStringLiteral("reports"), QStringLiteral("adminReports"), R::none),
                 route(QStringLiteral("employees"), QStringLiteral("adminEmployees"), R::none,
-                      {route(QStringLiteral(":userId"), QStringLiteral("adminEmployee"), R::none)}),
+                      {route(QStringLiteral(":userid"), QStringLiteral("adminEmployee"), R::none)}),
                 route(QStringLiteral("roles"), QStringLiteral("adminRoles"), R::none),
             }),
     };
@@ -461,9 +461,8 @@ QString AppRouter::username() const {
 }
 
 QString AppRouter::userId() const {
-    const QString encoded =
-        current_ ? current_->pathParameters.value(QStringLiteral("userid")) : QString();
-    return QUrl::fromPercentEncoding(encoded.toUtf8());
+    // Decoded once, when the location was matched.
+    return current_ ? current_->pathParameters.value(QStringLiteral("userid")) : QString();
 }
 
 QString AppRouter::eventId() const {

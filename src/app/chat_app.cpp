@@ -756,6 +756,10 @@ SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {
     SignInRequestsPageEnvironment environment;
     environment.api = CompanyApi::of(*client);
     environment.clock = client->sharedClock();
+    if (AdminConsoleModel *console = adminConsoleGate()->model();
+        console && console->companyApi() == environment.api) {
+        environment.console = console;
+    }
     auto *page = new SignInRequestsPageController(std::move(environment), view);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         page->onLifecycleChanged(app->applicationState());

@@ -421,8 +421,10 @@ public:
     CachedStreamController<QString> onUserProfileUpdate;
 
 private:
-    QCoro::Task<void> runRound(std::optional<std::chrono::milliseconds> timeout);
-    QCoro::Task<void> syncOnce(std::optional<std::chrono::milliseconds> timeout);
+    // serial: the round's number; a round whose number is no longer the client's newest was
+    // left behind by an abort.
+    QCoro::Task<void> runRound(std::optional<std::chrono::milliseconds> timeout, quint64 serial);
+    QCoro::Task<void> syncOnce(std::optional<std::chrono::milliseconds> timeout, quint64 serial);
     QCoro::Task<std::optional<SyncUpdate>>
     requestSync(std::optional<std::chrono::milliseconds> timeout,
                 std::shared_ptr<std::exception_ptr> failure, AbortTrigger abort);
@@ -492,6 +494,8 @@ private:
     // Gives up the sync request of the last round; aborting one that has ended does nothing.
     std::optional<AbortTrigger> syncRequestAbort_;
     std::shared_ptr<SharedOperation> runningRound_;
+    // The number of the newest round; an abort moves it on.
+    quint64 roundSerial_ = 0;
     std::shared_ptr<SharedOperation> syncTransaction_;
     std::shared_ptr<SharedOperation> softLogout_;
     // After a refresh that failed and may work later: no new one before that time.

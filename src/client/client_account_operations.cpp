@@ -90,6 +90,10 @@ QCoro::Task<void> Client::clearCache() {
     }
     undecryptedEvents.clear();
     onCacheClear.add(true);
+    // The round cut short above failed nothing, so the sync from scratch does not wait out
+    // the pause after a failed round; a pause a failed token refresh asked for still holds.
+    const QDateTime now = clock().now();
+    throttleUntil_ = refreshNotBefore_ && *refreshNotBefore_ > now ? *refreshNotBefore_ : now;
     // The next request carries no since-token: the server sends the whole state again.
     setBackgroundSync(true);
 }

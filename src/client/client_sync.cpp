@@ -40,7 +40,7 @@ Client::startSyncOperation(std::optional<std::chrono::milliseconds> timeout) {
     if (runningRound_ && !runningRound_->done()) {
         return runningRound_;
     }
-    auto round = SharedOperation::start(runRound(timeout));
+    auto round = SharedOperation::start(runRound(timeout, ++roundSerial_));
     if (!round->done()) {
         runningRound_ = round;
     }
@@ -61,15 +61,18 @@ QCoro::Task<void> Client::waitForSyncRound() {
     }
 }
 
-QCoro::Task<void> Client::runRound(std::optional<std::chrono::milliseconds> timeout) {
+QCoro::Task<void> Client::runRound(std::optional<std::chrono::milliseconds> timeout,
+                                   quint64 serial) {
     QPointer<Client> self(this);
     std::exception_ptr failure;
     try {
-        co_await syncOnce(timeout);
+        co_await syncOnce(timeout, serial);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) {
+    // A round an abort left behind ends alone: the round started since is the client's,
+    // and only that one hands over to the next.
+    if (self && serial == roundSerial_) {
         runningRound_.reset();
         // The next round starts from the event loop, never inside this one's completion.
         QMetaObject::invokeMethod(
@@ -112,7 +115,8 @@ Client::requestSync(std::optional<std::chrono::milliseconds> timeout,
     co_return std::nullopt;
 }
 
-QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> timeout) {
+QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> timeout,
+                                   quint64 serial) {
     QPointer<Client> self(this);
     std::exception_ptr failure;
     const QDateTime now = clock().now();
@@ -130,7 +134,8 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
                        &detail::CompletionSignal::completed);
         timer.reset();
         wake.reset();
-        if (!self) {
+        // Aborted while it waited: the round started since does the work.
+        if (!self || serial != roundSerial_) {
             co_return;
         }
     }
@@ -212,7 +217,9 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
         syncTransaction_ = SharedOperation::start(runSyncTransaction(*answer));
         auto transaction = syncTransaction_;
         co_await transaction->wait();
-        if (!self || stopped_ || aborting_) {
+        // An abort that came after the transaction was done may have run before this
+        // resumed (a cache clear forgets the position): the answer's token is not taken.
+        if (!self || stopped_ || aborting_ || currentRequestId_ != requestId) {
             co_return;
         }
         const bool initialSync = !prevBatch_;
@@ -268,13 +275,13 @@ QCoro::Task<void> Client::handleSyncFailure(std::exception_ptr failure) {
                 then = Then::clearSession;
             }
         }
-    } catch (const SyncConnectionException &) {
+    } catch (const SyncConnectionException &e) {
         // A disposed client aborted the request itself: nothing failed.
         if (stopped_) {
             co_return;
         }
         Logger::instance().warning(
-            QStringLiteral("Syncloop failed: Client has not connection to the server"));
+            QStringLiteral("Syncloop failed: Client has not connection to the server"), e);
         onSyncStatus.add(SyncStatusUpdate{SyncStatus::error, ClientErrorEvent{failure}, {}});
     } catch (const std::exception &e) {
         if (!isLogged() || stopped_ || aborting_) {
@@ -308,8 +315,9 @@ QCoro::Task<void> Client::storePrevBatch(QString token, StoreTransaction *transa
 }
 
 QCoro::Task<void> Client::abortSync() {
-    if (auto wake = throttleWake_.lock(); wake && stopped_) {
-        // A stopped client never syncs again: end a round waiting out the throttle.
+    // Every round under way is left behind; one waiting out the throttle ends now.
+    ++roundSerial_;
+    if (auto wake = throttleWake_.lock()) {
         wake->fire();
     }
     aborting_ = true;

@@ -17,6 +17,32 @@ void KeyVerificationManager::addRequest(const std::shared_ptr<KeyVerification> &
     }
 }
 
+namespace {
+// Steps of a verification come from its user and, once it is known, its device only: anyone
+// else knowing the transaction id could otherwise cancel it or inject steps.
+bool acceptsStep(const KeyVerification &request, const QString &sender,
+                 const std::optional<QString> &senderDevice) {
+    if (request.acceptsStepFrom(sender, senderDevice)) {
+        return true;
+    }
+    Logger::instance().warning(
+        QStringLiteral("[Key Verification] Ignoring a step from another sender"));
+    return false;
+}
+} // namespace
+
+void KeyVerificationManager::takeIncoming(const std::shared_ptr<KeyVerification> &request) {
+    if (request->state == KeyVerificationState::askAccept && request->transactionId &&
+        !requests_.contains(*request->transactionId)) {
+        addRequest(request);
+        if (onIncomingRequest) {
+            onIncomingRequest(request);
+        }
+    } else {
+        request->dispose();
+    }
+}
+
 QCoro::Task<void> KeyVerificationManager::handleToDeviceEvent(ToDeviceEvent event) {
     if (!event.type.startsWith(eventType::keyVerificationPrefix) ||
         encryption_.client().options().verificationMethods.isEmpty()) {
@@ -55,11 +81,7 @@ QCoro::Task<void> KeyVerificationManager::handleToDeviceEvent(ToDeviceEvent even
         if (request->room) {
             co_return;
         }
-        // Steps of a verification come from its user and, once it is known, its device only:
-        // anyone else knowing the transaction id could otherwise cancel it or inject steps.
-        if (!request->acceptsStepFrom(event.sender, senderDevice)) {
-            Logger::instance().warning(
-                QStringLiteral("[Key Verification] Ignoring a step from another sender"));
+        if (!acceptsStep(*request, event.sender, senderDevice)) {
             co_return;
         }
         co_await request->handlePayload(event.type, event.content);
@@ -74,15 +96,7 @@ QCoro::Task<void> KeyVerificationManager::handleToDeviceEvent(ToDeviceEvent even
     if (alive.expired()) {
         co_return;
     }
-    if (request->state == KeyVerificationState::askAccept && request->transactionId &&
-        !requests_.contains(*request->transactionId)) {
-        addRequest(request);
-        if (onIncomingRequest) {
-            onIncomingRequest(request);
-        }
-    } else {
-        request->dispose();
-    }
+    takeIncoming(request);
 }
 
 QCoro::Task<void> KeyVerificationManager::handleEventUpdate(Event event) {
@@ -126,11 +140,8 @@ QCoro::Task<void> KeyVerificationManager::handleEventUpdate(Event event) {
         if (fromDevice.isString()) {
             senderDevice = fromDevice.toString();
         }
-        // Every member of the room can write into it: only the verification's user, and
-        // once it is known its device, may take it further.
-        if (!request->acceptsStepFrom(event.sender, senderDevice)) {
-            Logger::instance().warning(
-                QStringLiteral("[Key Verification] Ignoring a step from another sender"));
+        // Every member of the room can write into it.
+        if (!acceptsStep(*request, event.sender, senderDevice)) {
             co_return;
         }
         co_await request->handlePayload(type, content, event.eventId);
@@ -157,15 +168,7 @@ QCoro::Task<void> KeyVerificationManager::handleEventUpdate(Event event) {
     if (alive.expired()) {
         co_return;
     }
-    if (request->state == KeyVerificationState::askAccept && request->transactionId &&
-        !requests_.contains(*request->transactionId)) {
-        addRequest(request);
-        if (onIncomingRequest) {
-            onIncomingRequest(request);
-        }
-    } else {
-        request->dispose();
-    }
+    takeIncoming(request);
 }
 
 QCoro::Task<void> KeyVerificationManager::cleanup() {

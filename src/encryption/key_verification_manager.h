@@ -34,6 +34,10 @@ public:
     std::function<void(std::shared_ptr<KeyVerification>)> onIncomingRequest;
 
 private:
+    // Keeps a verification the other side has just opened when it waits for the user's
+    // answer, and tells of it; one that came to nothing is dropped.
+    void takeIncoming(const std::shared_ptr<KeyVerification> &request);
+
     Encryption &encryption_;
     QMap<QString, std::shared_ptr<KeyVerification>> requests_;
 };

@@ -126,6 +126,9 @@ TEST(AppRouterTest, ProfileAndGroupRoutesNameTheirUserAndRoomAndHaveViews) {
     const Case cases[] = {
         {"an encoded user", "/rooms/profile/%40bob%3As", "userProfile", "@bob:s", ""},
         {"a plain user", "/rooms/profile/@bob:s", "userProfile", "@bob:s", ""},
+        // Decoded once: an id holding "%" keeps it.
+        {"a user with a percent sign", "/rooms/profile/%40b%2541%3As", "userProfile", "@b%41:s",
+         ""},
         {"details", "/rooms/!a:s/details", "chatDetails", "", "!a:s"},
         {"members", "/rooms/!a:s/details/members", "members", "", "!a:s"},
         {"group settings", "/rooms/!a:s/details/group-settings", "groupSettings", "", "!a:s"},
@@ -142,6 +145,15 @@ TEST(AppRouterTest, ProfileAndGroupRoutesNameTheirUserAndRoomAndHaveViews) {
         EXPECT_EQ(router.roomId(), QString::fromUtf8(c.roomId));
         EXPECT_TRUE(router.hasView(QString::fromUtf8(c.location)));
     }
+}
+
+TEST(AppRouterTest, TheEmployeePageNamesItsEmployee) {
+    FakeAccounts accounts;
+    accounts.signedIn = true;
+    AppRouter router(accounts);
+    await(router.goTo(QStringLiteral("/rooms/settings/admin/employees/%40bob%3As")));
+    EXPECT_EQ(router.page(), QStringLiteral("adminEmployee"));
+    EXPECT_EQ(router.userId(), QStringLiteral("@bob:s"));
 }
 
 TEST(AppRouterTest, AnEnterCallRequestStartsTheCallOnce) {

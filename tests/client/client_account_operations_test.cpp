@@ -121,6 +121,25 @@ TEST_F(ClientAccountOperationsTest, ClearingTheCacheKeepsTheSessionAndForgetsThe
     EXPECT_TRUE(eventually([&] { return holds(group, Membership::join); }));
 }
 
+TEST_F(ClientAccountOperationsTest, TheSyncFromScratchAfterAClearGoesOutAtOnce) {
+    const QString group = homeserver.createRoom(alice, {bob});
+    ASSERT_TRUE(eventually(
+        [&] { return holds(group, Membership::join) && homeserver.heldSyncCount(alice) >= 1; }));
+    const qsizetype mark = homeserver.server().requests().size();
+
+    // The long poll the clear cuts short failed nothing: the next round does not wait out
+    // the pause that follows a failed one (the test's clock stands still).
+    await(client->clearCache());
+    EXPECT_TRUE(processEventsUntil([&] {
+        const QList<RecordedRequest> after = requestsSince(mark);
+        return std::any_of(after.cbegin(), after.cend(), [](const RecordedRequest &r) {
+            return r.decodedPath.endsWith(QStringLiteral("/sync")) &&
+                   !r.query.hasQueryItem(QStringLiteral("since"));
+        });
+    }));
+    EXPECT_TRUE(processEventsUntil([&] { return holds(group, Membership::join); }));
+}
+
 TEST_F(ClientAccountOperationsTest, SigningOutEverywhereAsksTheServerBeforeTheTokenGoes) {
     const FakeSession other = homeserver.createSession(alice, QStringLiteral("OTHER"));
     std::optional<bool> loggedInAtRequest;

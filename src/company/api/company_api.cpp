@@ -2,8 +2,8 @@
 
 #include "api/format_exception.h"
 #include "client/client.h"
+#include "company/api/company_openid.h"
 #include "company/signin/company_auth_api.h"
-#include "company_profile.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -47,6 +47,7 @@ std::shared_ptr<CompanyApi> CompanyApi::of(Client &client) {
     struct Entry {
         QPointer<Client> client;
         std::optional<QString> accessToken;
+        QString baseUrl;
         std::shared_ptr<CompanyApi> api;
     };
     static QHash<const Client *, Entry> entries;
@@ -55,8 +56,12 @@ std::shared_ptr<CompanyApi> CompanyApi::of(Client &client) {
     for (auto it = entries.begin(); it != entries.end();) {
         it = it->client.isNull() ? entries.erase(it) : std::next(it);
     }
+    // The address of the settings, as every other company service reads it: another one
+    // makes another API.
+    const QString baseUrl = companyServiceUrl();
     auto found = entries.find(&client);
-    if (found != entries.end() && found->accessToken == client.bearerToken) {
+    if (found != entries.end() && found->accessToken == client.bearerToken &&
+        found->baseUrl == baseUrl) {
         return found->api;
     }
     QPointer<Client> weak(&client);
@@ -68,10 +73,9 @@ std::shared_ptr<CompanyApi> CompanyApi::of(Client &client) {
         co_return co_await target->requestOpenIdToken(*target->userID(), QJsonObject(),
                                                       std::move(abort));
     };
-    auto api =
-        std::make_shared<CompanyApi>(QString::fromUtf8(profile::otpServiceUrl), client.httpClient,
-                                     std::move(getter), client.options().clock);
-    entries.insert(&client, Entry{weak, client.bearerToken, api});
+    auto api = std::make_shared<CompanyApi>(baseUrl, client.httpClient, std::move(getter),
+                                            client.options().clock);
+    entries.insert(&client, Entry{weak, client.bearerToken, baseUrl, api});
     return api;
 }
 

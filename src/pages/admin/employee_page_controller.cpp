@@ -280,6 +280,22 @@ void EmployeePageController::reportFailure(const std::exception_ptr &failure) {
     }
 }
 
+QCoro::Task<void> EmployeePageController::changeThroughModel(
+    std::function<QCoro::Task<void>(AdminConsoleModel &, QString)> change) {
+    QPointer<EmployeePageController> self(this);
+    const QPointer<AdminConsoleModel> model = model_;
+    const QString userId = userId_;
+    std::exception_ptr failure;
+    try {
+        co_await change(*model, userId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        self->reportFailure(failure);
+    }
+}
+
 void EmployeePageController::changeAdmin(bool admin) {
     runDetached(changeAdminTask(admin));
 }
@@ -288,18 +304,11 @@ QCoro::Task<void> EmployeePageController::changeAdminTask(bool admin) {
     if (disposed_ || !showAdminSwitch() || busy()) {
         co_return;
     }
-    QPointer<EmployeePageController> self(this);
-    const QPointer<AdminConsoleModel> model = model_;
-    const QString userId = userId_;
-    std::exception_ptr failure;
-    try {
-        co_await model->setAdmin(userId, admin);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        self->reportFailure(failure);
-    }
+    std::function<QCoro::Task<void>(AdminConsoleModel &, QString)> change =
+        [admin](AdminConsoleModel &model, QString userId) {
+            return model.setAdmin(std::move(userId), admin);
+        };
+    co_await changeThroughModel(std::move(change));
 }
 
 void EmployeePageController::changeTeam(int team) {
@@ -311,19 +320,11 @@ QCoro::Task<void> EmployeePageController::changeTeamTask(int team) {
         team > static_cast<int>(EmployeeTeam::developer)) {
         co_return;
     }
-    QPointer<EmployeePageController> self(this);
-    const QPointer<AdminConsoleModel> model = model_;
-    const QString userId = userId_;
-    const auto chosen = static_cast<EmployeeTeam>(team);
-    std::exception_ptr failure;
-    try {
-        co_await model->changeEmployeeTeam(userId, chosen);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        self->reportFailure(failure);
-    }
+    std::function<QCoro::Task<void>(AdminConsoleModel &, QString)> change =
+        [chosen = static_cast<EmployeeTeam>(team)](AdminConsoleModel &model, QString userId) {
+            return model.changeEmployeeTeam(std::move(userId), chosen);
+        };
+    co_await changeThroughModel(std::move(change));
 }
 
 void EmployeePageController::changeLoginApprover(bool enabled) {
@@ -334,18 +335,11 @@ QCoro::Task<void> EmployeePageController::changeLoginApproverTask(bool enabled) 
     if (disposed_ || !canManage() || busy()) {
         co_return;
     }
-    QPointer<EmployeePageController> self(this);
-    const QPointer<AdminConsoleModel> model = model_;
-    const QString userId = userId_;
-    std::exception_ptr failure;
-    try {
-        co_await model->toggleRole(userId, EmployeeRole::loginApprover, enabled);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        self->reportFailure(failure);
-    }
+    std::function<QCoro::Task<void>(AdminConsoleModel &, QString)> change =
+        [enabled](AdminConsoleModel &model, QString userId) {
+            return model.toggleRole(std::move(userId), EmployeeRole::loginApprover, enabled);
+        };
+    co_await changeThroughModel(std::move(change));
 }
 
 void EmployeePageController::resetCode() {

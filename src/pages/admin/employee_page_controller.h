@@ -163,6 +163,10 @@ private:
     bool beginAction();
     void endAction(const std::exception_ptr &failure);
     void reportFailure(const std::exception_ptr &failure);
+    // Runs one change of the employee's record through the model, which shows it at once and
+    // puts the old record back when the server refuses; the refusal is told.
+    QCoro::Task<void> changeThroughModel(
+        std::function<QCoro::Task<void>(AdminConsoleModel &, QString userId)> change);
 
     QPointer<AdminConsoleModel> model_;
     QString userId_;

@@ -3,6 +3,7 @@
 #include "api/format_exception.h"
 #include "api/logger.h"
 #include "company/api/company_api.h"
+#include "pages/admin/admin_console_model.h"
 #include "pages/admin/employee_row.h"
 #include "services/format_time_ago.h"
 
@@ -20,6 +21,13 @@ SignInRequestsPageController::SignInRequestsPageController(
         emit changed();
         updateTimers();
     });
+    if (env_.console) {
+        connect(env_.console, &AdminConsoleModel::changed, this, [this] {
+            if (!disposed_) {
+                emit changed();
+            }
+        });
+    }
 }
 
 SignInRequestsPageController::~SignInRequestsPageController() {
@@ -90,10 +98,15 @@ QList<SignInRequestRow> SignInRequestsPageController::pending() const {
         row.ip = request.ip;
         row.timeAgo = formatTimeAgo(request.createdAt, now_);
         row.countdown = left > 0 ? formatCountdown(left, false) : qtTrId("signInRequestExpired");
-        row.canAct = request.canDecide && !model_.isBusy(request.requestId) && left > 0;
+        row.canAct = request.canDecide && !deciding(request.requestId) && left > 0;
         rows.append(row);
     }
     return rows;
+}
+
+bool SignInRequestsPageController::deciding(const QString &requestId) const {
+    return env_.console ? env_.console->decidingRequestIds().contains(requestId)
+                        : model_.isBusy(requestId);
 }
 
 QString SignInRequestsPageController::nameOf(const std::optional<QString> &userId) const {
@@ -229,6 +242,13 @@ void SignInRequestsPageController::deny(const QString &requestId) {
 QCoro::Task<void> SignInRequestsPageController::decide(QString requestId,
                                                        ApprovalDecision decision) {
     const std::shared_ptr<bool> alive = alive_;
+    const QPointer<AdminConsoleModel> console = env_.console;
+    if (disposed_ || deciding(requestId)) {
+        co_return;
+    }
+    if (console) {
+        console->setDeciding(requestId, true);
+    }
     std::optional<QString> failure;
     try {
         co_await model_.decide(requestId, decision);
@@ -240,6 +260,9 @@ QCoro::Task<void> SignInRequestsPageController::decide(QString requestId,
     } catch (const std::exception &e) {
         Logger::instance().warning(QStringLiteral("Unable to decide sign-in request"), e);
         failure = qtTrId("signInCannotConnect");
+    }
+    if (console) {
+        console->setDeciding(requestId, false);
     }
     if (*alive && failure && !disposed_) {
         emit errorReported(*failure);

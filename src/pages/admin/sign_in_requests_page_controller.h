@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,6 +16,7 @@
 
 namespace zv {
 
+class AdminConsoleModel;
 class CompanyApi;
 
 // One pending request as its card shows it.
@@ -65,6 +67,9 @@ public:
 struct SignInRequestsPageEnvironment {
     std::shared_ptr<CompanyApi> api;
     std::shared_ptr<Clock> clock = Clock::system();
+    // The administration area's model: it holds the requests being decided, so that every
+    // page of the area shows the same cards busy.
+    QPointer<AdminConsoleModel> console;
 };
 
 // The approvers' page "Sign-in requests": the pending requests with their countdown, the
@@ -128,6 +133,8 @@ private:
     void armReload();
     void armTick();
     bool anySecondsLeft(const QDateTime &now) const;
+    // A decision of the request runs.
+    bool deciding(const QString &requestId) const;
     QString nameOf(const std::optional<QString> &userId) const;
 
     SignInRequestsPageEnvironment env_;

@@ -100,7 +100,9 @@ AppSheet {
                         focus: true
                         placeholderText: dialog.byPhone ? qsTrId("adminFullName")
                                                         : qsTrId("adminNameOptional")
-                        inputMethodHints: Qt.ImhNoPredictiveText
+                        // A name: the keyboard starts it with capitals (Qt has no hint for
+                        // each word; this one keeps the automatic capital and asks for more).
+                        inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhPreferUppercase
                         onTextChanged: if (dialog.form) dialog.form.name = text
                         // Next field by phone; the new account's only field sends.
                         Keys.onReturnPressed: dialog.byPhone ? phoneField.forceActiveFocus()

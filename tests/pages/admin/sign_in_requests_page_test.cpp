@@ -1,6 +1,7 @@
 #include "api/matrix_api.h"
 #include "api/network_http_client.h"
 #include "company/api/company_api.h"
+#include "pages/admin/admin_console_model.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
 #include "services/l10n.h"
 #include "support/coro.h"
@@ -40,6 +41,8 @@ protected:
             },
             clock);
         environment.clock = clock;
+        console = std::make_unique<AdminConsoleModel>(environment.api);
+        environment.console = console.get();
         page = std::make_unique<SignInRequestsPageController>(std::move(environment));
         page->onLifecycleChanged(Qt::ApplicationActive);
     }
@@ -63,6 +66,7 @@ protected:
     FakeCompanyServer company;
     std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
     std::shared_ptr<MatrixApi> matrix;
+    std::unique_ptr<AdminConsoleModel> console;
     std::unique_ptr<SignInRequestsPageController> page;
     int counter = 0;
 };
@@ -128,6 +132,71 @@ TEST_F(SignInRequestsPageTest, ApprovingShowsTheDecisionAfterTheReload) {
     EXPECT_TRUE(page->pending().isEmpty());
     EXPECT_TRUE(page->empty());
     EXPECT_EQ(page->recent().first().subtitle, "Approved by " + alice);
+}
+
+TEST_F(SignInRequestsPageTest, TheCountdownReadsMinutesAndSecondsUntilTheRequestExpires) {
+    struct Case {
+        const char *name;
+        qint64 leftMs;
+        const char *countdown;
+        bool canAct;
+    };
+    const Case cases[] = {
+        {"two minutes and five seconds", 125'000, "2:05", true},
+        {"a part of a second counts whole", 2, "0:01", true},
+    };
+    for (const Case &c : cases) {
+        addRequest(c.leftMs);
+    }
+    page->setShown(true);
+    ASSERT_TRUE(processEventsUntil([&] { return page->pending().size() == 2; }));
+    // The requests are req-1, req-2 in the order of the table, whatever order they show in.
+    for (qsizetype i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QString requestId = QStringLiteral("req-%1").arg(i + 1);
+        const QList<SignInRequestRow> rows = page->pending();
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const SignInRequestRow &r) {
+            return r.requestId == requestId;
+        });
+        ASSERT_NE(row, rows.cend());
+        EXPECT_EQ(row->countdown, QString::fromUtf8(cases[i].countdown));
+        EXPECT_EQ(row->canAct, cases[i].canAct);
+    }
+}
+
+TEST_F(SignInRequestsPageTest, ACardIsBusyWhileTheAreaDecidesItsRequestOnly) {
+    addRequest(299'000);
+    addRequest(299'000);
+    page->setShown(true);
+    ASSERT_TRUE(processEventsUntil([&] { return page->pending().size() == 2; }));
+    const auto canAct = [&](const QString &requestId) {
+        for (const SignInRequestRow &row : page->pending()) {
+            if (row.requestId == requestId) {
+                return row.canAct;
+            }
+        }
+        return false;
+    };
+
+    // A decision the area runs (from another of its pages) turns off that card alone, and
+    // a tap on it meanwhile sends nothing.
+    console->setDeciding(QStringLiteral("req-1"), true);
+    EXPECT_FALSE(canAct(QStringLiteral("req-1")));
+    EXPECT_TRUE(canAct(QStringLiteral("req-2")));
+    page->approve(QStringLiteral("req-1"));
+    console->setDeciding(QStringLiteral("req-1"), false);
+    EXPECT_TRUE(canAct(QStringLiteral("req-1")));
+
+    // The page's own decision is the area's while it runs.
+    page->deny(QStringLiteral("req-2"));
+    EXPECT_TRUE(console->decidingRequestIds().contains(QStringLiteral("req-2")));
+    EXPECT_FALSE(canAct(QStringLiteral("req-2")));
+    EXPECT_TRUE(canAct(QStringLiteral("req-1")));
+    ASSERT_TRUE(processEventsUntil([&] { return page->pending().size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return console->decidingRequestIds().isEmpty(); }));
+    EXPECT_EQ(company.requestCount(QStringLiteral("approval/decide")), 1);
+    EXPECT_EQ(page->pending().first().requestId, QStringLiteral("req-1"));
+    EXPECT_TRUE(page->pending().first().canAct);
 }
 
 } // namespace

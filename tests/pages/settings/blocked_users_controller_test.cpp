@@ -117,7 +117,13 @@ TEST_F(BlockedUsersControllerTest, UnblockWritesTheListWithoutThemAndSyncsAfresh
     QObject::connect(page.get(), &BlockedUsersController::changed,
                      [&] { sawSpinner = sawSpinner || page->loading(); });
     const qsizetype fresh = homeserver.handedOutSyncs(session.userId).size();
-    page->unblock(bob);
+    // Unblock as the button does, watched to its end: its loading dialog's wait must be over
+    // before the test ends.
+    bool unblocked = false;
+    runDetached([](BlockedUsersController *p, QString userId, bool *done) -> QCoro::Task<void> {
+        co_await p->unblockTask(std::move(userId));
+        *done = true;
+    }(page.get(), bob, &unblocked));
     // The list loses Bob as soon as the write is in, before the fresh sync: the page is done
     // once a sync from the start has been answered and taken in.
     const auto syncedAfresh = [&] {
@@ -131,7 +137,7 @@ TEST_F(BlockedUsersControllerTest, UnblockWritesTheListWithoutThemAndSyncsAfresh
         return false;
     };
     ASSERT_TRUE(eventually([&] {
-        return syncedAfresh() && !page->loading() && page->rows().size() == 1 &&
+        return unblocked && syncedAfresh() && !page->loading() && page->rows().size() == 1 &&
                page->rows().first().userId == carol;
     }));
     EXPECT_TRUE(sawSpinner);

@@ -12,12 +12,15 @@
 #include "company/api/company_openid.h"
 #include "company/case_service.h"
 #include "company/cases/case_records.h"
+#include "pages/admin/admin_forms.h"
 #include "pages/settings/general_settings_controller.h"
 #include "services/app_setting.h"
 #include "services/settings_store.h"
+#include "support/admin_company_fixture.h"
 #include "support/coro.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
+#include "support/signal_recorder.h"
 #include "support/stored_session.h"
 #include "support/sync_fixture_builder.h"
 
@@ -310,6 +313,64 @@ TEST_F(SettingsPagesViewTest, TheLinkedSystemsPageShowsACardPerLinkAndTheNote) {
                              "ยกเลิกการเชื่อมได้จากหน้าจัดการแอดมินของระบบนั้น"));
     // The settings home lists the entry now that the account has a link.
     ASSERT_TRUE(processEventsUntil([&] { return item("settings_row_linkedSystems") != nullptr; }));
+}
+
+TEST_F(SettingsPagesViewTest, TheEmployeePageIssuesACodeOnceAndDeactivatesAfterAsking) {
+    testing::FakeCompanyServer company;
+    company.setOpenIdVerifier(
+        [this](const QString &token) { return homeserver.openIdUserId(token); });
+    company.setCompanyRoles(alice, true, false);
+    const QString bob = QStringLiteral("@bob:localhost");
+    company.addAdminEmployee(testing::adminEmployeeJson(bob, QStringLiteral("Bob")));
+    showApp(1100);
+    // In place of the address the app reads from its settings.
+    const QString base = company.baseUrl().toString();
+    setCompanyServiceUrlSource([base] { return base; });
+    const auto restore = qScopeGuard([] { setCompanyServiceUrlSource({}); });
+    const auto messages = testing::recordSignal(app, &ChatApp::appMessageShown);
+    go(adminEmployeeRoute(bob));
+    const auto enabled = [&](const char *name) {
+        QQuickItem *found = item(QString::fromLatin1(name));
+        return found && found->isEnabled() ? found : nullptr;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return enabled("employee_reset_code") != nullptr; }))
+        << "page " << (item("admin_employee_page") != nullptr) << " at "
+        << app->router()->location().toStdString() << ", "
+        << company.requestCount(QStringLiteral("admin/users")) << " loads";
+
+    // "New code" asks first; the ID and code show once, without "Delete this account".
+    click(item("employee_reset_code"));
+    ASSERT_TRUE(processEventsUntil([&] { return enabled("employee_reset_code_confirm"); }));
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/users/reset-code")), 0);
+    click(item("employee_reset_code_confirm"));
+    ASSERT_TRUE(processEventsUntil([&] { return item("employee_credentials_code") != nullptr; }));
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/users/reset-code")), 1);
+    EXPECT_EQ(company.lastRequest(QStringLiteral("admin/users/reset-code"))
+                  .json()
+                  .value(QStringLiteral("user_id"))
+                  .toString(),
+              bob);
+    EXPECT_EQ(textOf(item("employee_credentials_id")), QStringLiteral("bob"));
+    EXPECT_EQ(textOf(item("employee_credentials_code")), QStringLiteral("Q7XK2M9PLR4T"));
+    EXPECT_EQ(item("employee_delete_created"), nullptr);
+    auto *codeSheet = item("admin_employee_page")->findChild<QObject *>("employee_code_dialog");
+    ASSERT_TRUE(codeSheet);
+    QMetaObject::invokeMethod(codeSheet, "close");
+    ASSERT_TRUE(processEventsUntil([&] { return item("employee_credentials_code") == nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return enabled("employee_deactivate") != nullptr; }));
+
+    // "Deactivate account" asks, deactivates, says so and goes back to the list.
+    click(item("employee_deactivate"));
+    ASSERT_TRUE(processEventsUntil([&] { return enabled("employee_deactivate_confirm"); }));
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/users/deactivate")), 0);
+    click(item("employee_deactivate_confirm"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return app->router()->location() == QStringLiteral("/rooms/settings/admin/employees");
+    }));
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/users/deactivate")), 1);
+    EXPECT_TRUE(company.adminEmployee(bob).value(QStringLiteral("deactivated")).toBool());
+    ASSERT_FALSE(messages->isEmpty());
+    EXPECT_EQ(messages->last().at(0).toString(), qtTrId("adminAccountDeactivated"));
 }
 
 // Whether the row lies inside its section and takes room there.
