@@ -268,7 +268,6 @@ public:
     CaseAlerts *caseAlerts() const { return caseAlerts_.get(); }
     IncomingCalls *incomingCalls() const { return incomingCalls_.get(); }
     CallOverlayState *callOverlay() const { return callOverlay_.get(); }
-    ActiveCall *activeCall() const { return activeCall_.get(); }
     // The owner's offer to write the recovery key down, run when a page of the account shows.
     SaveRecoveryKeyPrompt *saveRecoveryKeyPrompt() const { return saveRecoveryKeyPrompt_.get(); }
     // The accounts' key escrow services; none when the app was made without them.
