@@ -111,6 +111,7 @@ void CaseAttachments::markSent(const QString &id) {
     if (CaseAttachment *entry = find(id)) {
         entry->sent = true;
         entry->failed = false;
+        entry->failureText.clear();
         emit changed();
     }
 }
@@ -118,13 +119,15 @@ void CaseAttachments::markSent(const QString &id) {
 void CaseAttachments::markPending(const QString &id) {
     if (CaseAttachment *entry = find(id); entry && entry->failed) {
         entry->failed = false;
+        entry->failureText.clear();
         emit changed();
     }
 }
 
-void CaseAttachments::markFailed(const QString &id) {
+void CaseAttachments::markFailed(const QString &id, const QString &reason) {
     if (CaseAttachment *entry = find(id)) {
         entry->failed = true;
+        entry->failureText = reason;
         entry->sent = false;
         emit changed();
     }

@@ -24,6 +24,7 @@ struct CaseAttachment {
     Q_PROPERTY(bool image READ image)
     Q_PROPERTY(bool sent MEMBER sent)
     Q_PROPERTY(bool failed MEMBER failed)
+    Q_PROPERTY(QString failureText MEMBER failureText)
 
 public:
     QString id;
@@ -35,6 +36,8 @@ public:
     QString kind;
     bool sent = false;
     bool failed = false;
+    // Why the last send failed (the error as the user reads it); "" when it did not fail.
+    QString failureText;
 
     bool image() const { return kind == QLatin1String("image"); }
     // Shown among the photos and videos rather than the files.
@@ -83,7 +86,7 @@ public:
 
     void setSending(bool sending);
     void markSent(const QString &id);
-    void markFailed(const QString &id);
+    void markFailed(const QString &id, const QString &reason = QString());
     // Tried again: no longer marked failed.
     void markPending(const QString &id);
 

@@ -176,7 +176,7 @@ QCoro::Task<void> ReportCaseForm::sendNow() {
                 if (failure) {
                     Logger::instance().warning(QStringLiteral("Unable to send case attachment"),
                                                failure);
-                    attachments_.markFailed(entry.id);
+                    attachments_.markFailed(entry.id, exceptionToUserText(failure));
                 }
             }
         }

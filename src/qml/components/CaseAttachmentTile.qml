@@ -55,8 +55,10 @@ Rectangle {
         objectName: "case_attachment_overlay"
         anchors.fill: parent
         visible: tile.attachment.sent || tile.attachment.failed
-        readonly property string failedTip:
-            tile.attachment.failed ? qsTrId("caseAttachmentFailed") : ""
+        // "Failed to send", then why (a file above the server's limit, the server's error).
+        readonly property string failedTip: !tile.attachment.failed ? ""
+            : tile.attachment.failureText === "" ? qsTrId("caseAttachmentFailed")
+            : qsTrId("caseAttachmentFailed") + "\n" + tile.attachment.failureText
         color: tile.attachment.failed ? Theme.failedScrim : Theme.sentScrim
         AppIcon {
             anchors.centerIn: parent

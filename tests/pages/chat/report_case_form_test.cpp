@@ -1,4 +1,7 @@
+#include "api/format_file_size.h"
+#include "api/matrix_exception.h"
 #include "api/matrix_names.h"
+#include "app/exception_to_user_text.h"
 #include "company/cases/case_records.h"
 #include "pages/chat/report_case_form.h"
 #include "pages/chat/send_file_dialog.h"
@@ -194,6 +197,16 @@ TEST_P(ReportCaseFileSizeTest, FilesAboveTheUploadLimitFailBeforeAnyUpload) {
     form->addFiles({file(QStringLiteral("log.bin"), c.size)});
     sendAndWait();
     EXPECT_EQ(form->attachments()->all()[0].sent, c.sent);
+    const QString reason = form->attachments()->all()[0].failureText;
+    if (c.sent) {
+        EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+    } else {
+        // The tile says why: the refusal of a file above the limit, as the user reads it.
+        const qint64 limit = c.uploadLimit.value_or(100'000'000);
+        EXPECT_EQ(reason, exceptionToUserText(
+                              std::make_exception_ptr(FileTooLargeException(c.size, limit))));
+        EXPECT_TRUE(reason.contains(formatFileSize(limit))) << reason.toStdString();
+    }
     EXPECT_EQ(finishedWith.size(), c.sent ? 1 : 0);
     EXPECT_EQ(homeserver.uploadAttemptCount(), c.sent ? 1 : 0);
     EXPECT_EQ(sent().size(), c.sent ? 2 : 1);
