@@ -3,7 +3,56 @@
 #include "client/client_database.h"
 #include "room/room.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace zv {
+
+namespace {
+
+// The stored members of each room, as far as the completeness of a member list needs them.
+// Runs on the database thread: a room's records are the keys from "<room id>|" up to
+// "<room id>}", a range of the key's index, and each is read there, so no whole record comes
+// to the UI thread. A record that does not read is left out, as a read of the whole record
+// would leave it.
+QList<QList<StoredMembership>> readMemberships(SqliteConnection &connection, const QString &table,
+                                               const QStringList &roomIds) {
+    const QString select = QStringLiteral("SELECT v FROM %1 WHERE k >= ? AND k < ?").arg(table);
+    QList<QList<StoredMembership>> memberships;
+    memberships.reserve(roomIds.size());
+    for (const QString &roomId : roomIds) {
+        const QString from = roomId + QLatin1Char('|');
+        const QString to = roomId + QLatin1Char('}');
+        const QList<QVariant> range{from, to};
+        QList<StoredMembership> members;
+        for (const SqlRow &row : connection.query(select, range)) {
+            if (row.isEmpty() || row[0].metaType().id() != QMetaType::QString) {
+                continue;
+            }
+            const QJsonDocument document = QJsonDocument::fromJson(row[0].toString().toUtf8());
+            if (!document.isObject()) {
+                continue;
+            }
+            const QJsonObject record = document.object();
+            const QJsonValue stateKey = record.value(QStringLiteral("state_key"));
+            StoredMembership member;
+            member.userId = stateKey.isString() ? stateKey.toString()
+                                                : QString::fromLatin1(RoomMember::unknownUserId);
+            // What a member event's reader makes of it: a text it does not know, or none, is a
+            // join.
+            member.membership = membershipFromText(record.value(QStringLiteral("content"))
+                                                       .toObject()
+                                                       .value(QStringLiteral("membership"))
+                                                       .toString())
+                                    .value_or(Membership::join);
+            members.append(std::move(member));
+        }
+        memberships.append(std::move(members));
+    }
+    return memberships;
+}
+
+} // namespace
 
 QCoro::Task<QList<RoomMember>> ClientDatabase::getRoomMembers(Room *room) {
     const QStringList allKeys = co_await roomMembersBox().getAllKeys();
@@ -68,6 +117,24 @@ QCoro::Task<QList<QList<RoomMember>>> ClientDatabase::getMembersOfRooms(QList<Ro
         }
     }
     co_return members;
+}
+
+QCoro::Task<QList<QList<StoredMembership>>>
+ClientDatabase::getMembershipsOfRooms(QList<Room *> rooms) {
+    QStringList roomIds;
+    roomIds.reserve(rooms.size());
+    for (const Room *room : std::as_const(rooms)) {
+        roomIds.append(room->id());
+    }
+    if (roomIds.isEmpty()) {
+        co_return QList<QList<StoredMembership>>();
+    }
+    collection().ensureOpen();
+    // Committed rows only, as the table holds them; the box's cache is left alone.
+    auto read = [roomIds, table = roomMembersBox().name()](SqliteConnection &connection) {
+        return readMemberships(connection, table, roomIds);
+    };
+    co_return co_await collection().database().run(std::move(read));
 }
 
 } // namespace zv
