@@ -3,6 +3,7 @@
 #include "client/client_database.h"
 #include "room/room.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -11,43 +12,45 @@ namespace zv {
 namespace {
 
 // The stored members of each room, as far as the completeness of a member list needs them.
-// Runs on the database thread: a room's records are the keys from "<room id>|" up to
-// "<room id>}", a range of the key's index, and each is read there, so no whole record comes
-// to the UI thread. A record that does not read is left out, as a read of the whole record
-// would leave it.
+// Runs on the database thread, in one pass over the table (one statement is quicker than a
+// range read per room for the hundreds of rooms asked at once); only the records of the rooms
+// asked for are parsed, there, so no whole record comes to the UI thread. A record that does
+// not read is left out, as a read of the whole record would leave it.
 QList<QList<StoredMembership>> readMemberships(SqliteConnection &connection, const QString &table,
                                                const QStringList &roomIds) {
-    const QString select = QStringLiteral("SELECT v FROM %1 WHERE k >= ? AND k < ?").arg(table);
-    QList<QList<StoredMembership>> memberships;
-    memberships.reserve(roomIds.size());
-    for (const QString &roomId : roomIds) {
-        const QString from = roomId + QLatin1Char('|');
-        const QString to = roomId + QLatin1Char('}');
-        const QList<QVariant> range{from, to};
-        QList<StoredMembership> members;
-        for (const SqlRow &row : connection.query(select, range)) {
-            if (row.isEmpty() || row[0].metaType().id() != QMetaType::QString) {
-                continue;
-            }
-            const QJsonDocument document = QJsonDocument::fromJson(row[0].toString().toUtf8());
-            if (!document.isObject()) {
-                continue;
-            }
-            const QJsonObject record = document.object();
-            const QJsonValue stateKey = record.value(QStringLiteral("state_key"));
-            StoredMembership member;
-            member.userId = stateKey.isString() ? stateKey.toString()
-                                                : QString::fromLatin1(RoomMember::unknownUserId);
-            // What a member event's reader makes of it: a text it does not know, or none, is a
-            // join.
-            member.membership = membershipFromText(record.value(QStringLiteral("content"))
-                                                       .toObject()
-                                                       .value(QStringLiteral("membership"))
-                                                       .toString())
-                                    .value_or(Membership::join);
-            members.append(std::move(member));
+    QHash<QString, qsizetype> placeOf;
+    for (qsizetype i = 0; i < roomIds.size(); ++i) {
+        placeOf.insert(roomIds[i], i);
+    }
+    QList<QList<StoredMembership>> memberships(roomIds.size());
+    // One pass over the keys; only the records of the rooms asked for are read.
+    for (const SqlRow &row : connection.query(QStringLiteral("SELECT k, v FROM %1").arg(table))) {
+        if (row.size() < 2 || row[1].metaType().id() != QMetaType::QString) {
+            continue;
         }
-        memberships.append(std::move(members));
+        const QString key = row[0].toString();
+        const qsizetype bar = key.indexOf(QLatin1Char('|'));
+        const auto place = bar < 0 ? placeOf.constEnd() : placeOf.constFind(key.left(bar));
+        if (place == placeOf.constEnd()) {
+            continue;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(row[1].toString().toUtf8());
+        if (!document.isObject()) {
+            continue;
+        }
+        const QJsonObject record = document.object();
+        const QJsonValue stateKey = record.value(QStringLiteral("state_key"));
+        StoredMembership member;
+        member.userId = stateKey.isString() ? stateKey.toString()
+                                            : QString::fromLatin1(RoomMember::unknownUserId);
+        // What a member event's reader makes of it: a text it does not know, or none, is a
+        // join.
+        member.membership = membershipFromText(record.value(QStringLiteral("content"))
+                                                   .toObject()
+                                                   .value(QStringLiteral("membership"))
+                                                   .toString())
+                                .value_or(Membership::join);
+        memberships[*place].append(std::move(member));
     }
     return memberships;
 }
