@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <qcorotask.h>
 
@@ -50,6 +52,17 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     co_await client->init();
     Encryption &encryption = encryptionOf(*client);
     co_await bench::serveKeyBackup(homeserver, *client, encryption, roomId, sessionCount);
+    // The fake server runs on this thread: writing the listing of every session as JSON at
+    // each request would be its stall, not the app's. It is written once, before the passes.
+    const QString userId = client->userID().value_or(QString());
+    const QByteArray listing =
+        QJsonDocument(QJsonObject{{QStringLiteral("rooms"), homeserver.keyBackup(userId)->rooms}})
+            .toJson(QJsonDocument::Compact);
+    homeserver.routeAuthed(
+        "GET", QStringLiteral("/_matrix/client/v3/room_keys/keys"),
+        [listing](const testing::RecordedRequest &, const testing::FakeSession &) {
+            return testing::ScriptedResponse::raw(listing, "application/json");
+        });
     const double before = bench::peakMegabytes();
 
     const Pass first = co_await timedCheck(*client);

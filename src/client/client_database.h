@@ -127,6 +127,7 @@ public:
     // Every stored member of the room (client_database_members.cpp).
     QCoro::Task<QList<RoomMember>> getRoomMembers(Room *room) override;
     QCoro::Task<QList<QList<RoomMember>>> getMembersOfRooms(QList<Room *> rooms) override;
+    QCoro::Task<QList<QList<StoredMembership>>> getMembershipsOfRooms(QList<Room *> rooms) override;
     QCoro::Task<std::optional<StoredProfile>> getStoredProfile(QString userId);
     QCoro::Task<void> storeProfile(QString userId, StoredProfile profile,
                                    StoreTransaction *running = nullptr);

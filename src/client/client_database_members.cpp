@@ -3,7 +3,59 @@
 #include "client/client_database.h"
 #include "room/room.h"
 
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace zv {
+
+namespace {
+
+// The stored members of each room, as far as the completeness of a member list needs them.
+// Runs on the database thread, in one pass over the table (one statement is quicker than a
+// range read per room for the hundreds of rooms asked at once); only the records of the rooms
+// asked for are parsed, there, so no whole record comes to the UI thread. A record that does
+// not read is left out, as a read of the whole record would leave it.
+QList<QList<StoredMembership>> readMemberships(SqliteConnection &connection, const QString &table,
+                                               const QStringList &roomIds) {
+    QHash<QString, qsizetype> placeOf;
+    for (qsizetype i = 0; i < roomIds.size(); ++i) {
+        placeOf.insert(roomIds[i], i);
+    }
+    QList<QList<StoredMembership>> memberships(roomIds.size());
+    // One pass over the keys; only the records of the rooms asked for are read.
+    for (const SqlRow &row : connection.query(QStringLiteral("SELECT k, v FROM %1").arg(table))) {
+        if (row.size() < 2 || row[1].metaType().id() != QMetaType::QString) {
+            continue;
+        }
+        const QString key = row[0].toString();
+        const qsizetype bar = key.indexOf(QLatin1Char('|'));
+        const auto place = bar < 0 ? placeOf.constEnd() : placeOf.constFind(key.left(bar));
+        if (place == placeOf.constEnd()) {
+            continue;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(row[1].toString().toUtf8());
+        if (!document.isObject()) {
+            continue;
+        }
+        const QJsonObject record = document.object();
+        const QJsonValue stateKey = record.value(QStringLiteral("state_key"));
+        StoredMembership member;
+        member.userId = stateKey.isString() ? stateKey.toString()
+                                            : QString::fromLatin1(RoomMember::unknownUserId);
+        // What a member event's reader makes of it: a text it does not know, or none, is a
+        // join.
+        member.membership = membershipFromText(record.value(QStringLiteral("content"))
+                                                   .toObject()
+                                                   .value(QStringLiteral("membership"))
+                                                   .toString())
+                                .value_or(Membership::join);
+        memberships[*place].append(std::move(member));
+    }
+    return memberships;
+}
+
+} // namespace
 
 QCoro::Task<QList<RoomMember>> ClientDatabase::getRoomMembers(Room *room) {
     const QStringList allKeys = co_await roomMembersBox().getAllKeys();
@@ -68,6 +120,24 @@ QCoro::Task<QList<QList<RoomMember>>> ClientDatabase::getMembersOfRooms(QList<Ro
         }
     }
     co_return members;
+}
+
+QCoro::Task<QList<QList<StoredMembership>>>
+ClientDatabase::getMembershipsOfRooms(QList<Room *> rooms) {
+    QStringList roomIds;
+    roomIds.reserve(rooms.size());
+    for (const Room *room : std::as_const(rooms)) {
+        roomIds.append(room->id());
+    }
+    if (roomIds.isEmpty()) {
+        co_return QList<QList<StoredMembership>>();
+    }
+    collection().ensureOpen();
+    // Committed rows only, as the table holds them; the box's cache is left alone.
+    auto read = [roomIds, table = roomMembersBox().name()](SqliteConnection &connection) {
+        return readMemberships(connection, table, roomIds);
+    };
+    co_return co_await collection().database().run(std::move(read));
 }
 
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "api/json_reads.h"
 #include "api/logger.h"
 #include "api/matrix_names.h"
+#include "api/time_slice.h"
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
 #include "room/room.h"
@@ -11,11 +12,9 @@
 #include "room/timeline_display.h"
 #include "store/tuple_key.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
-#include <qcorotimer.h>
 
 #include <cmath>
 #include <optional>
@@ -199,17 +198,6 @@ private:
     long shownPercent_ = -1;
 };
 
-// With the reads fetched ahead, the rooms of a large answer would run in one
-// stretch: the thread goes back to the event loop once a slice is used up.
-QCoro::Task<void> yieldWhenDue(QElapsedTimer &slice) {
-    constexpr qint64 sliceMs = 10;
-    if (slice.elapsed() < sliceMs) {
-        co_return;
-    }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    slice.restart();
-}
-
 } // namespace
 
 Client *Client::of(const Room &room) {
@@ -253,8 +241,9 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
     const bool batching = transaction && database_->beginFragmentBatch();
     const EventUpdateType timelineType =
         direction == Direction::b ? EventUpdateType::history : EventUpdateType::timeline;
-    QElapsedTimer slice;
-    slice.start();
+    // With the reads fetched ahead, the rooms of a large answer would run in one stretch: the
+    // thread goes back to the event loop once a slice is used up.
+    TimeSlice slice;
     try {
         co_await database_->prefetchForRoomsUpdate(update);
         if (update.join) {
@@ -306,7 +295,9 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                 }
                 co_await database_->storeRoomUpdate(roomId, room, target->lastEvent(), *this,
                                                     transaction);
-                co_await yieldWhenDue(slice);
+                if (slice.due()) {
+                    co_await slice.pause();
+                }
             }
         }
         if (update.leave) {
@@ -332,7 +323,9 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                     co_await handleRoomEvents(*target, roomEventsOf(*room.state, *target),
                                               EventUpdateType::state, transaction, false);
                 }
-                co_await yieldWhenDue(slice);
+                if (slice.due()) {
+                    co_await slice.pause();
+                }
                 if (!known && indexOfRoom(*this, roomId) < 0) {
                     Logger::instance().debug(
                         QStringLiteral("Skip store LeftRoomUpdate for unknown room"), roomId);
@@ -358,7 +351,9 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                 }
                 co_await database_->storeRoomUpdate(roomId, room, target->lastEvent(), *this,
                                                     transaction);
-                co_await yieldWhenDue(slice);
+                if (slice.due()) {
+                    co_await slice.pause();
+                }
             }
         }
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "api/json_text.h"
 #include "api/logger.h"
 #include "api/matrix_names.h"
+#include "api/time_slice.h"
 #include "client/client.h"
 #include "encryption/encryption.h"
 #include "encryption/pk_encryption.h"
@@ -130,9 +131,18 @@ QCoro::Task<void> OnlineKeyBackup::restoreFromBackup(KeyBackupData keys) {
         QJsonObject sessionData;
     };
     QList<Wanted> wanted;
+    // A backup of tens of thousands of sessions, most of them here already: the walk pauses
+    // now and then, so the UI thread is never held for long.
+    TimeSlice slice;
     for (auto room = keys.rooms.constBegin(); room != keys.rooms.constEnd(); ++room) {
         const auto &sessions = room->sessions;
         for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it) {
+            if (slice.due()) {
+                co_await slice.pause();
+                if (alive.expired()) {
+                    co_return;
+                }
+            }
             if (!encryption_.keyManager().holdsAtLeast(room.key(), it.key(), it->firstMessageIndex,
                                                        it->forwardedCount)) {
                 wanted.append(Wanted{room.key(), it.key(), it->sessionData});

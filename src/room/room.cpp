@@ -344,6 +344,10 @@ QList<RoomMember> Room::members(const QSet<Membership> &filter) const {
 }
 
 bool Room::participantListComplete() const {
+    return participantListComplete({});
+}
+
+bool Room::participantListComplete(const QList<StoredMembership> &stored) const {
     if (!summary_.joinedMemberCount || !summary_.invitedMemberCount) {
         return false;
     }
@@ -352,6 +356,16 @@ bool Room::participantListComplete() const {
     qsizetype invited = 0;
     for (const RoomMember &member : all) {
         (member.membership() == Membership::join ? joined : invited)++;
+    }
+    for (const StoredMembership &member : stored) {
+        if (stateEvent(eventType::roomMember, member.userId)) {
+            continue;
+        }
+        if (member.membership == Membership::join) {
+            ++joined;
+        } else if (member.membership == Membership::invite) {
+            ++invited;
+        }
     }
     return joined == *summary_.joinedMemberCount && invited == *summary_.invitedMemberCount;
 }

@@ -110,6 +110,9 @@ public:
     QCoro::Task<std::optional<RoomMember>> requestMember(QString userId, bool ignoreErrors = false,
                                                          bool requestProfile = true);
     bool participantListComplete() const;
+    // The same as if the stored records were in the state too: one the state holds a member
+    // event for counts as the state says.
+    bool participantListComplete(const QList<StoredMembership> &stored) const;
     // The members a room without a name is named after: for an invitation the inviter, else
     // the summary's "m.heroes", else the direct chat partner. Never fails: a hero that cannot
     // be found is a placeholder made from the id.

@@ -16,6 +16,13 @@ namespace zv {
 class Room;
 enum class Membership { ban, invite, join, knock, leave };
 
+// One stored member record as far as the completeness of a member list needs it.
+struct StoredMembership {
+    QString userId;
+    Membership membership = Membership::join;
+    bool operator==(const StoredMembership &) const = default;
+};
+
 // A member of a room: its "m.room.member" state event and the room.
 class RoomMember : public StrippedStateEvent {
 public:

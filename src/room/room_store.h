@@ -47,6 +47,11 @@ public:
     // The same for several rooms, in their order, with one read of the keys and one of the
     // records. The caller keeps the rooms alive until it has the answer.
     virtual QCoro::Task<QList<QList<RoomMember>>> getMembersOfRooms(QList<Room *> rooms) = 0;
+    // Each stored member of each of the rooms, in their order, with one query that reads only
+    // each record's user and membership; unreadable records are left out. The caller keeps
+    // the rooms alive until it has the answer.
+    virtual QCoro::Task<QList<QList<StoredMembership>>>
+    getMembershipsOfRooms(QList<Room *> rooms) = 0;
     // One user's stored member record in each of the rooms, in their order, with one query.
     // The caller keeps the rooms alive until it has the answer.
     virtual QCoro::Task<QList<std::optional<RoomMember>>> getUserInRooms(QString userId,

@@ -46,7 +46,11 @@ public:
         } else {
             component.setData(file.toUtf8(), QUrl(QStringLiteral("qrc:/small_views_test.qml")));
         }
-        item_.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
+        // A view that does not compile is an error, not a crash of the creation.
+        if (!component.isError()) {
+            item_.reset(
+                qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
+        }
         error_ = component.errorString();
         // The view's import made the engine's theme.
         if (item_ && settings) {
@@ -180,6 +184,85 @@ TEST(MyQrCard, ALongNameWrapsToTwoLinesAndEndsWithAnEllipsis) {
     EXPECT_TRUE(label->property("truncated").toBool());
     EXPECT_EQ(label->property("text").toString(), name)
         << "the whole name is kept, only drawn short";
+}
+
+// The chat page's top bar, laid out: its title on a glass pill unless plain, its bottom part
+// on a panel of its own, its buttons on glass in the narrow layout only.
+TEST(ChatHeaderBar, LaysOutItsRowTitleGlassAndBottomPart) {
+    ShownView view(QStringLiteral(R"(
+import QtQuick
+import ZaviVari
+Item {
+    id: root
+    property bool wide: false
+    width: 400; height: 300
+    Rectangle { id: back; anchors.fill: parent; color: "white" }
+    ChatHeaderBar {
+        id: header
+        objectName: "header"
+        width: parent.width
+        barHeight: 44
+        backdrop: back
+        leadingView: NarrowLayoutGlass {
+            objectName: "back_glass"; wide: root.wide; backdrop: back
+            anchors.verticalCenter: parent.verticalCenter
+            Rectangle { width: 30; height: 30 }
+        }
+        titleView: Rectangle { objectName: "title_view"; anchors.fill: parent }
+        actionViews: [
+            Rectangle { objectName: "first_action"; width: 20; height: 44 },
+            Rectangle { objectName: "second_action"; width: 30; height: 44 }
+        ]
+        bottomView: Rectangle { objectName: "bottom_view"; anchors.fill: parent }
+    }
+}
+)"),
+                   {}, QSize(400, 300));
+    ASSERT_TRUE(view.item()) << view.error().toStdString();
+    QQuickItem *header = view.child("header");
+    QQuickItem *titleGlass = view.child("chat_header_title_glass");
+    QQuickItem *title = view.child("title_view");
+    QQuickItem *bottom = view.child("chat_header_bottom");
+    QQuickItem *glass = view.child("back_glass");
+    ASSERT_TRUE(header && titleGlass && title && bottom && glass);
+    const auto sceneBox = [](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const auto surfaceShown = [](QQuickItem *panel) {
+        QQuickItem *fill = panel->findChild<QQuickItem *>(QStringLiteral("frosted_fill"));
+        return fill && fill->isVisible() && fill->opacity() > 0.99;
+    };
+
+    EXPECT_EQ(header->implicitHeight(), 44 + 12);
+    EXPECT_FALSE(bottom->isVisible()) << "no bottom part at a height of 0";
+    // 16 from the sides, 4 from the top; the glass circle, 8, the title, then each action
+    // after 8.
+    EXPECT_EQ(sceneBox(glass), QRectF(16, 4 + 7, 30, 30));
+    EXPECT_EQ(sceneBox(titleGlass), QRectF(16 + 30 + 8, 4, 400 - 32 - 30 - 8 - 8 - 58, 44));
+    EXPECT_EQ(sceneBox(view.child("first_action")), QRectF(400 - 16 - 58, 4, 20, 44));
+    EXPECT_EQ(sceneBox(view.child("second_action")), QRectF(400 - 16 - 30, 4, 30, 44));
+    EXPECT_EQ(sceneBox(title), sceneBox(titleGlass).adjusted(8, 0, -8, 0))
+        << "the title has 8 on either side on its pill";
+    EXPECT_TRUE(surfaceShown(titleGlass));
+    EXPECT_TRUE(surfaceShown(
+        glass->findChild<QQuickItem *>(QStringLiteral("narrow_layout_glass_surface"))));
+
+    // Selection mode: the title stands plain, over the whole of its place.
+    header->setProperty("plainTitle", true);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !surfaceShown(titleGlass); }));
+    EXPECT_EQ(sceneBox(title), sceneBox(titleGlass));
+
+    // A bottom part of 40: under the row, after 8, on a panel with corners of 20.
+    header->setProperty("bottomHeight", 40);
+    EXPECT_EQ(header->implicitHeight(), 44 + 60);
+    EXPECT_TRUE(bottom->isVisible());
+    EXPECT_EQ(sceneBox(bottom), QRectF(16, 4 + 44 + 8, 400 - 32, 40));
+    EXPECT_EQ(bottom->property("radius").toReal(), 20);
+
+    // The wide layout: the button stands without its glass.
+    view.item()->setProperty("wide", true);
+    EXPECT_FALSE(
+        glass->findChild<QQuickItem *>(QStringLiteral("narrow_layout_glass_surface"))->isVisible());
 }
 
 TEST(FrostedPanel, InTheDarkThemeItLays2A3441At72PercentOverTheBlurredBackdrop) {

@@ -82,6 +82,48 @@ TEST(ImageTileErrorViewTest, APictureThatCannotBeDecodedShowsTheBrokenImageIcon)
     }
 }
 
+// A picture that had to be loaded fades in over its placeholder; one the app holds in memory
+// is shown at once.
+TEST(ImageTileFadeTest, AFreshPictureFadesInAndOneInMemoryShowsAtOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path));
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport ZaviVari\nImageMessageTile { availableWidth: 400 }\n",
+                      QUrl(QStringLiteral("qrc:/image_tile_fade_test.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    MessageImageTile image;
+    image.source = QUrl::fromLocalFile(path).toString();
+    image.width = 40;
+    image.height = 30;
+    const auto frameOf = [](QObject *tile) {
+        return tile->findChild<QQuickItem *>(QStringLiteral("mxc_image_frame"));
+    };
+
+    std::unique_ptr<QObject> fresh(
+        component.createWithInitialProperties({{"image", QVariant::fromValue(image)}}));
+    ASSERT_TRUE(fresh) << component.errorString().toStdString();
+    QQuickItem *freshFrame = frameOf(fresh.get());
+    ASSERT_TRUE(freshFrame);
+    EXPECT_EQ(freshFrame->opacity(), 0) << "nothing of the picture before it is there";
+    ASSERT_TRUE(processEventsUntil([&] { return freshFrame->opacity() == 1; }, 5000));
+    EXPECT_TRUE(freshFrame->property("fadesIn").toBool());
+
+    // The same picture again, as a tile scrolled back into view: no fade.
+    std::unique_ptr<QObject> again(
+        component.createWithInitialProperties({{"image", QVariant::fromValue(image)}}));
+    ASSERT_TRUE(again);
+    QQuickItem *againFrame = frameOf(again.get());
+    ASSERT_TRUE(againFrame);
+    EXPECT_EQ(againFrame->opacity(), 1) << "shown at once";
+    EXPECT_FALSE(againFrame->property("fadesIn").toBool());
+}
+
 TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
     QStringList ids;
     auto add = [&](const QString &sender, const QString &type, const QJsonObject &content) {

@@ -283,5 +283,63 @@ TEST_F(RoomMembersTest, StoredMembersAndOneUserOfSeveralRoomsAtOnce) {
     EXPECT_FALSE(bobs[1].has_value());
 }
 
+TEST_F(RoomMembersTest, StoredMembershipsOfSeveralRoomsTellWhoIsInAndHow) {
+    const QString other = homeserver.createRoom(carol, {alice}, QStringLiteral("Other"));
+    initAndSync();
+    Room *second = client->getRoomById(other).get();
+    Box<QJsonObject> &members = client->database().roomMembersBox();
+    const auto record = [&](const QString &inRoom, const QString &userId,
+                            const QJsonObject &content) {
+        const QJsonObject json{{QStringLiteral("type"), memberType},
+                               {QStringLiteral("state_key"), userId},
+                               {QStringLiteral("sender"), userId},
+                               {QStringLiteral("event_id"), QString(QStringLiteral("$") + userId)},
+                               {QStringLiteral("content"), content}};
+        await(members.put(TupleKey(inRoom, userId), json));
+    };
+    const auto membership = [](const QString &text) {
+        return QJsonObject{{QStringLiteral("membership"), text}};
+    };
+    const QString dave = QStringLiteral("@dave:localhost");
+    const QString erin = QStringLiteral("@erin:localhost");
+    const QString frank = QStringLiteral("@frank:localhost");
+    const QString gina = QStringLiteral("@gina:localhost");
+    record(roomId, dave, membership(QStringLiteral("invite")));
+    record(roomId, erin, membership(QStringLiteral("leave")));
+    record(roomId, QStringLiteral("@kim:localhost"), membership(QStringLiteral("knock")));
+    // What a member event's reader takes for a join: no membership, or one it does not know.
+    record(roomId, frank, {});
+    record(roomId, QStringLiteral("@hal:localhost"), membership(QStringLiteral("Joined")));
+    // A room whose id begins with this one's keeps its own records.
+    record(roomId + QStringLiteral("x"), gina, membership(QStringLiteral("join")));
+    // A record that is no JSON is left out.
+    const QList<QVariant> broken{TupleKey(roomId, QStringLiteral("@ivy:localhost")).toString(),
+                                 QStringLiteral("{not json")};
+    await(client->database().collection().database().execute(
+        QStringLiteral("INSERT INTO %1 (k, v) VALUES (?, ?)").arg(members.name()), broken));
+
+    const QList<QList<StoredMembership>> lists =
+        await(client->database().getMembershipsOfRooms({second, room.get()}));
+    ASSERT_EQ(lists.size(), 2);
+    const auto sorted = [](QList<StoredMembership> list) {
+        std::sort(list.begin(), list.end(),
+                  [](const StoredMembership &a, const StoredMembership &b) {
+                      return a.userId < b.userId;
+                  });
+        return list;
+    };
+    EXPECT_EQ(sorted(lists[0]),
+              (QList<StoredMembership>{{alice, Membership::join}, {carol, Membership::join}}));
+    EXPECT_EQ(sorted(lists[1]),
+              (QList<StoredMembership>{{alice, Membership::join},
+                                       {bob, Membership::join},
+                                       {dave, Membership::invite},
+                                       {erin, Membership::leave},
+                                       {frank, Membership::join},
+                                       {QStringLiteral("@hal:localhost"), Membership::join},
+                                       {QStringLiteral("@kim:localhost"), Membership::knock}}));
+    EXPECT_TRUE(await(client->database().getMembershipsOfRooms({})).isEmpty());
+}
+
 } // namespace
 } // namespace zv

@@ -3,6 +3,7 @@
 #include "api/format_exception.h"
 #include "api/key_backup_data.h"
 #include "api/matrix_exception.h"
+#include "api/time_slice.h"
 #include "client/client.h"
 #include "company/crypto_identity/escrow_client.h"
 #include "encryption/cross_signing.h"
@@ -208,8 +209,17 @@ QCoro::Task<void> checkHistoryBackup(Client &client) {
     if (alive.expired()) {
         throw closedError();
     }
+    // Sessions held in memory answer at once: tens of thousands of them would hold the UI
+    // thread for long, so the walk pauses now and then.
+    TimeSlice slice;
     for (auto room = listing.rooms.cbegin(); room != listing.rooms.cend(); ++room) {
         for (auto session = room->sessions.cbegin(); session != room->sessions.cend(); ++session) {
+            if (slice.due()) {
+                co_await slice.pause();
+                if (alive.expired()) {
+                    throw closedError();
+                }
+            }
             const std::shared_ptr<InboundGroupSessionRecord> local =
                 co_await encryption.keyManager().loadInboundGroupSession(room.key(), session.key());
             if (alive.expired()) {

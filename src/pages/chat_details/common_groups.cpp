@@ -104,8 +104,8 @@ loadCommonGroups(std::shared_ptr<Client> client, QString userId,
             co_return groups;
         }
     }
-    // A room that does not know its member list whole reads its stored members, which may
-    // show it whole: one read for all such rooms.
+    // A room that does not know its member list whole may be shown whole by its stored
+    // members: one query for all such rooms, which reads only who is in each and how.
     QList<std::shared_ptr<Room>> unsure;
     for (qsizetype i = 0; i < unknown.size(); ++i) {
         const std::shared_ptr<Room> &room = unknown[i];
@@ -120,32 +120,35 @@ loadCommonGroups(std::shared_ptr<Client> client, QString userId,
             unsure.append(room);
         }
     }
+    QList<QList<StoredMembership>> memberships;
     if (!unsure.isEmpty()) {
         QList<Room *> unsureRooms;
         unsureRooms.reserve(unsure.size());
         for (const std::shared_ptr<Room> &room : std::as_const(unsure)) {
             unsureRooms.append(room.get());
         }
-        const QList<QList<RoomMember>> members =
-            co_await client->roomStore().getMembersOfRooms(unsureRooms);
-        for (qsizetype i = 0; i < unsure.size() && i < members.size(); ++i) {
-            const std::shared_ptr<Room> &room = unsure[i];
-            for (const RoomMember &member : members[i]) {
-                if (!room->stateEvent(eventType::roomMember, member.userId())) {
-                    room->storeStateEvent(RoomEvent(StrippedStateEvent(member)));
-                }
-            }
-        }
+        memberships = co_await client->roomStore().getMembershipsOfRooms(unsureRooms);
     }
     if (!shown()) {
         co_return groups;
     }
-    for (const std::shared_ptr<Room> &room : std::as_const(unsure)) {
+    for (qsizetype i = 0; i < unsure.size(); ++i) {
+        const std::shared_ptr<Room> &room = unsure[i];
+        const QList<StoredMembership> none;
+        const QList<StoredMembership> &storedMembers =
+            i < memberships.size() ? memberships[i] : none;
+        const auto storedHere =
+            std::find_if(storedMembers.cbegin(), storedMembers.cend(),
+                         [&](const StoredMembership &member) { return member.userId == userId; });
         if (const std::optional<bool> joined = joinedIn(*room)) {
             if (*joined) {
                 groups.append(room);
             }
-        } else if (!room->participantListComplete() && !cache.lists(*room, userId)) {
+        } else if (storedHere != storedMembers.cend()) {
+            if (storedHere->membership == Membership::join) {
+                groups.append(room);
+            }
+        } else if (!room->participantListComplete(storedMembers) && !cache.lists(*room, userId)) {
             toAsk.append(room);
         }
     }

@@ -3,8 +3,9 @@ import Qt5Compat.GraphicalEffects
 import ZaviVari
 
 // A translucent rounded surface over a blurred copy of what lies behind it: `backdrop`, a
-// sibling item under the panel (never one that holds it). Over the blur the fill, by default the
-// theme's frosted colour, and a hairline border; raised, a soft shadow below.
+// an item under the panel (never one that holds it), best a sibling. Over the blur the fill, by
+// default the theme's frosted colour, and a hairline border; raised, a soft shadow below.
+// `surfaceOpacity` fades the surface (blur, fill, border and shadow) and not the content.
 Item {
     id: panel
 
@@ -14,6 +15,7 @@ Item {
     property real padding: 0
     property color fillColor: Theme.frostedFill
     property bool elevated: false
+    property real surfaceOpacity: 1
 
     // The software renderer draws no shader effects: there the fill stands alone.
     readonly property bool blurred: backdrop !== null && GraphicsInfo.api !== GraphicsInfo.Software
@@ -24,6 +26,8 @@ Item {
     RectangularGlow {
         objectName: "frosted_shadow"
         visible: panel.elevated && GraphicsInfo.api !== GraphicsInfo.Software
+                 && panel.surfaceOpacity > 0
+        opacity: panel.surfaceOpacity
         x: 0
         y: Theme.frostedShadowOffset
         width: panel.width
@@ -39,11 +43,19 @@ Item {
         width: panel.width
         height: panel.height
         sourceItem: panel.blurred ? panel.backdrop : null
-        // Where the panel stands over the backdrop, a sibling of the panel.
-        sourceRect: panel.backdrop
-            ? Qt.rect(panel.x - panel.backdrop.x, panel.y - panel.backdrop.y, panel.width,
-                      panel.height)
-            : Qt.rect(0, 0, 0, 0)
+        // Where the panel stands over the backdrop: a sibling's by the two positions, any
+        // other's mapped (again as the panel moves or is resized).
+        sourceRect: {
+            const back = panel.backdrop
+            if (!back)
+                return Qt.rect(0, 0, 0, 0)
+            if (back.parent === panel.parent)
+                return Qt.rect(panel.x - back.x, panel.y - back.y, panel.width, panel.height)
+            // Read, so that the binding runs again when the panel moves.
+            const place = Qt.point(panel.x, panel.y)
+            const at = panel.mapToItem(back, place.x - panel.x, place.y - panel.y)
+            return Qt.rect(at.x, at.y, panel.width, panel.height)
+        }
     }
 
     GaussianBlur {
@@ -67,7 +79,8 @@ Item {
 
     OpacityMask {
         objectName: "frosted_blur"
-        visible: panel.blurred
+        visible: panel.blurred && panel.surfaceOpacity > 0
+        opacity: panel.surfaceOpacity
         anchors.fill: parent
         source: blur
         maskSource: shape
@@ -76,6 +89,8 @@ Item {
     Rectangle {
         objectName: "frosted_fill"
         anchors.fill: parent
+        visible: panel.surfaceOpacity > 0
+        opacity: panel.surfaceOpacity
         radius: panel.radius
         color: panel.fillColor
         border.width: Theme.frostedBorderWidth

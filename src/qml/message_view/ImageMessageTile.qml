@@ -53,10 +53,12 @@ Item {
         border.color: Theme.divider
         clip: true
 
-        // The sender's blurhash while the picture loads (not for stickers).
+        // The sender's blurhash while the picture loads (not for stickers), until the
+        // picture has faded in over it.
         Image {
+            objectName: "mxc_image_loading"
             anchors.fill: parent
-            visible: !tile.sticker && photo.status !== Image.Ready
+            visible: !tile.sticker && photo.opacity < 1
                      && localPreview.status !== Image.Ready
             asynchronous: true
             smooth: true
@@ -66,10 +68,25 @@ Item {
             source: !tile.sticker && tile.image.blurhash !== ""
                     ? "image://blurhash/" + encodeURIComponent(tile.image.blurhash) : ""
         }
+        // A picture the app holds in memory is there as soon as it is asked for, and is
+        // shown at once; one that had to be loaded fades in.
         Image {
             id: photo
+            objectName: "mxc_image_frame"
+            // The picture was not at hand when asked for.
+            property bool fadesIn: false
             anchors.fill: parent
             visible: !localPreview.shown
+            opacity: status === Image.Ready ? 1 : 0
+            Behavior on opacity {
+                enabled: photo.fadesIn
+                NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) }
+            }
+            onSourceChanged: fadesIn = false
+            onStatusChanged: {
+                if (status === Image.Loading)
+                    fadesIn = true
+            }
             asynchronous: true
             fillMode: tile.cover ? Image.PreserveAspectCrop : Image.PreserveAspectFit
             source: tile.image.source

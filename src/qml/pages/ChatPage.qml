@@ -51,6 +51,7 @@ Item {
     }
 
     Rectangle {
+        id: pageBackground
         anchors.fill: parent
         color: Theme.background
     }
@@ -462,74 +463,58 @@ Item {
 
                 // The app bar: the back button in the narrow layout, the title (the chat's
                 // avatar in the wide layout, its name and the line under it), which opens
-                // the chat's details.
-                RowLayout {
+                // the chat's details, and the chat's buttons; in the narrow layout each
+                // stands on glass. While selecting, the title is plain.
+                ChatHeaderBar {
+                    id: appBar
                     objectName: "chat_app_bar"
                     Layout.fillWidth: true
-                    Layout.margins: Theme.spacingSmall
-                    Layout.minimumHeight: content.appBarMinimumHeight
-                    spacing: Theme.spacingSmall
+                    Layout.preferredHeight: implicitHeight
+                    barHeight: content.appBarMinimumHeight
+                    plainTitle: content.controller.selection.active
+                    backdrop: pageBackground
 
-                    // While selecting: ends the selection.
-                    ToolButton {
-                        id: selectionClose
-                        objectName: "chat_selection_close"
-                        visible: content.controller.selection.active
-                        implicitWidth: Theme.controlSize
-                        implicitHeight: Theme.controlSize
-                        Accessible.name: qsTrId("close")
-                        contentItem: AppIcon {
-                            name: "close"
-                            color: selectionClose.palette.buttonText
-                        }
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTrId("close")
-                        onClicked: content.controller.selection.clear()
-                    }
+                    leadingView: [
+                        // While selecting: ends the selection; on glass in either layout.
+                        NarrowLayoutGlass {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: content.controller.selection.active
+                            wide: false
+                            backdrop: pageBackground
+                            ToolButton {
+                                id: selectionClose
+                                objectName: "chat_selection_close"
+                                implicitWidth: Theme.controlSize
+                                implicitHeight: Theme.controlSize
+                                Accessible.name: qsTrId("close")
+                                contentItem: AppIcon {
+                                    name: "close"
+                                    color: selectionClose.palette.buttonText
+                                }
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTrId("close")
+                                onClicked: content.controller.selection.clear()
+                            }
+                        },
 
-                    ToolButton {
-                        id: backButton
-                        objectName: "chat_back_button"
-                        visible: !page.wide && !content.controller.selection.active
-                        implicitWidth: Theme.controlSize
-                        implicitHeight: Theme.controlSize
-                        Accessible.name: qsTrId("back")
-                        Accessible.description: String(content.controller.otherUnreadCount)
-                        contentItem: AppIcon {
-                            name: "arrow_back"
-                            color: backButton.palette.buttonText
-                        }
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTrId("back")
-                        onClicked: page.app.router.go("/rooms")
-
-                        // The other chats' unread messages.
-                        Rectangle {
-                            objectName: "chat_other_unread_count"
-                            visible: content.controller.otherUnreadCount > 0
-                            anchors.top: parent.top
-                            anchors.right: parent.right
-                            width: Math.max(height, unreadText.implicitWidth + Theme.spacingSmall)
-                            height: unreadText.implicitHeight + Theme.spacingTiny
-                            radius: height / 2
-                            color: Theme.accent
-                            Label {
-                                id: unreadText
-                                anchors.centerIn: parent
-                                font.pixelSize: Theme.textBadge
-                                textFormat: Text.PlainText
-                                color: Theme.onAccent
-                                text: content.controller.otherUnreadCount >= 1000
-                                      ? "999+" : String(content.controller.otherUnreadCount)
+                        NarrowLayoutGlass {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !page.wide && !content.controller.selection.active
+                            wide: page.wide
+                            backdrop: pageBackground
+                            ChatHeaderBackButton {
+                                id: backButton
+                                objectName: "chat_back_button"
+                                otherUnreadCount: content.controller.otherUnreadCount
+                                onClicked: page.app.router.go("/rooms")
                             }
                         }
-                    }
+                    ]
 
-                    Item {
+                    titleView: Item {
                         id: title
                         objectName: "chat_title"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: titleRow.implicitHeight
+                        anchors.fill: parent
                         // The avatar's side in the wide layout.
                         readonly property int avatarSize: 40
 
@@ -635,58 +620,73 @@ Item {
                         }
                     }
 
-                    ChatSelectionActions {
-                        visible: content.controller.selection.active
-                        controller: content.controller
-                    }
+                    actionViews: [
+                        ChatSelectionActions {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: content.controller.selection.active
+                            controller: content.controller
+                        },
 
-                    // Calls stay hidden until the homeserver offers them.
-                    ToolButton {
-                        id: callButton
-                        objectName: "chat_call_button"
-                        visible: page.wide && content.controller.callsAvailable
-                                 && !content.controller.selection.active
-                                 && !content.controller.hasLeftRoom
-                        implicitWidth: Theme.controlSize
-                        implicitHeight: Theme.controlSize
-                        contentItem: AppIcon {
-                            name: "call_outlined"
-                            color: callButton.palette.buttonText
+                        // Calls stay hidden until the homeserver offers them.
+                        ToolButton {
+                            id: callButton
+                            objectName: "chat_call_button"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: page.wide && content.controller.callsAvailable
+                                     && !content.controller.selection.active
+                                     && !content.controller.hasLeftRoom
+                            implicitWidth: Theme.controlSize
+                            implicitHeight: Theme.controlSize
+                            contentItem: AppIcon {
+                                name: "call_outlined"
+                                color: callButton.palette.buttonText
+                            }
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTrId("chatVoiceCall")
+                            onClicked: content.controller.voiceCall()
+                        },
+
+                        NarrowLayoutGlass {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !content.controller.selection.active
+                                     && !content.controller.hasLeftRoom
+                            wide: page.wide
+                            backdrop: pageBackground
+                            HeaderIconButton {
+                                objectName: "chat_search_button"
+                                iconName: "search"
+                                tip: qsTrId("search")
+                                onClicked: content.controller.openSearch()
+                            }
+                        },
+
+                        NarrowLayoutGlass {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !content.controller.selection.active
+                                     && !content.controller.hasLeftRoom
+                            wide: page.wide
+                            backdrop: pageBackground
+                            ChatMenuButton {
+                                controller: content.controller
+                            }
+                        },
+
+                        // The narrow layout's chat picture, which opens the chat's details.
+                        Avatar {
+                            id: headerAvatar
+                            objectName: "chat_header_avatar"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !page.wide && !content.controller.selection.active
+                            helper: page.app.avatar
+                            name: content.controller.roomName
+                            uri: content.controller.roomAvatarUrl
+                            size: Theme.controlSize
+                            TapHandler {
+                                enabled: !content.controller.hasLeftRoom
+                                onTapped: content.controller.titleTapped()
+                            }
                         }
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTrId("chatVoiceCall")
-                        onClicked: content.controller.voiceCall()
-                    }
-
-                    HeaderIconButton {
-                        objectName: "chat_search_button"
-                        visible: !content.controller.selection.active
-                                 && !content.controller.hasLeftRoom
-                        iconName: "search"
-                        tip: qsTrId("search")
-                        onClicked: content.controller.openSearch()
-                    }
-
-                    ChatMenuButton {
-                        visible: !content.controller.selection.active
-                                 && !content.controller.hasLeftRoom
-                        controller: content.controller
-                    }
-
-                    // The narrow layout's chat picture, which opens the chat's details.
-                    Avatar {
-                        id: headerAvatar
-                        objectName: "chat_header_avatar"
-                        visible: !page.wide && !content.controller.selection.active
-                        helper: page.app.avatar
-                        name: content.controller.roomName
-                        uri: content.controller.roomAvatarUrl
-                        size: Theme.controlSize
-                        TapHandler {
-                            enabled: !content.controller.hasLeftRoom
-                            onTapped: content.controller.titleTapped()
-                        }
-                    }
+                    ]
                 }
 
                 Rectangle {

@@ -1,4 +1,5 @@
 #include "pages/chat/chat_app_bar.h"
+#include "pages/chat/chat_header_layout.h"
 #include "pages/chat/message_info.h"
 #include "pages/chat/pinned_bar_state.h"
 #include "support/language_scope.h"
@@ -7,6 +8,23 @@
 
 namespace zv {
 namespace {
+
+TEST(ChatHeaderLayout, TheBarAsksForItsRowAndItsBottomPart) {
+    struct Case {
+        double barHeight;
+        double bottomHeight;
+        double height;
+    };
+    for (const Case &c : {Case{44, 0, 56}, Case{52, 0, 64}, Case{44, 40, 104}, Case{52, 40, 112},
+                          Case{44, -5, 56}}) {
+        EXPECT_EQ(chatHeaderImplicitHeight(c.barHeight, c.bottomHeight), c.height)
+            << c.barHeight << " with a bottom of " << c.bottomHeight;
+    }
+    EXPECT_TRUE(chatHeaderTitleOnGlass(false));
+    EXPECT_FALSE(chatHeaderTitleOnGlass(true)) << "in selection mode the title stands plain";
+    EXPECT_TRUE(narrowLayoutGlassShown(false));
+    EXPECT_FALSE(narrowLayoutGlassShown(true)) << "the wide layout's buttons stand bare";
+}
 
 TEST(ChatAppBar, SelectionActionsFollowWhatIsSelected) {
     struct Case {

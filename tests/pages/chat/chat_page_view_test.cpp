@@ -1825,6 +1825,11 @@ TEST_F(ChatPageViewTest, TheNarrowBackButtonCountsTheOtherChatsAndLeavesTheChat)
     ASSERT_TRUE(settle([&] { return back->isVisible(); }));
     EXPECT_TRUE(pill->isVisible());
     EXPECT_TRUE(showsText(pill, QStringLiteral("3"))) << "the left room does not count";
+    // A sync that changes nothing of this chat still counts the others again.
+    sync.clear();
+    sync.joined(QStringLiteral("!other:localhost")).unreadCounts(4);
+    sync.applyTo(*client);
+    EXPECT_TRUE(settle([&] { return showsText(pill, QStringLiteral("4")); }));
 
     click(back, Qt::LeftButton);
     EXPECT_TRUE(settle([&] { return app->router()->location() == QStringLiteral("/rooms"); }));

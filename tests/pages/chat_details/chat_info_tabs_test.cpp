@@ -1,7 +1,9 @@
+#include "api/matrix_names.h"
 #include "pages/chat_details/chat_info_tabs_controller.h"
 #include "pages/chat_details/common_groups.h"
 #include "room/room.h"
 #include "support/language_scope.h"
+#include "support/room_test_access.h"
 #include "support/signed_in_client_fixture.h"
 #include "support/sync_fixture_builder.h"
 
@@ -102,6 +104,58 @@ TEST_F(ChatInfoTabsTest, GroupsInCommonTrustStoredStateAndRememberWhoIsNotIn) {
     ASSERT_TRUE(
         eventually([&] { return !tabs->loading() && tabs->currentTab() == ChatInfoTab::Groups; }));
     EXPECT_EQ(shownGroups(), QStringList{QStringLiteral("Alpha")});
+    EXPECT_EQ(memberLookups(QStringLiteral("!gamma:localhost")), 1);
+}
+
+TEST_F(ChatInfoTabsTest, GroupsInCommonReadMemberListsFromTheStoreWhenNotInMemory) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    SyncFixtureBuilder sync(alice);
+    sync.joined(QStringLiteral("!alpha:localhost"))
+        .name(QStringLiteral("Alpha"))
+        .member(alice)
+        .member(bob)
+        .summary({}, 2, 0);
+    sync.joined(QStringLiteral("!beta:localhost"))
+        .name(QStringLiteral("Beta"))
+        .member(alice)
+        .member(carol)
+        .summary({}, 2, 0);
+    // Carol's invite makes the list whole only together with the stored join.
+    sync.joined(QStringLiteral("!epsilon:localhost"))
+        .name(QStringLiteral("Epsilon"))
+        .member(alice)
+        .member(carol, QStringLiteral("invite"), {}, {}, false, alice)
+        .summary({}, 1, 1);
+    sync.joined(QStringLiteral("!gamma:localhost"))
+        .name(QStringLiteral("Gamma"))
+        .member(alice)
+        .member(carol)
+        .summary({}, 3, 0);
+    sync.applyTo(*client);
+    // As after a restart: the member lists are in the store only, but for Alice in Epsilon.
+    for (const QString &id :
+         {QStringLiteral("!alpha:localhost"), QStringLiteral("!beta:localhost"),
+          QStringLiteral("!epsilon:localhost"), QStringLiteral("!gamma:localhost")}) {
+        const std::shared_ptr<Room> room = client->getRoomById(id);
+        ASSERT_TRUE(room);
+        QMap<QString, RoomEvent> &members = RoomTestAccess::states(*room)[eventType::roomMember];
+        for (const QString &userId : members.keys()) {
+            if (id != QStringLiteral("!epsilon:localhost") || userId != alice) {
+                members.remove(userId);
+            }
+        }
+        ASSERT_FALSE(room->participantListComplete());
+    }
+
+    open({}, bob);
+    tabs->selectTab(ChatInfoTab::Groups);
+    ASSERT_TRUE(
+        eventually([&] { return !tabs->loading() && tabs->currentTab() == ChatInfoTab::Groups; }));
+    EXPECT_EQ(shownGroups(), QStringList{QStringLiteral("Alpha")});
+    // Only the room whose stored members are fewer than its summary says is asked.
+    EXPECT_EQ(memberLookups(QStringLiteral("!alpha:localhost")), 0);
+    EXPECT_EQ(memberLookups(QStringLiteral("!beta:localhost")), 0);
+    EXPECT_EQ(memberLookups(QStringLiteral("!epsilon:localhost")), 0);
     EXPECT_EQ(memberLookups(QStringLiteral("!gamma:localhost")), 1);
 }
 

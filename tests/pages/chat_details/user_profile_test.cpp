@@ -42,13 +42,14 @@ TEST_F(UserProfileTest, WhoTheProfileIsDecidesWhatItOffers) {
         bool valid;
         bool own;
         QString username;
+        bool copyLink;
     };
     const Case cases[] = {
-        {"own", alice, true, true, QStringLiteral("@alice")},
-        {"colleague", bob, true, false, QStringLiteral("@bob")},
-        {"another server", QStringLiteral("@nok:partner.example"), true, false, QString()},
-        {"bridged", QStringLiteral("@telegram_42:localhost"), true, false, QString()},
-        {"not a user", QStringLiteral("!room:localhost"), false, false, QString()},
+        {"own", alice, true, true, QStringLiteral("@alice"), false},
+        {"colleague", bob, true, false, QStringLiteral("@bob"), true},
+        {"another server", QStringLiteral("@nok:partner.example"), true, false, QString(), false},
+        {"bridged", QStringLiteral("@telegram_42:localhost"), true, false, QString(), false},
+        {"not a user", QStringLiteral("!room:localhost"), false, false, QString(), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +57,10 @@ TEST_F(UserProfileTest, WhoTheProfileIsDecidesWhatItOffers) {
         EXPECT_EQ(profile->valid(), c.valid);
         EXPECT_EQ(profile->isOwnProfile(), c.own);
         EXPECT_EQ(profile->username(), c.username);
+        // The own profile and a non-user have no menu at all; Copy link needs a username.
+        const QList<ProfileMenuEntry::Value> menu = profile->menuEntryList();
+        EXPECT_EQ(menu.isEmpty(), c.own || !c.valid);
+        EXPECT_EQ(menu.contains(ProfileMenuEntry::CopyLink), c.copyLink);
     }
 }
 

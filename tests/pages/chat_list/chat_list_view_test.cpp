@@ -585,6 +585,9 @@ TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningC
     sync.joined(QStringLiteral("plans"))
         .state(eventType::callMember, QStringLiteral("_@bob:localhost_BOBDEV"),
                QJsonObject{{"device_id", "BOBDEV"}, {"m.call.intent", "video"}},
+               QStringLiteral("@bob:localhost"))
+        .state(eventType::callMember, QStringLiteral("_@bob:localhost_BOBPHONE"),
+               QJsonObject{{"device_id", "BOBPHONE"}, {"m.call.intent", "video"}},
                QStringLiteral("@bob:localhost"));
     sync.applyTo(*client);
     resize(1100);
@@ -594,7 +597,8 @@ TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningC
         QQuickItem *dot = row ? find(row, QStringLiteral("chat_list_online_dot")) : nullptr;
         return dot && dot->isVisible() && dot->opacity() > 0;
     }));
-    // A group has no presence dot; its running call shows the pill with one participant.
+    // A group has no presence dot; its running call shows the pill with one participant, Bob,
+    // though he is in it on two devices.
     QQuickItem *plans = item(QStringLiteral("chat_list_item_") + roomId("plans"));
     ASSERT_TRUE(plans);
     QQuickItem *groupDot = find(plans, QStringLiteral("chat_list_online_dot"));
