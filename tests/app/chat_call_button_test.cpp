@@ -286,6 +286,32 @@ TEST_F(ChatCallButtonTest, RingEveryoneInAGroupRingsTheMembers) {
         << "the choice made in the chat reaches the call";
 }
 
+TEST_F(ChatCallButtonTest, TheCallPagesButtonsOpenThePeopleSheetAndTheDeviceMenu) {
+    ChatPageController *chat = openChat(groupId);
+    ASSERT_TRUE(chat);
+    bool asked = false;
+    QObject::connect(chat, &ChatPageController::ringChoiceRequested,
+                     [&asked](int) { asked = true; });
+    chat->voiceCall();
+    ASSERT_TRUE(processEventsUntil([&] { return asked; }));
+    chat->ringChosen(false);
+    ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(groupId); }, 30000));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return shownItem("call_participants") != nullptr; }, 30000));
+    EXPECT_FALSE(shownItem("call_participants_sheet"));
+    click("call_participants");
+    ASSERT_TRUE(
+        processEventsUntil([&] { return shownItem("call_participants_sheet") != nullptr; }, 30000));
+
+    EXPECT_FALSE(shownItem("call_device_menu_popup"));
+    click("call_more");
+    ASSERT_TRUE(
+        processEventsUntil([&] { return shownItem("call_menu_videoinput") != nullptr; }, 30000));
+    click("call_menu_videoinput");
+    ASSERT_TRUE(
+        processEventsUntil([&] { return shownItem("call_device_menu_popup") != nullptr; }, 30000));
+}
+
 TEST_F(ChatCallButtonTest, AColleagueWhoRefusesCallsIsToldInTheMessageBar) {
     testing::LanguageScope english(Language::english);
     company.setPrivacyAnswer(bobId, true, false);
