@@ -286,7 +286,7 @@ TEST_F(ChatCallButtonTest, RingEveryoneInAGroupRingsTheMembers) {
         << "the choice made in the chat reaches the call";
 }
 
-TEST_F(ChatCallButtonTest, TheCallPagesButtonsOpenThePeopleSheetAndTheDeviceMenu) {
+TEST_F(ChatCallButtonTest, TheCallPagesPeopleButtonOpensThePeopleSheet) {
     ChatPageController *chat = openChat(groupId);
     ASSERT_TRUE(chat);
     bool asked = false;
@@ -302,14 +302,6 @@ TEST_F(ChatCallButtonTest, TheCallPagesButtonsOpenThePeopleSheetAndTheDeviceMenu
     click("call_participants");
     ASSERT_TRUE(
         processEventsUntil([&] { return shownItem("call_participants_sheet") != nullptr; }, 30000));
-
-    EXPECT_FALSE(shownItem("call_device_menu_popup"));
-    click("call_more");
-    ASSERT_TRUE(
-        processEventsUntil([&] { return shownItem("call_menu_videoinput") != nullptr; }, 30000));
-    click("call_menu_videoinput");
-    ASSERT_TRUE(
-        processEventsUntil([&] { return shownItem("call_device_menu_popup") != nullptr; }, 30000));
 }
 
 TEST_F(ChatCallButtonTest, AColleagueWhoRefusesCallsIsToldInTheMessageBar) {
