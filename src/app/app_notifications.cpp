@@ -284,9 +284,9 @@ void AppNotifications::removeClientRings(Client &client) {
     rings_.removeClient(client);
 }
 
-void AppNotifications::startCall(Client &client, const QString &roomId) {
+void AppNotifications::startCall(Client &client, const QString &roomId, CallIntent intent) {
     if (startCall_) {
-        startCall_(client, roomId);
+        startCall_(client, roomId, intent);
     }
 }
 

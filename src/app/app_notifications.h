@@ -89,7 +89,7 @@ public:
         acceptIncomingCall_ = std::move(accept);
     }
     // Starts the call of a room (the calls' part of the app).
-    void setStartCall(std::function<void(Client &, const QString &)> start) {
+    void setStartCall(std::function<void(Client &, const QString &, CallIntent)> start) {
         startCall_ = std::move(start);
     }
     void setCallHistoryWriter(std::function<void(Client &, const Event &, RingEndReason)> write) {
@@ -112,7 +112,7 @@ public:
     void onCallEvent(Client &client, const Event &event) override;
     void reviewRings(Client &client) override;
     void removeClientRings(Client &client) override;
-    void startCall(Client &client, const QString &roomId) override;
+    void startCall(Client &client, const QString &roomId, CallIntent intent) override;
     // Company services of every account: the privacy rules' notes and hiding, the contacts
     // service's report and pick-up at start and on resume.
     void notePrivacyMessageSent(Client &client, const Event &event) override;
@@ -168,7 +168,7 @@ private:
     std::function<void()> showFirstRing_;
     std::function<void(Client &, const Event &)> acceptIncomingCall_;
     std::function<void(Client &, const Event &, RingEndReason)> writeCallHistory_;
-    std::function<void(Client &, const QString &)> startCall_;
+    std::function<void(Client &, const QString &, CallIntent)> startCall_;
     std::function<void()> showWindow_;
     // Client name -> room id -> the room's notification count at the previous sync. Every
     // sync looks at every room: no tag is built for a room whose count stays.

@@ -12,8 +12,8 @@
 #include "app/app_shortcuts_scope.h"
 #include "app/avatar.h"
 #include "app/back_navigation_scope.h"
-#include "app/call_overlay_state.h"
 #include "app/call_history_recovery_watcher.h"
+#include "app/call_overlay_state.h"
 #include "app/case_alerts.h"
 #include "app/incoming_call_sheet_state.h"
 #include "app/incoming_calls.h"
@@ -329,9 +329,10 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
             }
             activeCall_->start(std::move(client), roomId, std::move(ring), intent, replace);
         };
-        notifications->setStartCall([startCall, clientOf](Client &client, const QString &roomId) {
-            startCall(clientOf(client), roomId, std::nullopt, CallIntent::voice, false);
-        });
+        notifications->setStartCall(
+            [startCall, clientOf](Client &client, const QString &roomId, CallIntent intent) {
+                startCall(clientOf(client), roomId, std::nullopt, intent, false);
+            });
         notifications->setCallHistoryWriter(
             [this](Client &client, const Event &ring, RingEndReason reason) {
                 activeCall_->writeRingRow(client, ring, reason);
@@ -634,9 +635,9 @@ CallsPageController *ChatApp::createCallsPage(QObject *view) {
     environment.clock = clock_;
     environment.dialogs = &dialogs_;
     environment.startCall = [clients = QPointer<ClientsController>(clientsController_.get())](
-                                const QString &roomId, bool /*video*/) {
+                                const QString &roomId, bool video) {
         if (clients) {
-            clients->startCall(std::nullopt, roomId);
+            clients->startCall(std::nullopt, roomId, video ? CallIntent::video : CallIntent::voice);
         }
     };
     environment.go = [router = QPointer<AppRouter>(router_.get())](const QString &location) {

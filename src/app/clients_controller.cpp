@@ -866,7 +866,8 @@ void ClientsController::onIncomingVerification(Client &client,
     }
 }
 
-void ClientsController::startCall(std::optional<QString> clientName, QString roomId) {
+void ClientsController::startCall(std::optional<QString> clientName, QString roomId,
+                                  CallIntent intent) {
     std::shared_ptr<Client> client = clientName ? clientByName(*clientName) : nullptr;
     if (!client) {
         client = activeClient();
@@ -879,15 +880,17 @@ void ClientsController::startCall(std::optional<QString> clientName, QString roo
     // call of the room already (then the user joins them).
     const std::optional<QString> partner = directChatPersonOf(*room);
     if (!partner || isPartnerCallMembership(*room, *partner)) {
-        hooks().startCall(*client, roomId);
+        hooks().startCall(*client, roomId, intent);
         return;
     }
-    runDetached(startCheckedCall(QPointer<ClientsController>(this), client, roomId, *partner));
+    runDetached(
+        startCheckedCall(QPointer<ClientsController>(this), client, roomId, *partner, intent));
 }
 
 QCoro::Task<void> ClientsController::startCheckedCall(QPointer<ClientsController> self,
                                                       std::weak_ptr<Client> weakClient,
-                                                      QString roomId, QString partnerId) {
+                                                      QString roomId, QString partnerId,
+                                                      CallIntent intent) {
     std::shared_ptr<Client> client = weakClient.lock();
     if (!client) {
         co_return;
@@ -905,7 +908,7 @@ QCoro::Task<void> ClientsController::startCheckedCall(QPointer<ClientsController
                                    callRefusalMessageMs);
         co_return;
     }
-    self->hooks().startCall(*client, roomId);
+    self->hooks().startCall(*client, roomId, intent);
 }
 
 } // namespace zv

@@ -177,7 +177,11 @@ public:
     void activateClientNamed(const QString &name) override { setActiveClientByName(name); }
     QCoro::Task<bool> isHiddenServiceRoom(std::optional<QString> clientName,
                                           QString roomId) override;
-    void startCall(std::optional<QString> clientName, QString roomId) override;
+    void startCall(std::optional<QString> clientName, QString roomId) override {
+        startCall(std::move(clientName), std::move(roomId), CallIntent::voice);
+    }
+    // A video call starts with the camera on and rings as a video call.
+    void startCall(std::optional<QString> clientName, QString roomId, CallIntent intent);
 
 signals:
     void activeClientChanged();
@@ -211,7 +215,7 @@ private:
     // A call in a direct chat with a colleague, after the company's privacy check allowed it.
     static QCoro::Task<void> startCheckedCall(QPointer<ClientsController> self,
                                               std::weak_ptr<Client> client, QString roomId,
-                                              QString partnerId);
+                                              QString partnerId, CallIntent intent);
     bool hasSubscription(Stream stream, const QString &name) const;
     void keepSubscription(Stream stream, const QString &name, Subscription subscription);
     void dropSubscription(Stream stream, const QString &name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calls/call_membership.h"
 #include "room/event.h"
 
 #include <QDateTime>
@@ -33,7 +34,7 @@ public:
     virtual void onCallEvent(Client &, const Event &) {}
     virtual void reviewRings(Client &) {}
     virtual void removeClientRings(Client &) {}
-    virtual void startCall(Client &, const QString & /*roomId*/) {}
+    virtual void startCall(Client &, const QString & /*roomId*/, CallIntent) {}
     virtual QCoro::Task<void> clearStaleCallMemberships(Client &) { co_return; }
 
     // The unread total for the desktop runner.

@@ -111,8 +111,10 @@ struct GroupChatOptions {
     bool waitForSync = true;
 };
 
-// Whether events of the type are call signalling, collected for the call subsystem
-// (client_rooms.cpp).
+// Whether events of the type are call signalling (the protocol's call types, their drafts, the
+// client library's own "com.tamrisk.call." types and redactions), which the client hands on
+// as onCallEvents. The app's call history types are a separate rule
+// (isCallHistoryEventType).
 bool isCallEventType(const QString &type);
 
 // One signed-in Matrix account: its session, store, sync loop and streams.

@@ -9,7 +9,10 @@
 #include "calls/group_call_controller.h"
 #include "company/api/company_openid.h"
 #include "encryption/encryption_factory.h"
+#include "pages/calls/calls_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
+#include "pages/chat_details/chat_details_page_factory.h"
+#include "pages/chat_details/user_profile_controller.h"
 #include "recording_desktop_notifier.h"
 #include "services/settings_store.h"
 #include "support/fake_company_server.h"
@@ -137,6 +140,29 @@ protected:
         return false;
     }
 
+    // The content of Alice's call membership in the room, empty while she is not in a call.
+    QJsonObject aliceMembershipIn(const QString &roomId) const {
+        QJsonObject content;
+        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+            if (event.value("type").toString() == eventType::callMember &&
+                event.value("sender").toString() == aliceId) {
+                content = event.value("content").toObject();
+            }
+        }
+        return content;
+    }
+
+    // The content of the room's ring notification, when one was sent.
+    std::optional<QJsonObject> ringIn(const QString &roomId) const {
+        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+            if (event.value("type").toString() ==
+                QLatin1String("org.matrix.msc4075.rtc.notification")) {
+                return event.value("content").toObject();
+            }
+        }
+        return std::nullopt;
+    }
+
     // The shown item of that name, popups included (they hang in the window's overlay).
     QQuickItem *shownItem(const char *name) const {
         auto *window = qobject_cast<QQuickWindow *>(host->rootObject());
@@ -198,6 +224,44 @@ TEST_F(ChatCallButtonTest, TheCallButtonOfADirectChatJoinsTheCallAndOpensTheCall
     EXPECT_TRUE(app->callOverlay()->fullScreen());
 }
 
+TEST_F(ChatCallButtonTest, TheProfilesVideoButtonStartsAVideoCallThatRingsAsOne) {
+    company.setPrivacyAnswer(bobId, true, true);
+    auto *profile = createUserProfileController(*app, bobId, nullptr);
+    const std::unique_ptr<UserProfileController> owner(profile);
+    ASSERT_TRUE(processEventsUntil([&] { return profile->canVideoCall(); }, 30000));
+    EXPECT_TRUE(await(profile->callTask(true)));
+    ASSERT_TRUE(processEventsUntil([&] { return !aliceMembershipIn(directId).isEmpty(); }, 30000));
+    EXPECT_EQ(aliceMembershipIn(directId).value("m.call.intent").toString(), "video");
+    ASSERT_TRUE(processEventsUntil([&] { return ringIn(directId).has_value(); }, 30000));
+    EXPECT_EQ(ringIn(directId)->value("m.call.intent").toString(), "video");
+    ASSERT_TRUE(app->activeCall() && app->activeCall()->controller());
+    EXPECT_TRUE(app->activeCall()->controller()->mediaState().cameraOn);
+
+    // The calls tab's row of that call says video, and calling back starts a video call again.
+    await(app->activeCall()->end());
+    ASSERT_TRUE(processEventsUntil([&] { return !app->clientsController()->callActive(); }));
+    QObject view;
+    CallsPageController *calls = app->createCallsPage(&view);
+    ASSERT_TRUE(calls);
+    ASSERT_TRUE(processEventsUntil([&] { return !calls->rows().isEmpty(); }, 30000));
+    EXPECT_TRUE(calls->rows().first().video);
+    const int before = int(homeserver.roomEvents(directId).size());
+    calls->callBack(0);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const QList<QJsonObject> events = homeserver.roomEvents(directId);
+            for (qsizetype i = before; i < events.size(); ++i) {
+                if (events[i].value("type").toString() == eventType::callMember &&
+                    !events[i].value("content").toObject().isEmpty()) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        30000));
+    EXPECT_EQ(aliceMembershipIn(directId).value("m.call.intent").toString(), "video");
+}
+
 TEST_F(ChatCallButtonTest, RingEveryoneInAGroupRingsTheMembers) {
     ChatPageController *chat = openChat(groupId);
     ASSERT_TRUE(chat);
@@ -220,6 +284,24 @@ TEST_F(ChatCallButtonTest, RingEveryoneInAGroupRingsTheMembers) {
     ASSERT_TRUE(processEventsUntil([&] { return ring().has_value(); }, 30000));
     EXPECT_EQ(ring()->value("notification_type").toString(), "ring")
         << "the choice made in the chat reaches the call";
+}
+
+TEST_F(ChatCallButtonTest, TheCallPagesPeopleButtonOpensThePeopleSheet) {
+    ChatPageController *chat = openChat(groupId);
+    ASSERT_TRUE(chat);
+    bool asked = false;
+    QObject::connect(chat, &ChatPageController::ringChoiceRequested,
+                     [&asked](int) { asked = true; });
+    chat->voiceCall();
+    ASSERT_TRUE(processEventsUntil([&] { return asked; }));
+    chat->ringChosen(false);
+    ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(groupId); }, 30000));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return shownItem("call_participants") != nullptr; }, 30000));
+    EXPECT_FALSE(shownItem("call_participants_sheet"));
+    click("call_participants");
+    ASSERT_TRUE(
+        processEventsUntil([&] { return shownItem("call_participants_sheet") != nullptr; }, 30000));
 }
 
 TEST_F(ChatCallButtonTest, AColleagueWhoRefusesCallsIsToldInTheMessageBar) {

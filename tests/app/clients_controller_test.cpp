@@ -38,7 +38,10 @@ public:
     }
     void onCallEvent(Client &, const Event &event) override { callEvents.append(event.eventId); }
     void reviewRings(Client &client) override { reviews.append(client.clientName()); }
-    void startCall(Client &, const QString &roomId) override { calls.append(roomId); }
+    void startCall(Client &, const QString &roomId, CallIntent intent) override {
+        calls.append(roomId);
+        intents.append(intent);
+    }
     QCoro::Task<void> showEventNotification(Client &, Event event) override {
         notified.append(event.eventId);
         co_return;
@@ -48,6 +51,7 @@ public:
     QStringList identityChecks;
     QStringList callEvents;
     QStringList reviews;
+    QList<CallIntent> intents;
     QStringList notified;
     QStringList calls;
 };
@@ -511,9 +515,10 @@ TEST_F(ClientsControllerTest, ACallToAColleagueWhoTakesCallsOnlyFromContactsIsRe
     // The answer is kept for two minutes; a later one lets the call through.
     clock->advance(std::chrono::seconds(121));
     company.setPrivacyAnswer(bob, true, true);
-    controller->startCall(std::nullopt, direct);
+    controller->startCall(std::nullopt, direct, CallIntent::video);
     ASSERT_TRUE(processEventsUntil([&] { return !hooks.calls.isEmpty(); }));
     EXPECT_EQ(hooks.calls, QStringList{direct});
+    EXPECT_EQ(hooks.intents, QList<CallIntent>{CallIntent::video}) << "the check keeps the intent";
 }
 
 } // namespace

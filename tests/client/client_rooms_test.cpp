@@ -747,5 +747,33 @@ TEST_F(ClientRoomsTest, AStoredStateEventOfAnUnknownRoomIsLoggedByItsKeyOnly) {
     EXPECT_EQ(warned, 1);
 }
 
+// The call list takes the call signalling and membership types of the protocol, its drafts
+// and the client library's own, and redactions; the app's call history types (the ring
+// notification, the summary, the decline) are not call signalling.
+TEST(CallEventTypeTest, MatchesTheSignallingTypesAtTheStartOnly) {
+    const struct {
+        const char *type;
+        bool call;
+    } cases[] = {
+        {"m.call.invite", true},
+        {"m.call.hangup", true},
+        {"org.matrix.call.sdp_stream_metadata_changed", true},
+        {"org.matrix.msc3401.call.member", true},
+        {"com.tamrisk.call.member", true},
+        {"m.room.redaction", true},
+        {"m.room.message", false},
+        {"m.room.encrypted", false},
+        {"org.matrix.msc4075.rtc.notification", false},
+        {"com.zavivari.call.summary", false},
+        {"com.zavivari.call.decline", false},
+        {"x.m.call.invite", false},
+        {"M.CALL.INVITE", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(isCallEventType(QString::fromLatin1(c.type)), c.call) << c.type;
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -49,8 +49,17 @@ UserProfileController *createUserProfileController(ChatApp &app, const QString &
                                                    QObject *parent) {
     auto *page = new UserProfileController(userId, &app.dialogs(), Clock::system(), parent);
     ClientsController *clients = app.clientsController();
-    page->setStartCall(
-        [clients](const QString &roomId) { clients->startCall(std::nullopt, roomId); });
+    const QPointer<ClientsController> guarded(clients);
+    page->setStartCall([guarded](const QString &roomId) {
+        if (guarded) {
+            guarded->startCall(std::nullopt, roomId, CallIntent::voice);
+        }
+    });
+    page->setStartVideoCall([guarded](const QString &roomId) {
+        if (guarded) {
+            guarded->startCall(std::nullopt, roomId, CallIntent::video);
+        }
+    });
     followActiveClient(app, page);
     return page;
 }
