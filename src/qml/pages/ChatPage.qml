@@ -709,6 +709,9 @@ Item {
                     Layout.fillWidth: true
                     visible: content.controller.search.open
                     controller: content.controller
+                    compact: content.controller.search.open
+                             && content.controller.search.compactIn(content.width, page.wide,
+                                                                    content.textScale)
                 }
 
                 // Ctrl+F: this chat's search, opened and focused while the chat is shown.
@@ -952,11 +955,14 @@ Item {
                             !replaced && !partnerLeft && content.controller.selection.active
                         readonly property bool composing: !replaced && !partnerLeft && !selecting
                         readonly property bool mayWrite: content.controller.writeRefusal === ""
-                        height: replaced ? tombstoneBar.implicitHeight
+                        // The search's compact row sits under the rest.
+                        readonly property real searchRowHeight:
+                            searchCompactBar.visible ? searchCompactBar.height : 0
+                        height: (replaced ? tombstoneBar.implicitHeight
                               : partnerLeft ? partnerLeftBar.implicitHeight
                               : selecting ? Math.max(selectionBar.implicitHeight, Theme.controlSize)
                               : mayWrite ? composerBar.height
-                              : writeRefusal.implicitHeight
+                              : writeRefusal.implicitHeight) + searchRowHeight
                         color: Theme.background
 
                         ColumnLayout {
@@ -1061,6 +1067,14 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             color: Theme.textSecondary
                             text: content.controller.writeRefusal
+                        }
+
+                        ChatSearchCompactBar {
+                            id: searchCompactBar
+                            width: parent.width
+                            anchors.bottom: parent.bottom
+                            visible: searchBar.compact
+                            controller: content.controller
                         }
                     }
                 }

@@ -558,6 +558,45 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
     }
 }
 
+// In a narrow column the search's counter, person and date move to a row under the
+// composer, and back into the bar when the column widens.
+TEST_F(ChatPageViewTest, ANarrowColumnMovesTheSearchsButtonsUnderTheComposer) {
+    seedRoom();
+    openView();
+    controller->openSearch();
+    auto *compactRow = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_compact_bar"));
+    auto *barDate = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_date"));
+    auto *barPerson = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_sender"));
+    auto *bar = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_bar"));
+    ASSERT_TRUE(compactRow && barDate && barPerson && bar);
+    ASSERT_TRUE(settle([&] { return barDate->isVisible() && barDate->width() > 0; }));
+    EXPECT_FALSE(compactRow->isVisible());
+    EXPECT_TRUE(barPerson->isVisible());
+
+    QQuickWindow *window = pageItem->window();
+    ASSERT_TRUE(window);
+    const QSize wideSize = window->size();
+    window->resize(480, 800);
+    ASSERT_TRUE(settle([&] { return compactRow->isVisible() && compactRow->height() >= 48; }))
+        << window->width() << " " << pageItem->width() << " "
+        << bar->property("compact").toBool() << " " << compactRow->height();
+    EXPECT_FALSE(barDate->isVisible());
+    EXPECT_FALSE(barPerson->isVisible());
+    auto *composer = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_compact_date"));
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(composer->isVisible());
+    EXPECT_EQ(composer->width(), 44);
+    const QPointF rowInPage = compactRow->mapToItem(pageItem, QPointF(0, 0));
+    const QPointF barInPage = bar->mapToItem(pageItem, QPointF(0, 0));
+    EXPECT_GT(rowInPage.y(), barInPage.y() + bar->height()) << "the row is below, by the composer";
+    EXPECT_LE(rowInPage.y() + compactRow->height(), pageItem->height() + 0.5);
+
+    window->resize(wideSize);
+    ASSERT_TRUE(settle([&] { return barDate->isVisible() && !compactRow->isVisible(); }));
+    controller->closeSearch();
+    EXPECT_TRUE(settle([&] { return !bar->isVisible() && !compactRow->isVisible(); }));
+}
+
 TEST_F(ChatPageViewTest, TheSearchsPersonButtonPicksWhoseMessagesAreSearched) {
     seedRoom();
     openView();
@@ -654,6 +693,33 @@ TEST_F(ChatPageViewTest, TheSheetsQuickReactionReactsAndAnotherUsersMessageCanBe
                                       event.status == EventStatus::synced;
                            });
     }));
+
+    // Opened again, the menu draws the own reaction on its pill with a halo of spread 1
+    // pulsing round it; the others have neither.
+    click(newest, Qt::RightButton);
+    ASSERT_TRUE(settle([&] { return newest->property("menuOpen").toBool(); }));
+    QQuickItem *ownReaction = findShown(QStringLiteral("quick_reaction_0"));
+    ASSERT_TRUE(ownReaction);
+    ASSERT_TRUE(settle([&] { return ownReaction->property("checked").toBool(); }));
+    auto *halo = ownReaction->property("background").value<QQuickItem *>();
+    ASSERT_TRUE(halo);
+    EXPECT_EQ(halo->objectName(), QStringLiteral("quick_reaction_halo"));
+    EXPECT_TRUE(halo->isVisible());
+    EXPECT_EQ(halo->property("spread").toReal(), 1.0);
+    EXPECT_TRUE(halo->property("animating").toBool());
+    auto *shadow = halo->findChild<QQuickItem *>(QStringLiteral("pulsing_halo_shadow"));
+    ASSERT_TRUE(shadow);
+    EXPECT_TRUE(shadow->isVisible());
+    QQuickItem *other = findShown(QStringLiteral("quick_reaction_1"));
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->property("checked").toBool());
+    auto *otherHalo = other->property("background").value<QQuickItem *>();
+    ASSERT_TRUE(otherHalo);
+    EXPECT_FALSE(otherHalo->isVisible());
+    auto *menu = newest->property("menu").value<QObject *>();
+    ASSERT_TRUE(menu);
+    QMetaObject::invokeMethod(menu, "close");
+    EXPECT_TRUE(settle([&] { return !newest->property("menuOpen").toBool(); }));
 }
 
 TEST_F(ChatPageViewTest, DoubleTapReactsWithTheChosenReaction) {
