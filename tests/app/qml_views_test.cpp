@@ -164,8 +164,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              QStringLiteral("PinnedEventsBar.qml"), QStringLiteral("PinnedEventsList.qml"),
              QStringLiteral("PinnedThumbnail.qml"), QStringLiteral("ChatChoiceSheet.qml"),
              QStringLiteral("MuteDurationSheet.qml"), QStringLiteral("MessageInfoPage.qml"),
-             QStringLiteral("ChatSearchBar.qml"), QStringLiteral("ChatSelectionBar.qml"),
-             QStringLiteral("ChatSearchPeopleSheet.qml")});
+             QStringLiteral("ChatSearchBar.qml"), QStringLiteral("ChatSearchCompactBar.qml"),
+             QStringLiteral("ChatSelectionBar.qml"), QStringLiteral("ChatSearchPeopleSheet.qml")});
         // The media pieces the page holds: the viewer, the now-playing banner and the voice
         // recorder's bar.
         shown.append({QStringLiteral("MediaViewer.qml"), QStringLiteral("NowPlayingBanner.qml"),
