@@ -17,7 +17,6 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QEasingCurve>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -189,6 +188,19 @@ protected:
     }
     QQuickItem *findShown(const QString &name) {
         return findShown(pageItem->window()->contentItem(), name);
+    }
+
+    // An action under the loading dialog, which waits on the page's clock before it shows,
+    // is over once nothing waits on the clock and a dialog that came up has gone and given
+    // up its route (not only hidden). Time passes while something waits.
+    bool loadingDialogActionsEnded() {
+        if (clock->sleepers() > 0) {
+            clock->advance(std::chrono::milliseconds(100));
+        }
+        QObject *loading =
+            host->rootObject()->findChild<QObject *>(QStringLiteral("app_loading_dialog"));
+        return clock->sleepers() == 0 && app->modalRoutes().count() == 0 &&
+               !(loading && loading->property("visible").toBool());
     }
 
     // The failed-send sheet's "send again" choice once the sheet shows it laid out: until its
@@ -543,7 +555,7 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
                     .first()
                     .decodedPath.contains(QStringLiteral("/redact/") + newestId));
     // The deletion runs on after its request: it ends when the answer is in and its loading
-    // dialog has stopped waiting (at most 300 ms), and must not be cut off by the test's end.
+    // dialog has stopped waiting, and must not be cut off by the test's end.
     ASSERT_TRUE(settle([&] {
         const auto timeline = controller->timeline();
         return timeline && std::any_of(timeline->chunk.events.cbegin(),
@@ -551,11 +563,7 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
                                            return event.eventId == newestId && event.isRedacted();
                                        });
     })) << "the redaction came back";
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    ASSERT_TRUE(settle([&] { return loadingDialogActionsEnded(); }));
 }
 
 // In a narrow column the search's counter, person and date move to a row under the
@@ -578,8 +586,8 @@ TEST_F(ChatPageViewTest, ANarrowColumnMovesTheSearchsButtonsUnderTheComposer) {
     const QSize wideSize = window->size();
     window->resize(480, 800);
     ASSERT_TRUE(settle([&] { return compactRow->isVisible() && compactRow->height() >= 48; }))
-        << window->width() << " " << pageItem->width() << " "
-        << bar->property("compact").toBool() << " " << compactRow->height();
+        << window->width() << " " << pageItem->width() << " " << bar->property("compact").toBool()
+        << " " << compactRow->height();
     EXPECT_FALSE(barDate->isVisible());
     EXPECT_FALSE(barPerson->isVisible());
     auto *composer = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_compact_date"));
@@ -1120,18 +1128,8 @@ TEST_F(ChatPageViewTest, TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVo
             return !poll.answers.isEmpty() &&
                    poll.answers[answer == QLatin1String("a") ? 0 : 1].chosen;
         }));
-        // The vote ran under the loading dialog, which waits on the page's clock before it
-        // shows: time passes until nothing waits on it, and a dialog that came up has gone and
-        // given up its route (the action is over then, not only hidden).
-        ASSERT_TRUE(settle([&] {
-            if (clock->sleepers() > 0) {
-                clock->advance(std::chrono::milliseconds(100));
-            }
-            QObject *loading =
-                host->rootObject()->findChild<QObject *>(QStringLiteral("app_loading_dialog"));
-            return clock->sleepers() == 0 && app->modalRoutes().count() == 0 &&
-                   !(loading && loading->property("visible").toBool());
-        }));
+        // The vote ran under the loading dialog.
+        ASSERT_TRUE(settle([&] { return loadingDialogActionsEnded(); }));
     }
     // The voter shows by her picture, and the question is drawn as a message text is.
     EXPECT_TRUE(settle([&] { return findShown(QStringLiteral("poll_voter")) != nullptr; }))
