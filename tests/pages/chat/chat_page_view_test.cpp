@@ -566,6 +566,35 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
     ASSERT_TRUE(settle([&] { return loadingDialogActionsEnded(); }));
 }
 
+// The composer keeps 16 px from the area's edges in the wide layout and 8 px in a narrow one.
+TEST_F(ChatPageViewTest, TheAreaUnderTheTimelineIsPaddedMoreInTheWideLayout) {
+    seedRoom();
+    openView();
+    auto *area = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_composer_area"));
+    auto *composer = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_composer"));
+    ASSERT_TRUE(area && composer);
+    QQuickWindow *window = pageItem->window();
+    ASSERT_TRUE(window);
+    const QSize wideSize = window->size();
+    ASSERT_GE(wideSize.width(), Theme::wideLayoutMinWidth());
+    struct Case {
+        int width;
+        double padding;
+    };
+    for (const Case &layout : {Case{wideSize.width(), 16}, Case{480, 8}}) {
+        window->resize(layout.width, wideSize.height());
+        EXPECT_TRUE(settle([&] {
+            const QPointF at = composer->mapToItem(area, QPointF(0, 0));
+            return composer->isVisible() && at.x() == layout.padding && at.y() == layout.padding &&
+                   area->width() - composer->width() == 2 * layout.padding &&
+                   area->height() - composer->height() == 2 * layout.padding;
+        })) << "width "
+            << layout.width << ": composer at " << composer->mapToItem(area, QPointF(0, 0)).x()
+            << " in " << area->width();
+    }
+    window->resize(wideSize);
+}
+
 // In a narrow column the search's counter, person and date move to a row under the
 // composer, and back into the bar when the column widens.
 TEST_F(ChatPageViewTest, ANarrowColumnMovesTheSearchsButtonsUnderTheComposer) {
