@@ -166,9 +166,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              QStringLiteral("PinnedEventsBar.qml"), QStringLiteral("PinnedEventsList.qml"),
              QStringLiteral("PinnedThumbnail.qml"), QStringLiteral("ChatChoiceSheet.qml"),
              QStringLiteral("MuteDurationSheet.qml"), QStringLiteral("MessageInfoPage.qml"),
-             QStringLiteral("ChatSearchBar.qml"), QStringLiteral("ChatSelectionBar.qml"),
-             QStringLiteral("ChatSearchPeopleSheet.qml"), QStringLiteral("ChatHeaderBar.qml"),
-             QStringLiteral("ChatHeaderBackButton.qml"), QStringLiteral("NarrowLayoutGlass.qml")});
+             QStringLiteral("ChatSearchBar.qml"), QStringLiteral("ChatSearchCompactBar.qml"),
+             QStringLiteral("ChatSelectionBar.qml"), QStringLiteral("ChatSearchPeopleSheet.qml"),
+             QStringLiteral("ChatHeaderBar.qml"), QStringLiteral("ChatHeaderBackButton.qml"),
+             QStringLiteral("NarrowLayoutGlass.qml")});
         // The media pieces the page holds: the viewer, the now-playing banner and the voice
         // recorder's bar.
         shown.append({QStringLiteral("MediaViewer.qml"), QStringLiteral("NowPlayingBanner.qml"),

@@ -368,6 +368,20 @@ TEST_F(SignInRequestsModelTest, TheAdminEntryRefreshesOnlyWhileTheSettingsPageIs
     }
 }
 
+// The app coming back to the front while the settings page is not shown arms no timer and
+// asks nothing.
+TEST_F(SignInRequestsModelTest, TheAppInFrontElsewhereThanTheSettingsPageAsksNothing) {
+    AdminEntryRefresher entry(api, clock);
+    entry.setRoutePath(QStringLiteral("/rooms"));
+    entry.onLifecycleChanged(Qt::ApplicationHidden);
+    entry.onLifecycleChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(entry.timerArmed());
+    clock->advance(AdminEntryRefresher::interval * 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/whoami")), 0);
+    EXPECT_FALSE(entry.busy());
+}
+
 TEST_F(SignInRequestsModelTest, TheAdminEntryOfAnotherAccountHidesUntilItsAnswer) {
     company.setCompanyRoles(alice, true, true);
     addRequest();

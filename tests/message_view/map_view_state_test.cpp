@@ -174,5 +174,23 @@ TEST_F(MapViewStateTest, DragsMoveTheCentreWithinTheZoomLimits) {
     EXPECT_NEAR(state.markerPosition().y(), 85, 1e-6);
 }
 
+// The view rebuilds its tiles only when they change: the same place and size again tells it
+// nothing; another place gives it the new tiles once.
+TEST_F(MapViewStateTest, EqualTilesAreNotHandedOutAgain) {
+    MapViewState state;
+    start(state);
+    ASSERT_TRUE(processEventsUntil([&] { return state.showMap(); }));
+    const QList<MapTileItem> before = state.tiles();
+    QSignalSpy changed(&state, &MapViewState::tilesChanged);
+    state.setViewSize(QSizeF(320, 180));
+    state.moveTo(13.7563, 100.5018);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(state.tiles(), before);
+
+    state.moveTo(18.7883, 98.9853);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_NE(state.tiles(), before);
+}
+
 } // namespace
 } // namespace zv

@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/clock.h"
 #include "api/logger.h"
+#include "app/account_config.h"
 #include "services/message_search_engine.h"
 
 #include <chrono>
@@ -97,6 +98,10 @@ void ChatSearchController::openSearch() {
         emit changed();
     }
     emit focusRequested();
+}
+
+bool ChatSearchController::compactIn(double columnWidth, bool wide, double textScale) const {
+    return open_ && isCompactChatWidth(wide ? columnWidth - 16.0 : columnWidth, textScale);
 }
 
 bool ChatSearchController::close() {

@@ -78,6 +78,10 @@ public:
     Q_INVOKABLE bool backspaceInEmptyField();
     Q_INVOKABLE void goOlder();
     Q_INVOKABLE void goNewer();
+    // Whether the open search shows its compact bar in a page column this wide: the counter,
+    // the person and the date then move to a second row under the composer. The wide layout
+    // keeps 16 pixels of the column as padding.
+    Q_INVOKABLE bool compactIn(double columnWidth, bool wide, double textScale = 1.0) const;
 
     // Completes when the running search or step has ended.
     QCoro::Task<void> runSearch();

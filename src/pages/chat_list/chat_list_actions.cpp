@@ -297,6 +297,15 @@ QStringList ChatListController::pinnedChatIds() {
     if (!client_) {
         return ids;
     }
+    // A tag set here reaches the list's sync listener only on a later turn: a pin that follows
+    // at once reads the rooms' own tags, not the facts of the last rebuild.
+    for (const std::shared_ptr<Room> &room : client_->rooms) {
+        const auto cached = factsCache_.constFind(room->id());
+        if (cached != factsCache_.constEnd() &&
+            (cached->tags != room->tags().keys() || cached->order != validFavouriteOrder(*room))) {
+            dirtyRooms_.insert(room->id());
+        }
+    }
     const QList<ChatListRoomFacts> facts = currentFacts();
     ChatListRooms candidates;
     for (const ChatListRoomFacts &room : facts) {

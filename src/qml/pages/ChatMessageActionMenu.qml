@@ -111,9 +111,19 @@ Menu {
                     verticalAlignment: Text.AlignVCenter
                     color: Theme.textPrimary
                 }
-                background: Rectangle {
-                    radius: Theme.radiusPill
-                    color: reaction.checked ? Theme.divider : "transparent"
+                // The user's own reaction sits on a pill with a faint halo pulsing round it.
+                background: PulsingHalo {
+                    objectName: "quick_reaction_halo"
+                    // Sized by the button, never sizing it.
+                    implicitWidth: 0
+                    implicitHeight: 0
+                    visible: reaction.checked
+                    spread: 1
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: Theme.radiusPill
+                        color: Theme.divider
+                    }
                 }
                 onClicked: {
                     menu.reactionChosen(modelData)

@@ -709,6 +709,9 @@ Item {
                     Layout.fillWidth: true
                     visible: content.controller.search.open
                     controller: content.controller
+                    compact: content.controller.search.open
+                             && content.controller.search.compactIn(content.width, page.wide,
+                                                                    content.textScale)
                 }
 
                 // Ctrl+F: this chat's search, opened and focused while the chat is shown.
@@ -940,6 +943,7 @@ Item {
 
                     Rectangle {
                         id: composerArea
+                        objectName: "chat_composer_area"
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
@@ -952,115 +956,134 @@ Item {
                             !replaced && !partnerLeft && content.controller.selection.active
                         readonly property bool composing: !replaced && !partnerLeft && !selecting
                         readonly property bool mayWrite: content.controller.writeRefusal === ""
-                        height: replaced ? tombstoneBar.implicitHeight
+                        // The search's compact row sits under the rest.
+                        readonly property real searchRowHeight:
+                            searchCompactBar.visible ? searchCompactBar.height : 0
+                        // Room around what sits below the timeline: more in the wide layout.
+                        readonly property int padding:
+                            page.wide ? Theme.spacingLarge : Theme.spacingSmall
+                        height: (replaced ? tombstoneBar.implicitHeight
                               : partnerLeft ? partnerLeftBar.implicitHeight
                               : selecting ? Math.max(selectionBar.implicitHeight, Theme.controlSize)
                               : mayWrite ? composerBar.height
-                              : writeRefusal.implicitHeight
+                              : writeRefusal.implicitHeight) + searchRowHeight + 2 * padding
                         color: Theme.background
 
-                        ColumnLayout {
-                            id: tombstoneBar
-                            objectName: "chat_tombstone_bar"
-                            width: parent.width
-                            visible: composerArea.replaced
-                            spacing: Theme.spacingSmall
+                        Item {
+                            anchors.fill: parent
+                            anchors.margins: composerArea.padding
+
+                            ColumnLayout {
+                                id: tombstoneBar
+                                objectName: "chat_tombstone_bar"
+                                width: parent.width
+                                visible: composerArea.replaced
+                                spacing: Theme.spacingSmall
+                                Label {
+                                    Layout.fillWidth: true
+                                    Layout.topMargin: Theme.spacingLarge
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    horizontalAlignment: Text.AlignHCenter
+                                    color: Theme.textSecondary
+                                    text: qsTrId("chatRoomReplaced")
+                                }
+                                Button {
+                                    objectName: "chat_enter_new_chat"
+                                    Layout.alignment: Qt.AlignHCenter
+                                    Layout.bottomMargin: Theme.spacingLarge
+                                    text: qsTrId("chatEnterNewChat")
+                                    onClicked: content.controller.openReplacementRoom()
+                                }
+                            }
+
+                            RowLayout {
+                                id: partnerLeftBar
+                                objectName: "chat_partner_left_bar"
+                                width: parent.width
+                                visible: composerArea.partnerLeft
+                                spacing: Theme.spacingSmall
+                                Item { Layout.fillWidth: true }
+                                Button {
+                                    objectName: "chat_partner_left_leave"
+                                    Layout.topMargin: Theme.spacingLarge
+                                    Layout.bottomMargin: Theme.spacingLarge
+                                    visible: content.controller.partnerLeftMayLeave
+                                    text: qsTrId("chatPartnerLeftLeave")
+                                    contentItem: Row {
+                                        spacing: Theme.spacingTiny
+                                        AppIcon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: "archive_outlined"
+                                            size: Theme.iconSmall
+                                        }
+                                        Label {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            textFormat: Text.PlainText
+                                            text: qsTrId("chatPartnerLeftLeave")
+                                        }
+                                    }
+                                    onClicked: content.controller.leaveAndGoToList()
+                                }
+                                Button {
+                                    objectName: "chat_reopen_chat"
+                                    Layout.topMargin: Theme.spacingLarge
+                                    Layout.bottomMargin: Theme.spacingLarge
+                                    text: qsTrId("chatReopenChat")
+                                    contentItem: Row {
+                                        spacing: Theme.spacingTiny
+                                        AppIcon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: "forum_outlined"
+                                            size: Theme.iconSmall
+                                        }
+                                        Label {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            textFormat: Text.PlainText
+                                            text: qsTrId("chatReopenChat")
+                                        }
+                                    }
+                                    onClicked: content.controller.recreateDirectChat()
+                                }
+                                Item { Layout.fillWidth: true }
+                            }
+
+                            ChatSelectionBar {
+                                id: selectionBar
+                                width: parent.width
+                                visible: composerArea.selecting
+                                controller: content.controller
+                            }
+
+                            ChatComposerBar {
+                                id: composerBar
+                                width: parent.width
+                                visible: composerArea.composing && composerArea.mayWrite
+                                controller: content.controller
+                                wide: page.wide
+                            }
+
+                            // Why the user may not write, in the composer's place.
                             Label {
-                                Layout.fillWidth: true
-                                Layout.topMargin: Theme.spacingLarge
+                                id: writeRefusal
+                                objectName: "chat_write_refusal"
                                 textFormat: Text.PlainText
+                                width: parent.width
+                                visible: composerArea.composing && !composerArea.mayWrite
+                                padding: Theme.spacingLarge
                                 wrapMode: Text.Wrap
                                 horizontalAlignment: Text.AlignHCenter
                                 color: Theme.textSecondary
-                                text: qsTrId("chatRoomReplaced")
+                                text: content.controller.writeRefusal
                             }
-                            Button {
-                                objectName: "chat_enter_new_chat"
-                                Layout.alignment: Qt.AlignHCenter
-                                Layout.bottomMargin: Theme.spacingLarge
-                                text: qsTrId("chatEnterNewChat")
-                                onClicked: content.controller.openReplacementRoom()
+
+                            ChatSearchCompactBar {
+                                id: searchCompactBar
+                                width: parent.width
+                                anchors.bottom: parent.bottom
+                                visible: searchBar.compact
+                                controller: content.controller
                             }
-                        }
-
-                        RowLayout {
-                            id: partnerLeftBar
-                            objectName: "chat_partner_left_bar"
-                            width: parent.width
-                            visible: composerArea.partnerLeft
-                            spacing: Theme.spacingSmall
-                            Item { Layout.fillWidth: true }
-                            Button {
-                                objectName: "chat_partner_left_leave"
-                                Layout.topMargin: Theme.spacingLarge
-                                Layout.bottomMargin: Theme.spacingLarge
-                                visible: content.controller.partnerLeftMayLeave
-                                text: qsTrId("chatPartnerLeftLeave")
-                                contentItem: Row {
-                                    spacing: Theme.spacingTiny
-                                    AppIcon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: "archive_outlined"
-                                        size: Theme.iconSmall
-                                    }
-                                    Label {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        textFormat: Text.PlainText
-                                        text: qsTrId("chatPartnerLeftLeave")
-                                    }
-                                }
-                                onClicked: content.controller.leaveAndGoToList()
-                            }
-                            Button {
-                                objectName: "chat_reopen_chat"
-                                Layout.topMargin: Theme.spacingLarge
-                                Layout.bottomMargin: Theme.spacingLarge
-                                text: qsTrId("chatReopenChat")
-                                contentItem: Row {
-                                    spacing: Theme.spacingTiny
-                                    AppIcon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: "forum_outlined"
-                                        size: Theme.iconSmall
-                                    }
-                                    Label {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        textFormat: Text.PlainText
-                                        text: qsTrId("chatReopenChat")
-                                    }
-                                }
-                                onClicked: content.controller.recreateDirectChat()
-                            }
-                            Item { Layout.fillWidth: true }
-                        }
-
-                        ChatSelectionBar {
-                            id: selectionBar
-                            width: parent.width
-                            visible: composerArea.selecting
-                            controller: content.controller
-                        }
-
-                        ChatComposerBar {
-                            id: composerBar
-                            width: parent.width
-                            visible: composerArea.composing && composerArea.mayWrite
-                            controller: content.controller
-                            wide: page.wide
-                        }
-
-                        // Why the user may not write, in the composer's place.
-                        Label {
-                            id: writeRefusal
-                            objectName: "chat_write_refusal"
-                            textFormat: Text.PlainText
-                            width: parent.width
-                            visible: composerArea.composing && !composerArea.mayWrite
-                            padding: Theme.spacingLarge
-                            wrapMode: Text.Wrap
-                            horizontalAlignment: Text.AlignHCenter
-                            color: Theme.textSecondary
-                            text: content.controller.writeRefusal
                         }
                     }
                 }

@@ -17,6 +17,9 @@ RowLayout {
     readonly property ChatSearchController search: controller.search
     // The field the search shortcut focuses.
     readonly property Item fieldItem: field
+    // In a narrow page column the counter, the person and the date move to the compact row
+    // under the composer.
+    property bool compact: false
 
     function focusField() {
         field.forceActiveFocus()
@@ -32,7 +35,7 @@ RowLayout {
 
     RowLayout {
         objectName: "chat_search_sender_chip"
-        visible: bar.search.senderId !== ""
+        visible: bar.search.senderId !== "" && !bar.compact
         Layout.leftMargin: Theme.spacingSmall
         spacing: 0
         Label {
@@ -73,7 +76,7 @@ RowLayout {
 
     Label {
         objectName: "chat_search_counter"
-        visible: text !== ""
+        visible: text !== "" && !bar.compact
         textFormat: Text.PlainText
         color: Theme.textSecondary
         text: bar.search.counterText
@@ -110,12 +113,14 @@ RowLayout {
     }
     HeaderIconButton {
         objectName: "chat_search_sender"
+        visible: !bar.compact
         iconName: bar.search.senderId !== "" ? "person" : "person_outline"
         tip: qsTrId("chatSearchPerson")
         onClicked: bar.controller.pickSearchSender()
     }
     HeaderIconButton {
         objectName: "chat_search_date"
+        visible: !bar.compact
         iconName: "calendar_today"
         tip: qsTrId("chatJumpToDate")
         onClicked: bar.controller.jumpToDate()

@@ -17,7 +17,6 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QEasingCurve>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -189,6 +188,19 @@ protected:
     }
     QQuickItem *findShown(const QString &name) {
         return findShown(pageItem->window()->contentItem(), name);
+    }
+
+    // An action under the loading dialog, which waits on the page's clock before it shows,
+    // is over once nothing waits on the clock and a dialog that came up has gone and given
+    // up its route (not only hidden). Time passes while something waits.
+    bool loadingDialogActionsEnded() {
+        if (clock->sleepers() > 0) {
+            clock->advance(std::chrono::milliseconds(100));
+        }
+        QObject *loading =
+            host->rootObject()->findChild<QObject *>(QStringLiteral("app_loading_dialog"));
+        return clock->sleepers() == 0 && app->modalRoutes().count() == 0 &&
+               !(loading && loading->property("visible").toBool());
     }
 
     // The failed-send sheet's "send again" choice once the sheet shows it laid out: until its
@@ -543,7 +555,7 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
                     .first()
                     .decodedPath.contains(QStringLiteral("/redact/") + newestId));
     // The deletion runs on after its request: it ends when the answer is in and its loading
-    // dialog has stopped waiting (at most 300 ms), and must not be cut off by the test's end.
+    // dialog has stopped waiting, and must not be cut off by the test's end.
     ASSERT_TRUE(settle([&] {
         const auto timeline = controller->timeline();
         return timeline && std::any_of(timeline->chunk.events.cbegin(),
@@ -551,11 +563,75 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
                                            return event.eventId == newestId && event.isRedacted();
                                        });
     })) << "the redaction came back";
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(settle([&] { return loadingDialogActionsEnded(); }));
+}
+
+// The composer keeps 16 px from the area's edges in the wide layout and 8 px in a narrow one.
+TEST_F(ChatPageViewTest, TheAreaUnderTheTimelineIsPaddedMoreInTheWideLayout) {
+    seedRoom();
+    openView();
+    auto *area = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_composer_area"));
+    auto *composer = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_composer"));
+    ASSERT_TRUE(area && composer);
+    QQuickWindow *window = pageItem->window();
+    ASSERT_TRUE(window);
+    const QSize wideSize = window->size();
+    ASSERT_GE(wideSize.width(), Theme::wideLayoutMinWidth());
+    struct Case {
+        int width;
+        double padding;
+    };
+    for (const Case &layout : {Case{wideSize.width(), 16}, Case{480, 8}}) {
+        window->resize(layout.width, wideSize.height());
+        EXPECT_TRUE(settle([&] {
+            const QPointF at = composer->mapToItem(area, QPointF(0, 0));
+            return composer->isVisible() && at.x() == layout.padding && at.y() == layout.padding &&
+                   area->width() - composer->width() == 2 * layout.padding &&
+                   area->height() - composer->height() == 2 * layout.padding;
+        })) << "width "
+            << layout.width << ": composer at " << composer->mapToItem(area, QPointF(0, 0)).x()
+            << " in " << area->width();
     }
+    window->resize(wideSize);
+}
+
+// In a narrow column the search's counter, person and date move to a row under the
+// composer, and back into the bar when the column widens.
+TEST_F(ChatPageViewTest, ANarrowColumnMovesTheSearchsButtonsUnderTheComposer) {
+    seedRoom();
+    openView();
+    controller->openSearch();
+    auto *compactRow = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_compact_bar"));
+    auto *barDate = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_date"));
+    auto *barPerson = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_sender"));
+    auto *bar = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_bar"));
+    ASSERT_TRUE(compactRow && barDate && barPerson && bar);
+    ASSERT_TRUE(settle([&] { return barDate->isVisible() && barDate->width() > 0; }));
+    EXPECT_FALSE(compactRow->isVisible());
+    EXPECT_TRUE(barPerson->isVisible());
+
+    QQuickWindow *window = pageItem->window();
+    ASSERT_TRUE(window);
+    const QSize wideSize = window->size();
+    window->resize(480, 800);
+    ASSERT_TRUE(settle([&] { return compactRow->isVisible() && compactRow->height() >= 48; }))
+        << window->width() << " " << pageItem->width() << " " << bar->property("compact").toBool()
+        << " " << compactRow->height();
+    EXPECT_FALSE(barDate->isVisible());
+    EXPECT_FALSE(barPerson->isVisible());
+    auto *composer = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_search_compact_date"));
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(composer->isVisible());
+    EXPECT_EQ(composer->width(), 44);
+    const QPointF rowInPage = compactRow->mapToItem(pageItem, QPointF(0, 0));
+    const QPointF barInPage = bar->mapToItem(pageItem, QPointF(0, 0));
+    EXPECT_GT(rowInPage.y(), barInPage.y() + bar->height()) << "the row is below, by the composer";
+    EXPECT_LE(rowInPage.y() + compactRow->height(), pageItem->height() + 0.5);
+
+    window->resize(wideSize);
+    ASSERT_TRUE(settle([&] { return barDate->isVisible() && !compactRow->isVisible(); }));
+    controller->closeSearch();
+    EXPECT_TRUE(settle([&] { return !bar->isVisible() && !compactRow->isVisible(); }));
 }
 
 TEST_F(ChatPageViewTest, TheSearchsPersonButtonPicksWhoseMessagesAreSearched) {
@@ -654,6 +730,33 @@ TEST_F(ChatPageViewTest, TheSheetsQuickReactionReactsAndAnotherUsersMessageCanBe
                                       event.status == EventStatus::synced;
                            });
     }));
+
+    // Opened again, the menu draws the own reaction on its pill with a halo of spread 1
+    // pulsing round it; the others have neither.
+    click(newest, Qt::RightButton);
+    ASSERT_TRUE(settle([&] { return newest->property("menuOpen").toBool(); }));
+    QQuickItem *ownReaction = findShown(QStringLiteral("quick_reaction_0"));
+    ASSERT_TRUE(ownReaction);
+    ASSERT_TRUE(settle([&] { return ownReaction->property("checked").toBool(); }));
+    auto *halo = ownReaction->property("background").value<QQuickItem *>();
+    ASSERT_TRUE(halo);
+    EXPECT_EQ(halo->objectName(), QStringLiteral("quick_reaction_halo"));
+    EXPECT_TRUE(halo->isVisible());
+    EXPECT_EQ(halo->property("spread").toReal(), 1.0);
+    EXPECT_TRUE(halo->property("animating").toBool());
+    auto *shadow = halo->findChild<QQuickItem *>(QStringLiteral("pulsing_halo_shadow"));
+    ASSERT_TRUE(shadow);
+    EXPECT_TRUE(shadow->isVisible());
+    QQuickItem *other = findShown(QStringLiteral("quick_reaction_1"));
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->property("checked").toBool());
+    auto *otherHalo = other->property("background").value<QQuickItem *>();
+    ASSERT_TRUE(otherHalo);
+    EXPECT_FALSE(otherHalo->isVisible());
+    auto *menu = newest->property("menu").value<QObject *>();
+    ASSERT_TRUE(menu);
+    QMetaObject::invokeMethod(menu, "close");
+    EXPECT_TRUE(settle([&] { return !newest->property("menuOpen").toBool(); }));
 }
 
 TEST_F(ChatPageViewTest, DoubleTapReactsWithTheChosenReaction) {
@@ -1054,18 +1157,8 @@ TEST_F(ChatPageViewTest, TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVo
             return !poll.answers.isEmpty() &&
                    poll.answers[answer == QLatin1String("a") ? 0 : 1].chosen;
         }));
-        // The vote ran under the loading dialog, which waits on the page's clock before it
-        // shows: time passes until nothing waits on it, and a dialog that came up has gone and
-        // given up its route (the action is over then, not only hidden).
-        ASSERT_TRUE(settle([&] {
-            if (clock->sleepers() > 0) {
-                clock->advance(std::chrono::milliseconds(100));
-            }
-            QObject *loading =
-                host->rootObject()->findChild<QObject *>(QStringLiteral("app_loading_dialog"));
-            return clock->sleepers() == 0 && app->modalRoutes().count() == 0 &&
-                   !(loading && loading->property("visible").toBool());
-        }));
+        // The vote ran under the loading dialog.
+        ASSERT_TRUE(settle([&] { return loadingDialogActionsEnded(); }));
     }
     // The voter shows by her picture, and the question is drawn as a message text is.
     EXPECT_TRUE(settle([&] { return findShown(QStringLiteral("poll_voter")) != nullptr; }))

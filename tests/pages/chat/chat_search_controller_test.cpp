@@ -158,5 +158,31 @@ TEST_F(ChatSearchControllerTest, ASenderAloneFindsAllTheirMessagesAndBackspaceDr
     EXPECT_EQ(search->queryText(), QString());
 }
 
+// The bar turns compact only while open, in a column below 430 + 70 × the text scale, of
+// which the wide layout keeps 16 pixels as padding.
+TEST_F(ChatSearchControllerTest, TheBarIsCompactOnlyWhileOpenInANarrowColumn) {
+    ScriptedChat chat;
+    make(chat);
+    search->close();
+    EXPECT_FALSE(search->compactIn(300, false)) << "closed";
+    search->openSearch();
+    struct Case {
+        double width;
+        bool wide;
+        double textScale;
+        bool compact;
+    };
+    const Case cases[] = {
+        {499, false, 1.0, true}, {500, false, 1.0, false}, {515, true, 1.0, true},
+        {516, true, 1.0, false}, {569, false, 2.0, true},  {570, false, 2.0, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(search->compactIn(c.width, c.wide, c.textScale), c.compact)
+            << c.width << " wide " << c.wide << " scale " << c.textScale;
+    }
+    search->close();
+    EXPECT_FALSE(search->compactIn(300, false)) << "closed again";
+}
+
 } // namespace
 } // namespace zv::testing

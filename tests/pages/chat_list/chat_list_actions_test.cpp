@@ -89,6 +89,31 @@ TEST_F(ChatListActionsTest, PinningPutsTheChatFirstAndAnEleventhPinIsRefused) {
     EXPECT_FALSE(first->isFavourite());
 }
 
+TEST_F(ChatListActionsTest, APinRightAfterATagChangeReadsTheRoomsTagsNotTheLastRebuild) {
+    ChatListController &page = openPage();
+    QList<std::shared_ptr<Room>> rooms;
+    for (int i = 0; i < 11; ++i) {
+        rooms.append(group(QStringLiteral("Chat %1").arg(i)));
+    }
+    ASSERT_TRUE(eventually([&] { return page.pinnedChatIds().isEmpty(); }));
+    ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+    // Set here in the same turn as the pin: the list has not heard of it yet.
+    const QJsonObject half{{QStringLiteral("order"), 0.5}};
+    watcher.setTagLocally(*rooms.at(0), roomTag::favourite, half);
+    await(page.runChatContextAction(rooms.at(1)->id(), ChatContextAction::favorite));
+    EXPECT_EQ(serverOrder(rooms.at(1)), 0.25);
+
+    for (int i = 2; i < 10; ++i) {
+        const QJsonObject order{{QStringLiteral("order"), 0.5 + i / 100.0}};
+        watcher.setTagLocally(*rooms.at(i), roomTag::favourite, order);
+    }
+    const int puts = requestsTo("PUT", QStringLiteral("/tags/m.favourite"));
+    await(page.runChatContextAction(rooms.at(10)->id(), ChatContextAction::favorite));
+    EXPECT_EQ(messages.value(messages.size() - 1), QStringLiteral("You can pin up to 10 chats"));
+    EXPECT_EQ(requestsTo("PUT", QStringLiteral("/tags/m.favourite")), puts);
+    EXPECT_FALSE(rooms.at(10)->isFavourite());
+}
+
 TEST_F(ChatListActionsTest, ARefusedOrderOfAMoveRestoresOnlyTheChatsTheServerDidNotTake) {
     ChatListController &page = openPage();
     const std::shared_ptr<Room> a = group(QStringLiteral("A"));

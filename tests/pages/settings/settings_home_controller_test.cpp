@@ -437,9 +437,16 @@ TEST_F(SettingsHomeAdminEntryTest, AnAdministratorSeesManageSystemWithPendingAnd
 
 TEST_F(SettingsHomeAdminEntryTest, NeitherAdministratorNorApproverSeesNoEntry) {
     company.setCompanyRoles(session.userId, false, false);
+    // The company's owner alone is not enough.
+    company.setCompanyOwner(session.userId);
     openAdminPage();
     EXPECT_TRUE(page->adminEntries().isEmpty());
     EXPECT_EQ(page->adminBadgeCount(), 0);
+
+    // A later answer naming an approver shows it.
+    company.setCompanyRoles(session.userId, false, true);
+    clock->advance(AdminEntryRefresher::interval);
+    EXPECT_TRUE(processEventsUntil([&] { return !page->adminEntries().isEmpty(); }));
 }
 
 class SettingsHomeLogoutTest : public SettingsHomeControllerTest {
