@@ -65,7 +65,7 @@ void CallPageController::release() {
     durationTimer_.reset();
 }
 
-QObject *CallPageController::callController() const {
+GroupCallController *CallPageController::callController() const {
     return call_.data();
 }
 

@@ -4,6 +4,7 @@
 #include "app/page_state.h"
 #include "calls/call_page_texts.h"
 #include "calls/call_tiles.h"
+#include "calls/group_call_controller.h"
 
 #include <QList>
 #include <QObject>
@@ -124,7 +125,7 @@ class CallPageController : public zv::PageState {
     Q_PROPERTY(QRectF stripRect READ stripRect NOTIFY tilesChanged)
     Q_PROPERTY(QSizeF stripContent READ stripContent NOTIFY tilesChanged)
     // For the participants sheet, the device menus and the screen chooser.
-    Q_PROPERTY(QObject *callController READ callController NOTIFY changed)
+    Q_PROPERTY(zv::GroupCallController *callController READ callController NOTIFY changed)
     Q_PROPERTY(QObject *moderation READ moderation NOTIFY changed)
 
 public:
@@ -179,7 +180,7 @@ public:
     StripSide stripSide() const { return stripSide_; }
     QRectF stripRect() const { return stripRect_; }
     QSizeF stripContent() const { return stripContent_; }
-    QObject *callController() const;
+    GroupCallController *callController() const;
     QObject *moderation() const;
     GroupCallController *call() const { return call_.data(); }
     int thumbnailSize() const { return wide_ ? 256 : 128; }

@@ -551,7 +551,8 @@ Item {
             radius: Theme.radiusDialog
             color: Theme.background
         }
-        contentItem: ScrollView {
+        ScrollView {
+            anchors.fill: parent
             clip: true
             contentWidth: availableWidth
             CallParticipantsSheet {
