@@ -99,6 +99,8 @@ TEST_F(CallHistoryRecoveryWatcherTest, TheRoomsAreReadOnceLoadedAndAgainAfterASy
                history->entries().first().direction == CallDirection::incoming;
     }));
     EXPECT_EQ(history->entries().first().duration, std::chrono::seconds(61));
+    // The read that wrote the row is over once it is counted.
+    ASSERT_TRUE(processEventsUntil([&] { return recovered.count(directId) == 2; }));
     // A plain message reads no room again.
     const int runs = int(recovered.size());
     homeserver.sendTextMessage(directId, bob, QStringLiteral("hi"));

@@ -193,15 +193,23 @@ protected:
     // An action under the loading dialog, which waits on the page's clock before it shows,
     // is over once nothing waits on the clock and a dialog that came up has gone and given
     // up its route (not only hidden). Time passes while something waits.
+    // A sleeper the advance woke resumes only when the event loop runs again, so the state
+    // must also hold at the next look: by then a woken action has slept again or shown its
+    // dialog.
     bool loadingDialogActionsEnded() {
         if (clock->sleepers() > 0) {
             clock->advance(std::chrono::milliseconds(100));
+            quietLooks_ = 0;
+            return false;
         }
         QObject *loading =
             host->rootObject()->findChild<QObject *>(QStringLiteral("app_loading_dialog"));
-        return clock->sleepers() == 0 && app->modalRoutes().count() == 0 &&
-               !(loading && loading->property("visible").toBool());
+        const bool quiet =
+            app->modalRoutes().count() == 0 && !(loading && loading->property("visible").toBool());
+        quietLooks_ = quiet ? quietLooks_ + 1 : 0;
+        return quietLooks_ >= 2;
     }
+    int quietLooks_ = 0;
 
     // The failed-send sheet's "send again" choice once the sheet shows it laid out: until its
     // column has placed them, both choices lie on one another and a click lands on the other.
