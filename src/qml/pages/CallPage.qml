@@ -566,10 +566,16 @@ Item {
         participantsPopup.userId = userId
         if (page.minimised) {
             page.fullScreenRequested()
-            Qt.callLater(() => participantsPopup.open())
+            participantsOpener.start()
         } else {
             participantsPopup.open()
         }
+    }
+    // Opens the sheet at the next turn of the event loop, once the page is full screen.
+    Timer {
+        id: participantsOpener
+        interval: 0
+        onTriggered: participantsPopup.open()
     }
     // The device menu opens at the "more" button whose menu asked for it.
     onDeviceMenuRequested: (kind) => {
