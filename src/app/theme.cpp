@@ -99,6 +99,10 @@ QColor Theme::frostedShadow() const {
     return QColor::fromRgbF(0, 0, 0, dark_ ? 0.3f : 0.08f);
 }
 
+QColor Theme::elevationShadow() const {
+    return QColor::fromRgbF(0, 0, 0, dark_ ? 0.45f : 0.2f);
+}
+
 QColor Theme::patternDot() const {
     return withAlphaF(colors_.textSecondary, 0.06f);
 }

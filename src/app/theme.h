@@ -64,6 +64,9 @@ class Theme : public QObject {
     Q_PROPERTY(qreal frostedBorderWidth MEMBER frostedBorderWidth_ CONSTANT)
     Q_PROPERTY(qreal frostedShadowOffset MEMBER frostedShadowOffset_ CONSTANT)
     Q_PROPERTY(qreal frostedShadowBlur MEMBER frostedShadowBlur_ CONSTANT)
+    // The shadow of a raised surface such as the small call window (black at 45% dark, 20%
+    // light); its offset and blur follow the surface's elevation.
+    Q_PROPERTY(QColor elevationShadow READ elevationShadow NOTIFY changed)
     // The "Developer" badge: purple on the same purple at 12% (24% in the dark theme, where
     // the text leans 60% towards the text colour).
     Q_PROPERTY(QColor developerBadgeText READ developerBadgeText NOTIFY changed)
@@ -276,6 +279,7 @@ public:
     QColor frostedFill() const;
     QColor frostedBorder() const;
     QColor frostedShadow() const;
+    QColor elevationShadow() const;
     QColor developerBadgeText() const;
     QColor developerBadgeFill() const;
     bool dark() const { return dark_; }

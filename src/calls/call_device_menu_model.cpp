@@ -4,7 +4,18 @@
 #include "calls/call_view_state.h"
 #include "calls/group_call_controller.h"
 
+#include <algorithm>
+
 namespace zv {
+
+QPointF callDeviceMenuPosition(QSizeF window, QRectF control, QSizeF menu) {
+    const qreal spaceBelow = window.height() - control.bottom();
+    const bool above = spaceBelow < menu.height() && control.top() >= menu.height();
+    const qreal y = above ? control.top() - menu.height() : control.bottom();
+    const qreal x = control.right() - menu.width();
+    return {std::clamp(x, qreal(0), std::max(qreal(0), window.width() - menu.width())),
+            std::clamp(y, qreal(0), std::max(qreal(0), window.height() - menu.height()))};
+}
 
 CallDeviceMenuModel::CallDeviceMenuModel(QObject *parent)
     : QObject(parent) {}

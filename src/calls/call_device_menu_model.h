@@ -5,7 +5,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
@@ -34,6 +37,11 @@ public:
     bool operator==(const CallDeviceRow &) const = default;
 };
 
+// Where a menu of this size opens for a control at `control` in a window of `window`: under the
+// control, its right edge at the control's, or above the control when the space below is too
+// short and the space above is not; kept inside the window.
+QPointF callDeviceMenuPosition(QSizeF window, QRectF control, QSizeF menu);
+
 // The menu of one device kind ("audioinput", "videoinput" or "audiooutput") of a call: `open`
 // lists the kind's devices with the present one marked and shows them; the chosen one
 // (`choose`) becomes the call's device of that kind; `dismiss` changes nothing.
@@ -61,6 +69,11 @@ public:
     Q_INVOKABLE void open();
     Q_INVOKABLE void choose(int index);
     Q_INVOKABLE void dismiss();
+    // The menu's place in the window for the control that opened it.
+    Q_INVOKABLE QPointF menuPosition(const QSizeF &window, const QRectF &control,
+                                     const QSizeF &menu) const {
+        return callDeviceMenuPosition(window, control, menu);
+    }
 
     // Completes when the menu has closed and a chosen device is set.
     QCoro::Task<void> pick();

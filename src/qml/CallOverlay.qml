@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import ZaviVari
 
 // Over the routed pages while a call is active: the call window (full screen, or small at the
@@ -59,15 +60,19 @@ Item {
         value: Qt.size(overlay.width, overlay.height)
     }
 
-    // The shadow of the small window.
-    Rectangle {
-        visible: !overlay.state.fullScreen && callWindow.visible
+    // The small window's shadow, soft around it and deeper below, as far as its elevation.
+    // The software renderer draws no shader effects: there the window has its border alone.
+    RectangularGlow {
+        objectName: "call_window_shadow"
+        readonly property int elevation: overlay.state.windowElevation
+        visible: elevation > 0 && callWindow.visible && GraphicsInfo.api !== GraphicsInfo.Software
         x: callWindow.x
-        y: callWindow.y + overlay.state.windowElevation
+        y: callWindow.y + elevation / 2
         width: callWindow.width
         height: callWindow.height
-        radius: callWindow.radius
-        color: Theme.shadowOuter
+        glowRadius: 2 * elevation
+        cornerRadius: callWindow.radius + glowRadius
+        color: Theme.elevationShadow
     }
 
     Rectangle {
@@ -85,6 +90,16 @@ Item {
         clip: true
 
 
+        // A tap on the small window outside its controls opens it full screen again; the
+        // controls over it take their own taps.
+        MouseArea {
+            objectName: "call_window_tap"
+            anchors.fill: parent
+            z: 1
+            enabled: !overlay.state.fullScreen
+            onClicked: overlay.state.setFullScreen(true)
+        }
+
         // One page per call request: a new counter builds a new page, and the page keeps its
         // controller while the room and the request stay.
         Repeater {
@@ -101,16 +116,12 @@ Item {
                 minimised: !overlay.state.fullScreen
                 onCloseRequested: overlay.state.pageClosed(callPage.callRequestCounter)
                 onRemovedFromCall: overlay.state.removedFromCall()
+                z: 2
                 onFullScreenToggled: overlay.state.setFullScreen(!overlay.state.fullScreen)
+                onFullScreenRequested: overlay.state.setFullScreen(true)
             }
         }
 
-        // The small window opens full screen again on a tap.
-        MouseArea {
-            anchors.fill: parent
-            enabled: !overlay.state.fullScreen
-            onClicked: overlay.state.setFullScreen(true)
-        }
     }
 
     // A ring during the call: across the top, over the call window.

@@ -7,6 +7,7 @@
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "calls/group_call_controller.h"
+#include "calls/loopback_call_engine.h"
 #include "company/api/company_openid.h"
 #include "encryption/encryption_factory.h"
 #include "pages/calls/calls_page_controller.h"
@@ -19,6 +20,7 @@
 #include "support/fake_media_server.h"
 #include "support/fake_ringing_colleague.h"
 #include "support/language_scope.h"
+#include "support/quick_input.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <QPointer>
@@ -189,6 +191,34 @@ protected:
         }
         return nullptr;
     }
+    // A popup of the window (it is no item), by object name.
+    QObject *popup(const char *name) const {
+        auto *window = qobject_cast<QQuickWindow *>(host->rootObject());
+        return window ? testing::findByName(window->contentItem(), QString::fromLatin1(name))
+                      : nullptr;
+    }
+    static QRectF popupRect(QObject *popup) {
+        return {popup->property("x").toReal(), popup->property("y").toReal(),
+                popup->property("width").toReal(), popup->property("height").toReal()};
+    }
+    static QRectF sceneRect(QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
+    // Alice's group call with Bob, started quietly, joined and shown.
+    void startQuietGroupCall() {
+        ChatPageController *chat = openChat(groupId);
+        ASSERT_TRUE(chat);
+        bool asked = false;
+        QObject::connect(chat, &ChatPageController::ringChoiceRequested,
+                         [&asked](int) { asked = true; });
+        chat->voiceCall();
+        ASSERT_TRUE(processEventsUntil([&] { return asked; }));
+        chat->ringChosen(false);
+        ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(groupId); }, 30000));
+        ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_more") != nullptr; }, 30000));
+    }
+
     void click(const char *name) {
         QQuickItem *button = shownItem(name);
         ASSERT_TRUE(button) << name;
@@ -299,9 +329,66 @@ TEST_F(ChatCallButtonTest, TheCallPagesPeopleButtonOpensThePeopleSheet) {
     ASSERT_TRUE(
         processEventsUntil([&] { return shownItem("call_participants") != nullptr; }, 30000));
     EXPECT_FALSE(shownItem("call_participants_sheet"));
+    // From the small window the page goes full screen first.
+    app->callOverlay()->setFullScreen(false);
+    QQuickItem *window = shownItem("call_window");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(processEventsUntil([&] { return window->width() == 256; }));
     click("call_participants");
     ASSERT_TRUE(
         processEventsUntil([&] { return shownItem("call_participants_sheet") != nullptr; }, 30000));
+    EXPECT_TRUE(app->callOverlay()->fullScreen());
+}
+
+TEST_F(ChatCallButtonTest, TheCallPagesDeviceMenuOpensAtItsButtonAndSetsTheChosenDevice) {
+    const QString kind = QStringLiteral("audioinput");
+    LoopbackCallEngine &engine = LoopbackCallEngine::shared();
+    engine.setDevices(kind, QList<CallMediaDevice>{{"mic-a", "Desk microphone", kind},
+                                                   {"mic-b", "Headset", kind}});
+    const std::shared_ptr<void> restore(nullptr,
+                                        [&engine, kind](void *) { engine.setDevices(kind, {}); });
+    ASSERT_NO_FATAL_FAILURE(startQuietGroupCall());
+    QQuickItem *more = shownItem("call_more");
+    click("call_more");
+    ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_menu_audioinput") != nullptr; }));
+    click("call_menu_audioinput");
+    ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_device_1") != nullptr; }));
+    QQuickItem *label = shownIn(shownItem("call_device_1"), QStringLiteral("call_device_label"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Headset"));
+
+    // Under the button that opened it, their right edges together.
+    QObject *menu = popup("call_device_menu_popup");
+    ASSERT_TRUE(menu);
+    const QRectF button = sceneRect(more);
+    ASSERT_TRUE(processEventsUntil([&] { return popupRect(menu).height() > 0; }));
+    const QRectF placed = popupRect(menu);
+    EXPECT_NEAR(placed.top(), button.bottom(), 1);
+    EXPECT_NEAR(placed.right(), button.right(), 1);
+    EXPECT_NEAR(sceneRect(shownItem("call_device_0")).top(), button.bottom(), 1);
+
+    click("call_device_1");
+    GroupCallController *call = app->activeCall()->controller();
+    ASSERT_TRUE(call && call->mediaRoom());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return call->mediaRoom()->selectedDevice(kind) == QStringLiteral("mic-b"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_device_0") == nullptr; }));
+}
+
+TEST_F(ChatCallButtonTest, TheScreenChooserOpensInTheMiddleOfTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(startQuietGroupCall());
+    click("call_screen_share");
+    ASSERT_TRUE(processEventsUntil([&] { return shownItem("screen_source_0") != nullptr; }));
+    QObject *dialog = popup("screen_share_dialog");
+    ASSERT_TRUE(dialog);
+    auto *window = qobject_cast<QQuickWindow *>(host->rootObject());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(processEventsUntil([&] { return popupRect(dialog).width() > 0; }));
+    const QRectF placed = popupRect(dialog);
+    EXPECT_NEAR(placed.center().x(), window->width() / 2.0, 1);
+    EXPECT_NEAR(placed.center().y(), window->height() / 2.0, 1);
+    click("screen_share_cancel");
+    ASSERT_TRUE(processEventsUntil([&] { return shownItem("screen_source_0") == nullptr; }));
 }
 
 TEST_F(ChatCallButtonTest, AColleagueWhoRefusesCallsIsToldInTheMessageBar) {
@@ -361,7 +448,29 @@ TEST_F(ChatCallButtonTest, AColleaguesRingShowsTheSheetAndAnsweringOpensTheCallW
     EXPECT_EQ(window->height(), 256);
     EXPECT_EQ(window->x(), area->width() - 8 - 256);
     EXPECT_EQ(window->y(), 86);
-    click("call_hang_up");
+    // Raised by a soft shadow around it, a little deeper below; none at full screen.
+    auto *shadow =
+        qobject_cast<QQuickItem *>(testing::findByName(area, QStringLiteral("call_window_shadow")));
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->property("elevation").toInt(), 4);
+    EXPECT_EQ(shadow->property("glowRadius").toReal(), 8);
+    EXPECT_EQ(shadow->property("cornerRadius").toReal(), 18 + 8);
+    EXPECT_EQ(sceneRect(shadow), sceneRect(window).translated(0, 2));
+    // The small window's own controls take their taps; a tap beside them opens it full screen.
+    auto *appWindow = qobject_cast<QQuickWindow *>(host->rootObject());
+    ASSERT_TRUE(appWindow);
+    const auto tap = [&](QPointF at) {
+        testing::sendMouse(appWindow, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        testing::sendMouse(appWindow, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    tap(sceneRect(window).center());
+    ASSERT_TRUE(processEventsUntil([&] { return app->callOverlay()->fullScreen(); }));
+    app->callOverlay()->setFullScreen(false);
+    ASSERT_TRUE(processEventsUntil([&] { return window->width() == 256; }));
+    QQuickItem *hangUp = shownItem("call_hang_up");
+    ASSERT_TRUE(hangUp);
+    ASSERT_TRUE(window->isAncestorOf(hangUp));
+    tap(sceneRect(hangUp).center());
     ASSERT_TRUE(processEventsUntil([&] { return !app->clientsController()->callActive(); }));
     ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_page") == nullptr; }));
 }
@@ -397,6 +506,7 @@ TEST_F(ChatCallButtonTest, TheCallPageKeepsItsControllerUntilANewCallRequest) {
         [&] { return area->width() > before && window->width() == area->width(); }));
     EXPECT_EQ(shownItem("call_page"), callPage);
     EXPECT_EQ(controllerOf(), first.data());
+    EXPECT_FALSE(shownIn(area, QStringLiteral("call_window_shadow"))) << "full screen is flat";
 
     // A colleague rings in the group during the call: End & answer gives a new controller for
     // the group's call, and the old one goes.

@@ -1,5 +1,6 @@
 #include "pages/chat/call_ring_mode.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace zv {
@@ -25,6 +26,13 @@ std::optional<CallRingMode> takeCallRingMode(const QString &roomId) {
     const CallRingMode mode = *found;
     ringModes().remove(roomId);
     return mode;
+}
+
+RingEveryoneChoice ringEveryoneChoice(int people) {
+    if (people > maxRungPeople) {
+        return {qtTrId("chatRingTooMany").arg(maxRungPeople), false};
+    }
+    return {people == 1 ? qtTrId("chatRingOnePerson") : qtTrId("chatRingPeople").arg(people), true};
 }
 
 } // namespace zv

@@ -239,9 +239,13 @@ public:
     QCoro::Task<void> voiceCallTask();
     // A tap on a call message: joins the room's call, or starts one, without questions.
     Q_INVOKABLE void openCall();
-    // The ring sheet's answer; a dismissed sheet starts no call.
+    // The ring sheet's answer; a dismissed sheet starts no call, and "Ring everyone" is no
+    // answer for more people than are rung at once.
     Q_INVOKABLE void ringChosen(bool ringEveryone);
     Q_INVOKABLE void ringDismissed();
+    // The sheet's "Ring everyone" row for the people it was asked with.
+    Q_INVOKABLE QString ringEveryoneDetail(int people) const;
+    Q_INVOKABLE bool ringEveryoneEnabled(int people) const;
 
     // The pinned bar (chat_page_menu.cpp).
     bool pinnedBarShown() const { return !pinnedBar_.shownId().isEmpty(); }
@@ -819,6 +823,7 @@ private:
     bool companyOwner_ = false;
     bool clearRunning_ = false;
     bool ringChoiceOpen_ = false;
+    int ringChoicePeople_ = 0;
     PinnedBarState pinnedBar_;
     // One load per pin: none while it runs, then the event or nothing.
     QHash<QString, std::optional<std::optional<Event>>> pinnedEvents_;

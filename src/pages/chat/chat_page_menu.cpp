@@ -383,6 +383,7 @@ QCoro::Task<void> ChatPageController::voiceCallTask() {
         }));
         if (people >= 1) {
             self->ringChoiceOpen_ = true;
+            self->ringChoicePeople_ = people;
             emit self->ringChoiceRequested(people);
             co_return;
         }
@@ -392,7 +393,8 @@ QCoro::Task<void> ChatPageController::voiceCallTask() {
 }
 
 void ChatPageController::ringChosen(bool ringEveryone) {
-    if (!ringChoiceOpen_ || closed_) {
+    if (!ringChoiceOpen_ || closed_ ||
+        (ringEveryone && !ringEveryoneChoice(ringChoicePeople_).enabled)) {
         return;
     }
     ringChoiceOpen_ = false;
@@ -405,6 +407,14 @@ void ChatPageController::ringChosen(bool ringEveryone) {
 
 void ChatPageController::ringDismissed() {
     ringChoiceOpen_ = false;
+}
+
+QString ChatPageController::ringEveryoneDetail(int people) const {
+    return ringEveryoneChoice(people).detail;
+}
+
+bool ChatPageController::ringEveryoneEnabled(int people) const {
+    return ringEveryoneChoice(people).enabled;
 }
 
 // ---- Pinned bar ----

@@ -14,12 +14,18 @@ Item {
 
     property GroupCallController controller: null
     property string kind: "audioinput"
+    // The control the menu opens at; without one, this item's own place.
+    property Item control: null
     readonly property CallDeviceMenuModel model: devices
     readonly property int entryHeight: 48
     readonly property int menuWidth: 280
 
-    // Lists the devices and shows the menu.
+    // Lists the devices and shows the menu at the control.
     function open() {
+        devices.open()
+    }
+    function openAt(at: Item) {
+        deviceMenu.control = at
         devices.open()
     }
 
@@ -42,10 +48,25 @@ Item {
     Popup {
         id: popup
         objectName: "call_device_menu_popup"
-        y: deviceMenu.height
+        // In the window's overlay, under (or above) its control.
+        parent: Overlay.overlay
         width: deviceMenu.menuWidth
         padding: 0
+        onAboutToShow: place()
         onClosed: devices.dismiss()
+
+        function place() {
+            const window = popup.parent
+            const at = deviceMenu.control ? deviceMenu.control : deviceMenu
+            if (!window)
+                return
+            const origin = at.mapToItem(window, 0, 0)
+            const placed = devices.menuPosition(Qt.size(window.width, window.height),
+                                                Qt.rect(origin.x, origin.y, at.width, at.height),
+                                                Qt.size(popup.width, popup.implicitHeight))
+            popup.x = placed.x
+            popup.y = placed.y
+        }
 
         ColumnLayout {
             anchors.fill: parent
@@ -66,8 +87,8 @@ Item {
                         AppIcon {
                             objectName: "call_device_mark"
                             visible: entry.modelData.enabled
-                            name: entry.modelData.selected ? "check_circle_outlined"
-                                                           : "circle_outlined"
+                            name: entry.modelData.selected ? "check_circle_outline"
+                                                           : "panorama_fish_eye"
                             color: entry.modelData.selected ? Theme.primary : Theme.textSecondary
                         }
                         Label {

@@ -45,6 +45,8 @@ Item {
     Dialog {
         id: dialog
         objectName: "screen_share_dialog"
+        // In the middle of the window, wherever the control sits.
+        parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
         title: qsTrId("callShareScreenTitle")

@@ -31,8 +31,11 @@ Item {
     signal screenShareRequested()
     // The full-screen button: the overlay switches between full screen and the small window.
     signal fullScreenToggled()
+    // The people sheet opens over the full-screen page.
+    signal fullScreenRequested()
 
     readonly property int callingAvatarSize: 128
+    readonly property int smallestCallingAvatar: 32
     readonly property int joinButtonWidth: 212
     readonly property int errorStripHeight: 48
     readonly property int lobbyCardRadius: 18
@@ -244,20 +247,38 @@ Item {
             }
         }
 
-        // The calling screen.
+        // The calling screen. Where the area is too low for it whole (the small window), the
+        // avatar gives up its height first, so the name and the status stay readable.
         ColumnLayout {
+            id: callingScreen
             objectName: "call_calling_screen"
             visible: body.shown === CallPageController.Calling
             anchors.centerIn: parent
             spacing: Theme.spacingMedium
+            // The height of everything under the avatar, with the gaps above each.
+            readonly property real textsHeight: {
+                let height = 0
+                const items = [callingName, callingStatus, callingError, callingSettings]
+                for (let i = 0; i < items.length; ++i) {
+                    if (items[i].visible)
+                        height += items[i].implicitHeight + spacing
+                }
+                return height
+            }
+            readonly property real avatarRoom: body.height - textsHeight
             Avatar {
+                id: callingAvatar
+                objectName: "call_calling_avatar"
                 Layout.alignment: Qt.AlignHCenter
+                visible: size >= page.smallestCallingAvatar
                 helper: page.app ? page.app.avatar : null
                 name: page.controller ? page.controller.roomName : ""
                 uri: page.controller ? page.controller.roomAvatarUrl : ""
-                size: page.callingAvatarSize
+                size: Math.min(page.callingAvatarSize, Math.max(0, callingScreen.avatarRoom))
             }
             Label {
+                id: callingName
+                objectName: "call_calling_name"
                 Layout.alignment: Qt.AlignHCenter
                 text: page.controller ? page.controller.roomName : ""
                 textFormat: Text.PlainText
@@ -265,6 +286,7 @@ Item {
                 color: Theme.textPrimary
             }
             Label {
+                id: callingStatus
                 objectName: "call_calling_status"
                 Layout.alignment: Qt.AlignHCenter
                 text: page.controller ? page.controller.callingStatus : ""
@@ -272,6 +294,7 @@ Item {
                 color: Theme.textSecondary
             }
             Label {
+                id: callingError
                 objectName: "call_calling_error"
                 visible: page.controller !== null && page.controller.hasError
                 Layout.alignment: Qt.AlignHCenter
@@ -280,6 +303,7 @@ Item {
                 color: Theme.error
             }
             Button {
+                id: callingSettings
                 visible: page.controller !== null && page.controller.hasError
                          && page.controller.offersSettings
                 Layout.alignment: Qt.AlignHCenter
@@ -388,8 +412,20 @@ Item {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: Theme.spacingMedium
-        width: Math.min(implicitWidth, parent.width)
+        // One row as wide as its buttons, wrapping only where the page is narrower.
+        width: Math.min(rowWidth, parent.width)
         spacing: page.minimised ? Theme.spacingTiny : Theme.spacingSmall
+        readonly property real rowWidth: {
+            let width = 0
+            let shown = 0
+            for (let i = 0; i < children.length; ++i) {
+                if (children[i].visible) {
+                    width += children[i].width
+                    ++shown
+                }
+            }
+            return width + Math.max(0, shown - 1) * spacing
+        }
 
         readonly property bool joined: page.controller !== null && page.controller.joined
         readonly property int buttonSize: page.minimised ? page.compactControlSize
@@ -522,17 +558,29 @@ Item {
 
     // The call's people, for everyone or for the one person a tile was pressed for; the
     // device menus and the screen chooser of the control bar.
-    onParticipantsRequested: {
-        participantsPopup.userId = ""
-        participantsPopup.open()
-    }
-    onParticipantRequested: (userId) => {
+    onParticipantsRequested: showParticipants("")
+    onParticipantRequested: (userId) => showParticipants(userId)
+
+    // From the small window the page goes full screen first, and the sheet opens once it is.
+    function showParticipants(userId: string) {
         participantsPopup.userId = userId
-        participantsPopup.open()
+        if (page.minimised) {
+            page.fullScreenRequested()
+            participantsOpener.start()
+        } else {
+            participantsPopup.open()
+        }
     }
+    // Opens the sheet at the next turn of the event loop, once the page is full screen.
+    Timer {
+        id: participantsOpener
+        interval: 0
+        onTriggered: participantsPopup.open()
+    }
+    // The device menu opens at the "more" button whose menu asked for it.
     onDeviceMenuRequested: (kind) => {
         deviceMenu.kind = kind
-        deviceMenu.open()
+        deviceMenu.openAt(moreButton)
     }
     onScreenShareRequested: screenChooser.toggle()
 

@@ -58,15 +58,22 @@ Rectangle {
         size: tile.avatarSize
     }
 
+    // A tap that is no action here (the small window's tile has no focus) goes on to what lies
+    // under the tile.
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
+        propagateComposedEvents: true
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton) {
                 if (tile.modelData.moderatable)
                     tile.participantRequested(tile.modelData.userId)
+                else
+                    mouse.accepted = false
             } else if (tile.modelData.focusable) {
                 tile.controller.toggleFocus(tile.modelData.key)
+            } else {
+                mouse.accepted = false
             }
         }
         onPressAndHold: {

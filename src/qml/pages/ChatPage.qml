@@ -359,6 +359,8 @@ Item {
                     clearDialog.ask()
                 }
                 function onRingChoiceRequested(members: int) {
+                    ringSheet.everyoneDetail = content.controller.ringEveryoneDetail(members)
+                    ringSheet.everyoneEnabled = content.controller.ringEveryoneEnabled(members)
                     ringSheet.ask()
                 }
                 function onMessageInfoRequested(eventId: string) {
@@ -378,13 +380,11 @@ Item {
                 onDurationChosen: (duration) => content.controller.muteChosen(duration)
             }
 
-            ChatChoiceSheet {
+            RingModeChooser {
                 id: ringSheet
                 placement: content.sheetPlacement
                 title: qsTrId("chatVoiceCall")
-                cancelLabel: qsTrId("cancel")
-                choices: [qsTrId("chatRingEveryone"), qsTrId("chatStartQuietly")]
-                onChosen: (index) => content.controller.ringChosen(index === 0)
+                onChosen: (ringEveryone) => content.controller.ringChosen(ringEveryone)
                 onDismissed: content.controller.ringDismissed()
             }
 

@@ -1883,6 +1883,22 @@
         <source>Start quietly</source>
         <translation>Start quietly</translation>
     </message>
+    <message id="chatRingOnePerson">
+        <source>Ring 1 person</source>
+        <translation>Ring 1 person</translation>
+    </message>
+    <message id="chatRingPeople">
+        <source>Ring %1 people</source>
+        <translation>Ring %1 people</translation>
+    </message>
+    <message id="chatRingTooMany">
+        <source>More than %1 people to ring</source>
+        <translation>More than %1 people to ring</translation>
+    </message>
+    <message id="chatStartQuietlyDetail">
+        <source>Everyone gets a notification and can join when ready</source>
+        <translation>Everyone gets a notification and can join when ready</translation>
+    </message>
     <message id="imageEditorTitle">
         <source>Edit image</source>
         <translation>Edit image</translation>

@@ -1877,11 +1877,27 @@
     </message>
     <message id="chatRingEveryone">
         <source>Ring everyone</source>
-        <translation>โทรหาทุกคน</translation>
+        <translation>โทรเรียกทุกคน</translation>
     </message>
     <message id="chatStartQuietly">
         <source>Start quietly</source>
-        <translation>เริ่มแบบเงียบ</translation>
+        <translation>เริ่มสายเงียบๆ</translation>
+    </message>
+    <message id="chatRingOnePerson">
+        <source>Ring 1 person</source>
+        <translation>โทรเรียก 1 คน</translation>
+    </message>
+    <message id="chatRingPeople">
+        <source>Ring %1 people</source>
+        <translation>โทรเรียก %1 คน</translation>
+    </message>
+    <message id="chatRingTooMany">
+        <source>More than %1 people to ring</source>
+        <translation>มีคนให้โทรเรียกเกิน %1 คน</translation>
+    </message>
+    <message id="chatStartQuietlyDetail">
+        <source>Everyone gets a notification and can join when ready</source>
+        <translation>ทุกคนได้แจ้งเตือน พร้อมแล้วค่อยเข้าร่วม</translation>
     </message>
     <message id="imageEditorTitle">
         <source>Edit image</source>

@@ -1,7 +1,9 @@
 #include "app/qml_views.h"
 #include "calls/group_call_test_fixture.h"
 #include "pages/call/call_page_controller.h"
+#include "support/fake_company_server.h"
 #include "support/named_item.h"
+#include "support/quick_input.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,9 +20,10 @@ namespace {
 // The call page over a real call: Alice's page drives her controller, Bob answers with his.
 class CallPageControllerTest : public GroupCallControllerTest {
 protected:
-    std::unique_ptr<CallPageController> pageFor(GroupCallController &call, const QString &inRoom) {
+    std::unique_ptr<CallPageController> pageFor(GroupCallController &call, const QString &inRoom,
+                                                Client *of = nullptr) {
         CallPageController::Environment environment;
-        environment.client = std::shared_ptr<Client>(client.get(), [](Client *) {});
+        environment.client = std::shared_ptr<Client>(of ? of : client.get(), [](Client *) {});
         environment.clock = clock;
         auto page = std::make_unique<CallPageController>(std::move(environment), inRoom, &call);
         QObject::connect(page.get(), &CallPageController::closeRequested,
@@ -200,6 +203,92 @@ TEST_F(CallPageControllerTest, AnUnansweredCallShowsNoAnswer) {
     ASSERT_TRUE(processEventsUntil([&] { return closeRequests == 1; }));
 }
 
+// At the end of an unanswered call the outcome stands under the room's name, full screen and
+// in the small window alike: no text lies over another.
+TEST_F(CallPageControllerTest, TheOutcomeStandsClearOfTheNameFullScreenAndSmall) {
+    startAlice(CallIntent::voice);
+    auto page = pageFor(*alice, roomId);
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().ringing(); }, 30000));
+    clock->advance(45s);
+    ASSERT_TRUE(processEventsUntil([&] { return page->callingStatus() == "No answer"; }));
+
+    prepareQmlViews();
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    struct Size {
+        const char *name;
+        int width;
+        int height;
+        bool minimised;
+    };
+    for (const Size &size :
+         {Size{"full screen", 1000, 800, false}, Size{"small", 256, 256, true}}) {
+        SCOPED_TRACE(size.name);
+        QQuickWindow window;
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/CallPage.qml")));
+        std::unique_ptr<QQuickItem> item(
+            qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+                {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(page.get())},
+                 {QStringLiteral("roomId"), roomId},
+                 {QStringLiteral("minimised"), size.minimised},
+                 {QStringLiteral("width"), size.width},
+                 {QStringLiteral("height"), size.height}})));
+        ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+        item->setParentItem(window.contentItem());
+        window.resize(size.width, size.height);
+        window.show();
+        ASSERT_TRUE(processEventsUntil([&] {
+            QQuickItem *status = named(item.get(), QStringLiteral("call_calling_status"));
+            return status && status->isVisible() && status->property("text") == "No answer";
+        }));
+        ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(&window));
+        const auto sceneRect = [](QQuickItem *of) {
+            return of->mapRectToScene(QRectF(0, 0, of->width(), of->height()));
+        };
+        QList<QRectF> buttons;
+        for (QQuickItem *button :
+             named(item.get(), QStringLiteral("call_control_bar"))->childItems()) {
+            if (button->isVisible()) {
+                buttons.append(sceneRect(button));
+            }
+        }
+        // The control bar is one row.
+        ASSERT_FALSE(buttons.isEmpty());
+        for (const QRectF &button : buttons) {
+            EXPECT_EQ(button.top(), buttons.first().top());
+        }
+        // The texts drawn, each whole (nothing clips it) and clear of the buttons.
+        QList<std::pair<QString, QRectF>> shown;
+        for (const char *name : {"call_room_name", "call_status_line", "call_duration",
+                                 "call_calling_name", "call_calling_status"}) {
+            QQuickItem *text = named(item.get(), QString::fromLatin1(name));
+            ASSERT_TRUE(text) << name;
+            if (!text->isVisible() || text->property("text").toString().isEmpty()) {
+                continue;
+            }
+            const QRectF rect = sceneRect(text);
+            for (QQuickItem *up = text->parentItem(); up; up = up->parentItem()) {
+                if (up->clip()) {
+                    EXPECT_TRUE(sceneRect(up).contains(rect)) << name << " is cut";
+                }
+            }
+            for (const QRectF &button : buttons) {
+                EXPECT_FALSE(rect.intersects(button)) << name << " lies under a button";
+            }
+            shown.append({QString::fromLatin1(name), rect});
+        }
+        ASSERT_GE(shown.size(), 3);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
+                    << shown[i].first.toStdString() << " and " << shown[j].first.toStdString();
+            }
+        }
+        item.reset();
+    }
+}
+
 TEST_F(CallPageControllerTest, AGroupCallWaitsInTheLobbyThenShowsTheTiles) {
     // The first authorisation fails: the call stays in the lobby with the error.
     media.server().enqueue("POST", "/sfu/get",
@@ -291,6 +380,97 @@ TEST_F(CallPageControllerTest, APageWithoutItsCallAsksToClose) {
     page.toggleMicrophone();
     page.hangUp();
     EXPECT_EQ(closes, 1);
+}
+
+// Alice rings everyone in a group and Bob answers her ring: each page shows the other's
+// decrypted test card, Alice's raised hand shows on Bob's page, and when Alice mutes Bob his
+// page says a moderator did.
+TEST_F(CallPageControllerTest, AGroupRingAnsweredShowsEachOthersCardTheHandAndTheMute) {
+    const QString group = makeGroup();
+    FakeCompanyServer company;
+    company.setOpenIdVerifier(
+        [this](const QString &token) { return homeserver.openIdUserId(token); });
+    company.serveCallModeration([this](const QString &, const QJsonObject &body) {
+        engine.muteByServer(body.value("user_id").toString() + QStringLiteral(":BOB"),
+                            CallTrackSource::microphone);
+        return 1;
+    });
+    GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds, group);
+    setup.onClosed = [this] { ++aliceClosed; };
+    setup.intent = CallIntent::video;
+    setup.ringMode = RingMode::ringEveryone;
+    setup.companyServiceUrl = company.baseUrl().toString();
+    alice = std::make_unique<GroupCallController>(setup);
+    auto alicePage = pageFor(*alice, group);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return alice->notificationEventId().has_value(); }, 30000));
+    const auto ring = [&]() -> QJsonObject {
+        for (const QJsonObject &event : eventsOf(eventType::rtcNotification, group)) {
+            return event.value("content").toObject();
+        }
+        return {};
+    };
+    EXPECT_EQ(ring().value("notification_type").toString(), "ring");
+
+    const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(group);
+    ASSERT_TRUE(bobRoom);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return getCallMemberships(*bobRoom, clock->now()).size() == 1; }, 30000));
+    GroupCallSetup bobSetup = setupFor(bobClient.get(), *bobHistory, bobSounds, group);
+    bobSetup.ringEvent = await(bobRoom->getEventById(*alice->notificationEventId()));
+    ASSERT_TRUE(bobSetup.ringEvent);
+    bobSetup.intent = CallIntent::video;
+    bob = std::make_unique<GroupCallController>(bobSetup);
+    auto bobPage = pageFor(*bob, group, bobClient.get());
+
+    // Each sees the other's camera as the decrypted test card.
+    const auto tileOf = [](CallPageController &page,
+                           const QString &key) -> std::optional<CallPageTile> {
+        for (const QList<CallPageTile> &tiles : {page.tiles(), page.stripTiles()}) {
+            for (const CallPageTile &tile : tiles) {
+                if (tile.key == key) {
+                    return tile;
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    const QString bobCamera = bobId + ":BOB_camera";
+    const QString aliceCamera = aliceId + ":DEV_camera";
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return tileOf(*alicePage, bobCamera) && tileOf(*bobPage, aliceCamera); }, 30000));
+    QVideoSink aliceSees;
+    QVideoSink bobSees;
+    const CallPageTile bobOnAlices = *tileOf(*alicePage, bobCamera);
+    const CallPageTile aliceOnBobs = *tileOf(*bobPage, aliceCamera);
+    alicePage->attachVideo(bobOnAlices.identity, bobOnAlices.videoSource, &aliceSees);
+    bobPage->attachVideo(aliceOnBobs.identity, aliceOnBobs.videoSource, &bobSees);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return aliceSees.videoFrame().isValid() && bobSees.videoFrame().isValid(); }, 30000));
+    EXPECT_EQ(aliceSees.videoFrame().size(), QSize(320, 180));
+    EXPECT_EQ(bobSees.videoFrame().size(), QSize(320, 180));
+
+    // Alice's raised hand on Bob's page.
+    EXPECT_FALSE(tileOf(*bobPage, aliceCamera)->handRaised);
+    await(alicePage->toggleHandTask());
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::optional<CallPageTile> tile = tileOf(*bobPage, aliceCamera);
+        return tile && tile->handRaised;
+    }));
+
+    // Alice mutes Bob: his page tells him a moderator did.
+    ASSERT_TRUE(processEventsUntil([&] { return bobPage->microphoneOn(); }, 30000));
+    EXPECT_TRUE(bobPage->moderationNotice().isEmpty());
+    await(alice->moderation().run(CallModerationAction::mute, bobId));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return bobPage->moderationNotice() == "A group moderator muted you"; }));
+    EXPECT_FALSE(bobPage->microphoneOn());
+    EXPECT_TRUE(alicePage->moderationNotice().isEmpty());
+    // Bob leaves first: Alice's call, the last, is summed up when she does.
+    bobPage.reset();
+    await(bob->close());
+    bob.reset();
+    alicePage.reset();
 }
 
 TEST_F(CallPageControllerTest, TheViewShowsThePartnersTileWithItsTestCard) {

@@ -394,6 +394,67 @@ TEST_F(ChatPageFurnitureTest, TheRingChoiceCountsOnlyPeople) {
     }
 }
 
+// The ring chooser's "Ring everyone" row names the people it rings, up to the 50 that are rung
+// at once; above that it says so and cannot be chosen.
+TEST(RingEveryoneChoiceTest, NamesThePeopleUpToFiftyAndRefusesMore) {
+    struct Case {
+        Language language;
+        int people;
+        const char *detail;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {Language::english, 1, "Ring 1 person", true},
+        {Language::english, 2, "Ring 2 people", true},
+        {Language::english, 50, "Ring 50 people", true},
+        {Language::english, 51, "More than 50 people to ring", false},
+        {Language::thai, 1, "โทรเรียก 1 คน", true},
+        {Language::thai, 50, "โทรเรียก 50 คน", true},
+        {Language::thai, 51, "มีคนให้โทรเรียกเกิน 50 คน", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.detail);
+        const LanguageScope language(c.language);
+        EXPECT_EQ(ringEveryoneChoice(c.people),
+                  (RingEveryoneChoice{QString::fromUtf8(c.detail), c.enabled}));
+    }
+}
+
+TEST_F(ChatPageFurnitureTest, AGroupOfMoreThanFiftyPeopleCanOnlyStartQuietly) {
+    const testing::LanguageScope language(Language::english);
+    QStringList others;
+    for (int i = 1; i <= 51; ++i) {
+        others.append(QStringLiteral("@person%1:localhost").arg(i));
+        homeserver.addUser(others.last(), QStringLiteral("pw"));
+    }
+    const QString roomId = QStringLiteral("!crowd:localhost");
+    homeserver.createRoom(sync.ownUserId(), others, QStringLiteral("Crowd"), roomId);
+    ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"));
+    for (const QString &other : others) {
+        room.member(other, QStringLiteral("join"));
+    }
+    sync.applyTo(*client);
+    QStringList started;
+    ChatPageEnvironment environment = pageEnvironment();
+    environment.startCall = [&started](const QString &id) { started.append(id); };
+    page = std::make_unique<ChatPageController>(environment, roomId);
+    await(page->waitUntilLoaded());
+    const auto asked = recordSignal(page.get(), &ChatPageController::ringChoiceRequested);
+    page->voiceCall();
+    ASSERT_TRUE(settle([&] { return !asked->isEmpty(); }));
+    EXPECT_EQ(asked->first().value(0).toInt(), 51);
+    EXPECT_EQ(page->ringEveryoneDetail(51), QStringLiteral("More than 50 people to ring"));
+    EXPECT_FALSE(page->ringEveryoneEnabled(51));
+    page->ringChosen(true);
+    EXPECT_TRUE(started.isEmpty()) << "ringing everyone is no answer here";
+    page->ringChosen(false);
+    EXPECT_EQ(started, QStringList{roomId});
+    EXPECT_EQ(takeCallRingMode(roomId), CallRingMode::quiet);
+    closePage();
+}
+
 TEST_F(ChatPageFurnitureTest, ThePinnedBarWalksThePinsAndFollowsUnpinning) {
     const testing::LanguageScope language(Language::english);
     RoomSyncBuilder &room = group();
