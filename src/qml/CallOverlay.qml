@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import ZaviVari
 
 // Over the routed pages while a call is active: the call window (full screen, or small at the
@@ -60,19 +59,15 @@ Item {
         value: Qt.size(overlay.width, overlay.height)
     }
 
-    // The small window's shadow, soft around it and deeper below, as far as its elevation.
-    // The software renderer draws no shader effects: there the window has its border alone.
-    RectangularGlow {
+    // The small window's shadow, as far as its elevation.
+    ElevationShadow {
         objectName: "call_window_shadow"
-        readonly property int elevation: overlay.state.windowElevation
-        visible: elevation > 0 && callWindow.visible && GraphicsInfo.api !== GraphicsInfo.Software
+        elevation: callWindow.visible ? overlay.state.windowElevation : 0
+        surfaceRadius: callWindow.radius
         x: callWindow.x
-        y: callWindow.y + elevation / 2
+        y: callWindow.y
         width: callWindow.width
         height: callWindow.height
-        glowRadius: 2 * elevation
-        cornerRadius: callWindow.radius + glowRadius
-        color: Theme.elevationShadow
     }
 
     Rectangle {
