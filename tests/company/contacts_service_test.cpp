@@ -121,6 +121,25 @@ TEST_F(ContactsServiceTest, TwoWritersOfOneAccountAtOnceBothKeepTheirChange) {
     EXPECT_EQ(ContactEntry::fromJson(serverBook().value(bob).toObject()), edited);
 }
 
+QCoro::Task<void> answerTwoAtOnce(ContactsService &service, QString accepted, QString removed) {
+    QCoro::Task<void> one = service.acceptContactRequest(accepted);
+    QCoro::Task<void> two = service.removeContactRequest(removed);
+    co_await std::move(one);
+    co_await std::move(two);
+}
+
+TEST_F(ContactsServiceTest, TwoAnswersToContactRequestsAtOnceBothLeaveTheStore) {
+    const QJsonObject requests{{bob, QJsonObject{{"at", 1000}}},
+                               {carol, QJsonObject{{"at", 2000}}},
+                               {dave, QJsonObject{{"at", 3000}}}};
+    homeserver.setAccountData(alice(), contactRequestsAccountDataType, requests);
+    await(answerTwoAtOnce(ContactsService::of(*client), bob, carol));
+    EXPECT_EQ(homeserver.accountData(alice(), contactRequestsAccountDataType),
+              (QJsonObject{{dave, QJsonObject{{"at", 3000}}}}));
+    EXPECT_TRUE(serverBook().contains(bob));
+    EXPECT_FALSE(serverBook().contains(carol));
+}
+
 TEST_F(ContactsServiceTest, APickUpSkipsTheOwnIdOtherServersBridgedAndIgnoredUsersAndAcksThemAll) {
     homeserver.setAccountData(alice(), "m.ignored_user_list",
                               QJsonObject{{"ignored_users", QJsonObject{{carol, QJsonObject()}}}});
