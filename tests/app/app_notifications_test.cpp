@@ -406,6 +406,33 @@ TEST_F(AppNotificationsTest, ARingFromABlockedCallerIsDeclinedOnceAndRecorded) {
     EXPECT_EQ(historySaves(), 1);
 }
 
+// Messages only from contacts: Bob, no contact, writes in his direct chat with Alice; the
+// chat neither notifies nor counts as unread. Under "everyone" the same chat does both.
+TEST_F(AppNotificationsTest, UnderContactsOnlyAStrangersChatIsSilentAndUncounted) {
+    homeserver.setCountsUnread(true);
+    homeserver.setAccountData(alice, QStringLiteral("com.zavivari.privacy"),
+                              QJsonObject{{"calls", "everyone"}, {"messages", "contacts"}});
+    startWithBoth();
+    controller->setActiveClient(second);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return main->accountData().contains(QStringLiteral("com.zavivari.privacy")); }));
+    const QString sent = homeserver.sendTextMessage(directRoom, bob, "are you there?");
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto room = main->getRoomById(directRoom);
+        return room && room->lastEvent() && room->lastEvent()->eventId == sent &&
+               room->notificationCount() > 0;
+    }));
+    EXPECT_EQ(controller->unreadChatCount(*main), 0);
+    await(notifications->showEventNotification(*main, message(*main, directRoom, "$1", "hi")));
+    EXPECT_TRUE(notifier.shows.isEmpty());
+
+    main->applyAccountData(
+        BasicEvent(QStringLiteral("com.zavivari.privacy"), QJsonObject{{"messages", "everyone"}}));
+    EXPECT_EQ(controller->unreadChatCount(*main), 1);
+    await(notifications->showEventNotification(*main, message(*main, directRoom, "$2", "hi")));
+    EXPECT_EQ(notifier.shows.size(), 1);
+}
+
 NotificationResponseContext contextOf(QList<std::shared_ptr<Client>> clients) {
     NotificationResponseContext context;
     context.clients = std::move(clients);

@@ -121,6 +121,33 @@ TEST_F(ContactsServiceTest, TwoWritersOfOneAccountAtOnceBothKeepTheirChange) {
     EXPECT_EQ(ContactEntry::fromJson(serverBook().value(bob).toObject()), edited);
 }
 
+QCoro::Task<void> ignoreTwoAtOnce(ContactsService &service, QString first, QString second) {
+    QCoro::Task<void> one = service.removeContactRequest(first);
+    QCoro::Task<void> two = service.removeContactRequest(second);
+    co_await std::move(one);
+    co_await std::move(two);
+}
+
+TEST_F(ContactsServiceTest, TwoAnswersToContactRequestsAtOnceBothLeaveTheStore) {
+    const QJsonObject requests{{bob, QJsonObject{{"at", 1000}}},
+                               {carol, QJsonObject{{"at", 2000}}},
+                               {dave, QJsonObject{{"at", 3000}}}};
+    homeserver.setAccountData(alice(), contactRequestsAccountDataType, requests);
+    ContactsService &service = ContactsService::of(*client);
+    await(ignoreTwoAtOnce(service, bob, carol));
+    EXPECT_EQ(homeserver.accountData(alice(), contactRequestsAccountDataType),
+              (QJsonObject{{dave, QJsonObject{{"at", 3000}}}}));
+    // "Add back" while an intake runs: the requester is added and his request goes.
+    homeserver.setAccountData(alice(), contactRequestsAccountDataType, requests);
+    QCoro::Task<void> intake = service.takeContactRequests();
+    await(service.acceptContactRequest(bob));
+    await(std::move(intake));
+    EXPECT_TRUE(homeserver.accountData(alice(), contactRequestsAccountDataType).isEmpty());
+    EXPECT_TRUE(serverBook().contains(bob));
+    EXPECT_TRUE(serverBook().contains(carol));
+    EXPECT_TRUE(serverBook().contains(dave));
+}
+
 TEST_F(ContactsServiceTest, APickUpSkipsTheOwnIdOtherServersBridgedAndIgnoredUsersAndAcksThemAll) {
     homeserver.setAccountData(alice(), "m.ignored_user_list",
                               QJsonObject{{"ignored_users", QJsonObject{{carol, QJsonObject()}}}});

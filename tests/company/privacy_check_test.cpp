@@ -131,6 +131,43 @@ TEST_F(PrivacyCheckTest, BotsBridgedAndForeignPartnersAreNeverHidden) {
     }
 }
 
+TEST_F(PrivacyCheckTest, SavedMessagesAndAServiceRoomAreNeverHidden) {
+    const QString bot = QStringLiteral("@zavivari:localhost");
+    homeserver.addUser(FakeUser{bot, "pw", "ZaviVari", {}});
+    // The service room is the company's bot's, made by it.
+    const QString serviceId = homeserver.createDirectChat(bot, alice);
+    homeserver.sendTextMessage(serviceId, bot, "Welcome");
+    initAndSync();
+    setMessagesAudience("contacts");
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> found = client->getRoomById(serviceId);
+        return found && found->lastEvent();
+    }));
+    const std::shared_ptr<Room> service = client->getRoomById(serviceId);
+    ASSERT_TRUE(service->isServiceRoom());
+    EXPECT_FALSE(isHiddenByPrivacy(*service));
+
+    const std::shared_ptr<Room> saved = chatFrom(bob);
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(isHiddenByPrivacy(*saved));
+    await(client->setRoomTag(alice, saved->id(), roomTag::savedMessages, {}));
+    ASSERT_TRUE(processEventsUntil([&] { return saved->tags().contains(roomTag::savedMessages); }));
+    EXPECT_FALSE(isHiddenByPrivacy(*saved));
+}
+
+TEST_F(PrivacyCheckTest, AChatTheUserWroteInOnAnotherDeviceIsShown) {
+    initAndSync();
+    setMessagesAudience("contacts");
+    const std::shared_ptr<Room> chat = chatFrom(bob);
+    ASSERT_TRUE(chat);
+    EXPECT_TRUE(isHiddenByPrivacy(*chat));
+    // The other device's history comes with the next sync.
+    homeserver.setAccountData(alice, privacyHistoryAccountDataType,
+                              QJsonObject{{"rooms", QJsonArray{chat->id()}}});
+    EXPECT_TRUE(processEventsUntil([&] { return !isHiddenByPrivacy(*chat); }));
+    EXPECT_EQ(historyWrites(), 0);
+}
+
 TEST_F(PrivacyCheckTest, AModeratorOfTheAnnouncementsMayAlwaysWrite) {
     const QString announcements = homeserver.createRoom(dave, {alice, bob, carol}, "News");
     homeserver.appendEvent(announcements, dave, "m.room.canonical_alias",

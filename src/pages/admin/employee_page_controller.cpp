@@ -11,6 +11,16 @@
 
 namespace zv {
 
+namespace {
+
+// Awaits a call and keeps its answer where its caller, who awaits this, can read it.
+template <typename T>
+QCoro::Task<void> keepAnswer(QCoro::Task<T> call, std::optional<T> &answer) {
+    answer = co_await std::move(call);
+}
+
+} // namespace
+
 EmployeePageController::EmployeePageController(AdminConsoleModel *model, QString userId,
                                                EmployeePageEnvironment environment, QObject *parent)
     : QObject(parent)
@@ -280,6 +290,39 @@ void EmployeePageController::reportFailure(const std::exception_ptr &failure) {
     }
 }
 
+QCoro::Task<bool>
+EmployeePageController::actOnEmployee(std::function<QCoro::Task<void>(CompanyApi &, QString)> call,
+                                      std::function<void()> succeeded) {
+    if (!beginAction()) {
+        co_return false;
+    }
+    QPointer<EmployeePageController> self(this);
+    const QPointer<AdminConsoleModel> model = model_;
+    const std::shared_ptr<CompanyApi> api = model_->companyApi();
+    std::exception_ptr failure;
+    try {
+        co_await runCompanyCall(call(*api, userId_));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (!failure) {
+        if (succeeded && !disposed_) {
+            succeeded();
+        }
+        if (model) {
+            co_await model->reloadEmployees();
+            if (!self) {
+                co_return false;
+            }
+        }
+    }
+    endAction(failure);
+    co_return !failure && !disposed_;
+}
+
 QCoro::Task<void> EmployeePageController::changeThroughModel(
     std::function<QCoro::Task<void>(AdminConsoleModel &, QString)> change) {
     QPointer<EmployeePageController> self(this);
@@ -347,24 +390,15 @@ void EmployeePageController::resetCode() {
 }
 
 QCoro::Task<void> EmployeePageController::resetCodeTask() {
-    if (!showNewCode() || !beginAction()) {
+    if (!showNewCode()) {
         co_return;
     }
-    QPointer<EmployeePageController> self(this);
-    const QPointer<AdminConsoleModel> model = model_;
-    const std::shared_ptr<CompanyApi> api = model_->companyApi();
-    const QString userId = userId_;
-    std::exception_ptr failure;
     std::optional<IssuedLoginCode> issued;
-    try {
-        issued = co_await runCompanyCall(api->resetLoginCode(userId));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (issued && !disposed_) {
+    const std::function<QCoro::Task<void>(CompanyApi &, QString)> call = [&issued](CompanyApi &api,
+                                                                                   QString userId) {
+        return keepAnswer(api.resetLoginCode(std::move(userId)), issued);
+    };
+    co_await actOnEmployee(call, [this, &issued] {
         // A code of an account that stays: shown without "Delete this account".
         if (issuedCode_) {
             issuedCode_->deleteLater();
@@ -373,14 +407,7 @@ QCoro::Task<void> EmployeePageController::resetCodeTask() {
         issuedCode_->clipboard = env_.clipboard;
         emit changed();
         emit codeIssued();
-    }
-    if (issued && model) {
-        co_await model->reloadEmployees();
-        if (!self) {
-            co_return;
-        }
-    }
-    endAction(failure);
+    });
 }
 
 void EmployeePageController::createOneTimeCode() {
@@ -422,34 +449,12 @@ void EmployeePageController::deactivate() {
 }
 
 QCoro::Task<void> EmployeePageController::deactivateTask() {
-    if (!showDeactivate() || !beginAction()) {
+    if (!showDeactivate()) {
         co_return;
     }
-    QPointer<EmployeePageController> self(this);
-    const QPointer<AdminConsoleModel> model = model_;
-    const std::shared_ptr<CompanyApi> api = model_->companyApi();
-    const QString userId = userId_;
-    std::exception_ptr failure;
-    try {
-        co_await runCompanyCall(api->deactivateEmployee(userId));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        endAction(failure);
-        co_return;
-    }
-    if (model) {
-        co_await model->reloadEmployees();
-        if (!self) {
-            co_return;
-        }
-    }
-    endAction(nullptr);
-    if (!disposed_) {
+    const std::function<QCoro::Task<void>(CompanyApi &, QString)> call =
+        [](CompanyApi &api, QString userId) { return api.deactivateEmployee(std::move(userId)); };
+    if (co_await actOnEmployee(call)) {
         emit messageReported(qtTrId("adminAccountDeactivated"));
         if (env_.go) {
             env_.go(QStringLiteral("/rooms/settings/admin/employees"));

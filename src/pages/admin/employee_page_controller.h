@@ -21,6 +21,7 @@
 namespace zv {
 
 class AdminConsoleModel;
+class CompanyApi;
 
 // One device of the employee as its row shows it.
 struct EmployeeDeviceRow {
@@ -163,6 +164,12 @@ private:
     bool beginAction();
     void endAction(const std::exception_ptr &failure);
     void reportFailure(const std::exception_ptr &failure);
+    // One company call about this employee as the page's action: after a success `succeeded`
+    // runs and the employee list is reloaded before the page is usable again; a failure is
+    // reported. True when the call succeeded and the page is still shown.
+    QCoro::Task<bool>
+    actOnEmployee(std::function<QCoro::Task<void>(CompanyApi &, QString userId)> call,
+                  std::function<void()> succeeded = {});
     // Runs one change of the employee's record through the model, which shows it at once and
     // puts the old record back when the server refuses; the refusal is told.
     QCoro::Task<void> changeThroughModel(

@@ -160,5 +160,26 @@ TEST_F(AdminConsoleGateTest, AViewerWithoutAnAdministrationRoleIsDenied) {
     EXPECT_TRUE(gate->model()->whoamiKnown());
 }
 
+TEST_F(AdminConsoleGateTest, AFailedCheckOffersTryAgainWhichAsksTheServerAgain) {
+    company.enqueue(QStringLiteral("admin/whoami"),
+                    testing::ScriptedResponse::json(QJsonObject{{"error", "internal"}}, 500));
+    gate->dependenciesChanged(first);
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }));
+    EXPECT_EQ(gate->access(), AdminConsoleGate::Access::failed);
+    EXPECT_TRUE(gate->failed());
+    EXPECT_FALSE(gate->model()->whoamiKnown());
+
+    gate->retry();
+    EXPECT_TRUE(gate->checking());
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }));
+    EXPECT_EQ(whoamiCalls(), 2);
+    EXPECT_EQ(gate->access(), AdminConsoleGate::Access::granted);
+
+    // Asked again, the check does not take the answer just cached.
+    gate->retry();
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && whoamiCalls() == 3; }));
+    EXPECT_EQ(gate->access(), AdminConsoleGate::Access::granted);
+}
+
 } // namespace
 } // namespace zv

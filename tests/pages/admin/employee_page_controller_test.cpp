@@ -163,6 +163,31 @@ TEST_F(EmployeePageControllerTest, NewCodeShowsTheIdAndCodeOnceWithoutDeleteAndR
     EXPECT_EQ(company.requestCount(QStringLiteral("admin/users/reset-code")), 1);
 }
 
+TEST_F(EmployeePageControllerTest, WhileANewCodeIsComingNoOtherActionIsSentAndAFailureShowsNoCode) {
+    const testing::LanguageScope english(Language::english);
+    const auto page = pageFor(bob);
+    QSignalSpy errors(page.get(), &EmployeePageController::errorReported);
+    QSignalSpy issued(page.get(), &EmployeePageController::codeIssued);
+    const int loads = company.requestCount(QStringLiteral("admin/users"));
+    ScriptedResponse slow = ScriptedResponse::json(QJsonObject{{"error", "internal"}}, 500);
+    slow.delayMs = 200;
+    company.enqueue(QStringLiteral("admin/users/reset-code"), slow);
+    QCoro::Task<void> first = page->resetCodeTask();
+    EXPECT_TRUE(page->busy());
+    testing::await(page->resetCodeTask());
+    testing::await(page->deactivateTask());
+    testing::await(std::move(first));
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/users/reset-code")), 1);
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/users/deactivate")), 0);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(),
+              "Cannot connect. Check your connection and try again.");
+    EXPECT_TRUE(issued.isEmpty());
+    EXPECT_EQ(page->issuedCode(), nullptr);
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/users")), loads) << "nothing changed";
+    EXPECT_FALSE(page->busy());
+}
+
 TEST_F(EmployeePageControllerTest, AOneTimeCodeNeedsAPhoneNumberAndCopiesTheCodeAlone) {
     QJsonObject noPhone = adminEmployeeJson(QStringLiteral("@carol:localhost"), "Carol");
     noPhone.remove("phone");

@@ -262,8 +262,13 @@ TEST_F(ContactPagesTest, MyQrCodeIsTheProfileLinkAndCopiedStaysTwoSecondsAfterTh
     clock->advance(500ms);
     EXPECT_FALSE(sheet.copied());
 
+    // No share panel here: the share text is copied and a message bar says so.
+    QStringList messages;
+    QObject::connect(&sheet, &MyQrCodeController::messageShown,
+                     [&](const QString &text) { messages.append(text); });
     sheet.shareLink();
     EXPECT_EQ(clipboard.last(), "Add me on ZaviVari: " + link);
+    EXPECT_EQ(messages, QStringList{qtTrId("myQrShareCopied")});
     LanguageScope thai(Language::thai);
     sheet.shareLink();
     EXPECT_EQ(clipboard.last(), "เพิ่มฉันเป็นรายชื่อใน ZaviVari: " + link);

@@ -373,6 +373,58 @@ TEST_F(SettingsPagesViewTest, TheEmployeePageIssuesACodeOnceAndDeactivatesAfterA
     EXPECT_EQ(messages->last().at(0).toString(), qtTrId("adminAccountDeactivated"));
 }
 
+// The administration home page's tiles, as the viewer's company roles let them show.
+class AdminHomeViewTest : public SettingsPagesViewTest {
+protected:
+    void TearDown() override {
+        SettingsPagesViewTest::TearDown();
+        setCompanyServiceUrlSource({});
+    }
+
+    // The names of the home's tiles that are shown, once the gate has let the viewer in.
+    QStringList shownTilesFor(bool admin, bool approver) {
+        company.setOpenIdVerifier(
+            [this](const QString &token) { return homeserver.openIdUserId(token); });
+        company.setCompanyRoles(alice, admin, approver);
+        company.addAdminEmployee(
+            testing::adminEmployeeJson(QStringLiteral("@bob:localhost"), QStringLiteral("Bob")));
+        QJsonObject gone =
+            testing::adminEmployeeJson(QStringLiteral("@carol:localhost"), QStringLiteral("Carol"));
+        gone.insert(QStringLiteral("deactivated"), true);
+        company.addAdminEmployee(gone);
+        showApp(1100);
+        const QString base = company.baseUrl().toString();
+        setCompanyServiceUrlSource([base] { return base; });
+        go(QStringLiteral("/rooms/settings/admin"));
+        EXPECT_TRUE(processEventsUntil([&] { return item("admin_requests_entry") != nullptr; }));
+        QStringList shown;
+        for (const char *name : {"admin_requests_entry", "admin_reports_entry",
+                                 "admin_employees_entry", "admin_roles_entry"}) {
+            if (item(QString::fromLatin1(name))) {
+                shown.append(QString::fromLatin1(name));
+            }
+        }
+        return shown;
+    }
+
+    testing::FakeCompanyServer company;
+};
+
+TEST_F(AdminHomeViewTest, AnApproverSeesTheSignInRequestsOnly) {
+    EXPECT_EQ(shownTilesFor(false, true), QStringList{"admin_requests_entry"});
+    EXPECT_EQ(item("admin_gate_denied"), nullptr);
+}
+
+TEST_F(AdminHomeViewTest, AnAdministratorAlsoSeesReportsEmployeesAndRoles) {
+    EXPECT_EQ(shownTilesFor(true, false),
+              (QStringList{"admin_requests_entry", "admin_reports_entry", "admin_employees_entry",
+                           "admin_roles_entry"}));
+    // The employees who are not deactivated, once the list has come.
+    EXPECT_TRUE(processEventsUntil([&] {
+        return item("admin_employees_entry")->property("trailingText") == "1";
+    })) << item("admin_employees_entry")->property("trailingText").toString().toStdString();
+}
+
 // Whether the row lies inside its section and takes room there.
 bool liesInside(QQuickItem *row, QQuickItem *section) {
     if (!row || !section || row->width() <= 0 || row->height() <= 0) {
