@@ -319,14 +319,8 @@ TEST_F(ChatListPreviewTest, TheSenderOfTheLastMessageIsLookedUpOnlyOnceItsRowIsD
         const ChatListRow *row = rowOf(page, roomId(QString::fromLatin1(localpart)));
         return row ? row->senderName : QString();
     };
-    // What a view does for each row it draws.
     const auto draw = [&](const char *localpart) {
-        const QList<ChatListRow> &rows = page.model().rows();
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (rows[i].roomId == roomId(QString::fromLatin1(localpart))) {
-                page.model().data(page.model().index(int(i)), ChatListModel::SenderNameRole);
-            }
-        }
+        drawRow(page, roomId(QString::fromLatin1(localpart)));
     };
     const auto lookupsOf = [&](const QString &userId) {
         int asked = 0;
