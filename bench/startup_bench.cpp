@@ -239,11 +239,46 @@ private:
         });
     }
 
+    // What reaches the client while nothing should happen, as each costs the list a look.
+    void reportIdleSyncs(ChatApp *app) {
+        std::shared_ptr<Client> client = app->clientsController()->activeClient();
+        if (!client) {
+            return;
+        }
+        idleTimer_.start();
+        idleSyncs_ = client->onSync.listen(this, [this](const SyncUpdate &update) {
+            QStringList parts;
+            if (update.accountData && !update.accountData->isEmpty()) {
+                QStringList types;
+                for (const BasicEvent &event : *update.accountData) {
+                    types.append(event.type);
+                }
+                parts.append(QStringLiteral("account data ") + types.join(QLatin1Char(',')));
+            }
+            if (update.toDevice && !update.toDevice->isEmpty()) {
+                parts.append(QStringLiteral("to-device %1").arg(update.toDevice->size()));
+            }
+            if (update.rooms && update.rooms->join && !update.rooms->join->isEmpty()) {
+                parts.append(QStringLiteral("rooms %1").arg(update.rooms->join->size()));
+            }
+            if (update.presence && !update.presence->isEmpty()) {
+                parts.append(QStringLiteral("presence %1").arg(update.presence->size()));
+            }
+            std::printf("  idle sync update at +%lld ms%s: %s\n",
+                        static_cast<long long>(idleTimer_.elapsed()),
+                        update.nextBatch.isEmpty() ? " (the client's own)" : "",
+                        parts.isEmpty() ? "nothing" : qPrintable(parts.join(QStringLiteral("; "))));
+            std::fflush(stdout);
+        });
+    }
+
     void measureIdle(ChatApp *app) {
+        reportIdleSyncs(app);
         const double cpuBefore = cpuMilliseconds();
         QTimer::singleShot(
             idleSeconds * 1000, this, [this, app = QPointer<ChatApp>(app), cpuBefore] {
                 const double idle = cpuMilliseconds() - cpuBefore;
+                idleSyncs_.cancel();
                 std::printf("  idle: %.0f ms of CPU in %d s, %.0f ms a minute; resident %.1f MB "
                             "(heap %.1f, in use %.1f)\n",
                             idle, idleSeconds, idle * 60.0 / idleSeconds, residentMegabytes(),
@@ -306,6 +341,8 @@ private:
     bool settling_ = false;
     QElapsedTimer grantTimer_;
     QElapsedTimer liveTimer_;
+    QElapsedTimer idleTimer_;
+    Subscription idleSyncs_;
     double liveCpu_ = 0;
     int received_ = 0;
     Subscription liveSubscription_;

@@ -597,19 +597,31 @@ QCoro::Task<QStringList> ClientDatabase::getEventIdList(Room *room) {
 
 QCoro::Task<QList<Event>> ClientDatabase::getNonPreloadRoomStates(Room *room,
                                                                   QStringList excludedTypes) {
-    const QStringList keys = co_await nonPreloadRoomStatesBox().getAllKeys();
+    const QStringList allKeys = co_await nonPreloadRoomStatesBox().getAllKeys();
+    // Every room's states share the box, and a start reads it once per room: a prefix test
+    // per key, with nothing copied, and one read of the room's values.
+    const QString prefix = room->id() + QLatin1Char('|');
+    QStringList keys;
+    for (const QString &key : allKeys) {
+        if (!key.startsWith(prefix)) {
+            continue;
+        }
+        const QStringView rest = QStringView(key).sliced(prefix.size());
+        const QStringView type = rest.left(rest.indexOf(QLatin1Char('|')));
+        if (std::none_of(excludedTypes.cbegin(), excludedTypes.cend(),
+                         [type](const QString &excluded) { return excluded == type; })) {
+            keys.append(key);
+        }
+    }
+    const QList<std::optional<QJsonObject>> values =
+        co_await nonPreloadRoomStatesBox().getAll(keys, skipUnreadable(unreadableState));
     QList<Event> events;
-    for (const QString &key : keys) {
-        const QStringList parts = key.split(QLatin1Char('|'));
-        if (parts.value(0) != room->id() || excludedTypes.contains(parts.value(1))) {
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!values[i]) {
             continue;
         }
-        const std::optional<QJsonObject> value =
-            co_await nonPreloadRoomStatesBox().get(key, skipUnreadable(unreadableState));
-        if (!value) {
-            continue;
-        }
-        std::optional<Event> event = storedEvent(unreadableState, key, copyJsonMap(*value), room);
+        std::optional<Event> event =
+            storedEvent(unreadableState, keys[i], copyJsonMap(*values[i]), room);
         if (event && event->stateKey) {
             events.append(std::move(*event));
         }

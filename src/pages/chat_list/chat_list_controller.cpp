@@ -42,10 +42,18 @@ bool carriesTagChange(const SyncUpdate &update) {
     return false;
 }
 
-// Global account data, to-device events, or any joined, invited or left room.
+// Global account data a row shows something of.
+bool carriesRowAccountData(const SyncUpdate &update) {
+    return update.accountData &&
+           std::any_of(
+               update.accountData->cbegin(), update.accountData->cend(),
+               [](const BasicEvent &event) { return accountDataDrawsChatRows(event.type); });
+}
+
+// Global account data a row shows something of, to-device events, or any joined, invited or
+// left room.
 bool redrawsList(const SyncUpdate &update) {
-    if ((update.accountData && !update.accountData->isEmpty()) ||
-        (update.toDevice && !update.toDevice->isEmpty())) {
+    if (carriesRowAccountData(update) || (update.toDevice && !update.toDevice->isEmpty())) {
         return true;
     }
     if (!update.rooms) {
@@ -83,6 +91,9 @@ ChatListController::ChatListController(ChatListEnvironment environment, QObject 
     holdTimer(pause_);
     holdTimer(messageSearchTimer_);
     holdTimer(userSearchTimer_);
+    model_.setOnSenderDrawn([this](const QString &roomId, const QString &userId) {
+        lookUpDrawnSender(roomId, userId);
+    });
     // The loading line shows in the Telegram folder only.
     connect(this, &ChatListController::folderChanged, this, &ChatListController::telegramChanged);
     connect(messageSearch_, &MessageSearchEngine::changed, this, [this] {
@@ -153,6 +164,8 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
     client_ = std::move(client);
     roomWatches_.clear();
     heroesKeys_.clear();
+    senderLookups_.clear();
+    pendingSenderLookups_.clear();
     draftPreviews_.clear();
     invalidateAll();
     lastStatus_.reset();
@@ -328,8 +341,7 @@ void ChatListController::onSyncUpdate(const SyncUpdate &update) {
         return;
     }
     // Global account data ("m.direct", push rules) and to-device keys can change any row.
-    if ((update.accountData && !update.accountData->isEmpty()) ||
-        (update.toDevice && !update.toDevice->isEmpty())) {
+    if (carriesRowAccountData(update) || (update.toDevice && !update.toDevice->isEmpty())) {
         allDirty_ = true;
     }
     if (update.rooms) {
@@ -387,7 +399,7 @@ void ChatListController::onRoomUpdate(const QString &roomId) {
         if (!row->typing.isEmpty()) {
             return true;
         }
-        const ChatPreview preview = chatPreview(room, false);
+        const ChatPreview preview = chatPreview(room);
         return preview.text == row->preview && preview.senderName == row->senderName;
     };
     if (typingIndicatorText(room) == row->typing && rowName(*facts) == row->name &&
@@ -842,6 +854,7 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
         row.preview = preview.text;
         row.previewEmpty = preview.empty;
         row.senderName = preview.senderName;
+        row.senderToLookUp = preview.missingSender;
         row.previewRedacted = preview.redacted;
         row.thread = preview.thread;
     }
@@ -973,6 +986,34 @@ void ChatListController::loadHeroesWhenDue(const ChatListRoomFacts &facts) {
     }
 }
 
+void ChatListController::lookUpDrawnSender(const QString &roomId, const QString &userId) {
+    // Once per room and sender: a row drawn again, or one whose sender has no member
+    // anywhere, asks nothing more.
+    const QString key = roomId + QLatin1Char('|') + userId;
+    if (!client_ || senderLookups_.contains(key)) {
+        return;
+    }
+    senderLookups_.insert(key);
+    pendingSenderLookups_.append({roomId, userId});
+    if (pendingSenderLookups_.size() == 1) {
+        // Out of the view's read, which must not start work that changes the rows.
+        QMetaObject::invokeMethod(this, &ChatListController::startSenderLookups,
+                                  Qt::QueuedConnection);
+    }
+}
+
+void ChatListController::startSenderLookups() {
+    const QList<std::pair<QString, QString>> pending = std::exchange(pendingSenderLookups_, {});
+    for (const auto &[roomId, userId] : pending) {
+        if (std::shared_ptr<Room> room = client_ ? client_->getRoomById(roomId) : nullptr) {
+            // The member's arrival updates the room, which redraws the row (onRoomUpdate).
+            runDetached([](std::shared_ptr<Room> room, QString userId) -> QCoro::Task<void> {
+                co_await room->requestMember(userId, true);
+            }(std::move(room), userId));
+        }
+    }
+}
+
 QCoro::Task<void> ChatListController::loadHeroes(std::shared_ptr<Room> room) {
     QPointer<ChatListController> self(this);
     co_await room->loadHeroes();
@@ -1012,6 +1053,7 @@ ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
             row.draft = *draft;
             row.preview.clear();
             row.senderName.clear();
+            row.senderToLookUp.clear();
             row.previewRedacted = false;
         }
     }

@@ -418,6 +418,9 @@ private:
     // of what names it; the row is built again when they are in.
     void loadHeroesWhenDue(const ChatListRoomFacts &facts);
     QCoro::Task<void> loadHeroes(std::shared_ptr<Room> room);
+    // A drawn row names its sender from his user id: the room looks his member up.
+    void lookUpDrawnSender(const QString &roomId, const QString &userId);
+    void startSenderLookups();
     static QString rowName(const ChatListRoomFacts &facts);
     ChatListRow rowWithDraft(const ChatListRoomFacts &facts);
     // The room's draft on one line, read from the store once and again after each change.
@@ -495,6 +498,9 @@ private:
     quint64 draftsGeneration_ = 0;
     // Room id -> what its last heroes load was started for.
     QHash<QString, QString> heroesKeys_;
+    // The room and sender pairs drawn rows had looked up, and those still to start.
+    QSet<QString> senderLookups_;
+    QList<std::pair<QString, QString>> pendingSenderLookups_;
     std::vector<Subscription> held_;
     QPointer<ChatListItemActions> openItemActions_;
     bool pinBusy_ = false;

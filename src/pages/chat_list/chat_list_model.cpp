@@ -37,6 +37,9 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const {
     case PreviewRole:
         return row.preview;
     case SenderNameRole:
+        if (!row.senderToLookUp.isEmpty() && onSenderDrawn_) {
+            onSenderDrawn_(row.roomId, row.senderToLookUp);
+        }
         return row.senderName;
     case PreviewRedactedRole:
         return row.previewRedacted;

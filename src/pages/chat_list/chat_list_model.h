@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 namespace zv {
 
 // What a row of the chat list body is.
@@ -56,6 +58,9 @@ struct ChatListRow {
     // The chat has no message to preview yet.
     bool previewEmpty = false;
     QString senderName;
+    // The sender the prefix names from his user id, as the room lacks his member: looked up
+    // once the row is drawn.
+    QString senderToLookUp;
     bool previewRedacted = false;
     bool thread = false;
     QString draft;
@@ -156,12 +161,18 @@ public:
 
     const QList<ChatListRow> &rows() const { return rows_; }
     void setRows(QList<ChatListRow> rows);
+    // Told the room and sender whenever a view reads the sender's name of a row whose sender
+    // is still to be looked up: a view reads it only for the rows it draws.
+    void setOnSenderDrawn(std::function<void(const QString &roomId, const QString &userId)> told) {
+        onSenderDrawn_ = std::move(told);
+    }
 
 signals:
     void countChanged();
 
 private:
     QList<ChatListRow> rows_;
+    std::function<void(const QString &, const QString &)> onSenderDrawn_;
 };
 
 } // namespace zv

@@ -88,6 +88,18 @@ bool isBridgeSpace(const ChatListRoomFacts &room) {
     return room.space || room.bridgedKind == BridgeRoomKind::space;
 }
 
+bool accountDataDrawsChatRows(const QString &type) {
+    static const QStringList keyPrefixes{QStringLiteral("m.secret_storage."),
+                                         QStringLiteral("m.cross_signing."),
+                                         QStringLiteral("m.megolm_backup.")};
+    static const QSet<QString> keyTypes{QStringLiteral("com.zavivari.company_key"),
+                                        QStringLiteral("com.zavivari.key_escrow"),
+                                        QStringLiteral("com.zavivari.escrow_retired")};
+    return !keyTypes.contains(type) &&
+           std::none_of(keyPrefixes.cbegin(), keyPrefixes.cend(),
+                        [&type](const QString &prefix) { return type.startsWith(prefix); });
+}
+
 QString activeFilterName(ActiveFilter filter) {
     switch (filter) {
     case ActiveFilter::allChats:

@@ -110,6 +110,10 @@ bool telegramFolderActive(const ChatListFolderState &state);
 // A bridge space or a Telegram chat of kind space; never listed as a chat.
 bool isBridgeSpace(const ChatListRoomFacts &room);
 
+// Whether global account data of this type can change a chat's row. The encryption's keys
+// and the company's key escrow (written again by every retry of an identity job) cannot.
+bool accountDataDrawsChatRows(const QString &type);
+
 // The client's room order while the chat list is shown: invites first, then the newest
 // activity, favourites before the others where only one of two is a favourite.
 int chatListRoomOrder(const Room &a, const Room &b);

@@ -142,11 +142,11 @@ std::optional<Event> lastDisplayableEvent(Room &room) {
     return LastShownEventCache::of(room)->lastShownEvent(room, settings, hiddenIds);
 }
 
-ChatPreview chatPreview(Room &room, bool fetchSender) {
-    return chatPreview(room, lastDisplayableEvent(room), fetchSender);
+ChatPreview chatPreview(Room &room) {
+    return chatPreview(room, lastDisplayableEvent(room));
 }
 
-ChatPreview chatPreview(Room &room, const std::optional<Event> &last, bool fetchSender) {
+ChatPreview chatPreview(Room &room, const std::optional<Event> &last) {
     ChatPreview preview;
     // A colleague's invitation is joined by itself; one whose join failed still reads as an
     // invitation, since its row offers to accept or decline it.
@@ -181,9 +181,7 @@ ChatPreview chatPreview(Room &room, const std::optional<Event> &last, bool fetch
         } else {
             // Named from the user id until the member arrives; the room's update then
             // redraws the row.
-            if (fetchSender) {
-                event.fetchSender();
-            }
+            preview.missingSender = event.sender;
             preview.senderName =
                 displayName(RoomMember::fromProfile(event.sender, &room), localizations);
         }

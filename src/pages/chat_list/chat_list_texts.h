@@ -31,12 +31,13 @@ struct ChatPreview {
     bool thread = false;
     // The room has nothing to show yet.
     bool empty = false;
+    // The prefix's sender when the room lacks his member: named from his user id until the
+    // drawn row has him looked up (Event::fetchSender).
+    QString missingSender;
 };
-// Looks up the prefix's sender when the room lacks the member, unless fetchSender is off
-// (a check that the row is still current).
-ChatPreview chatPreview(Room &room, bool fetchSender = true);
+ChatPreview chatPreview(Room &room);
 // The same for the room's event that lastDisplayableEvent gave.
-ChatPreview chatPreview(Room &room, const std::optional<Event> &last, bool fetchSender = true);
+ChatPreview chatPreview(Room &room, const std::optional<Event> &last);
 // The event a room's preview describes: its last event, else, when the timeline hides that
 // one, the newest stored event it shows, loaded in the background (none meanwhile).
 std::optional<Event> lastDisplayableEvent(Room &room);

@@ -68,6 +68,18 @@ protected:
         return nullptr;
     }
 
+    // What a view does for a row it draws: it reads the row's roles, the sender's name
+    // among them.
+    static void drawRow(ChatListController &page, const QString &roomId) {
+        const QList<ChatListRow> &rows = page.model().rows();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows[i].roomId == roomId) {
+                page.model().data(page.model().index(int(i)), ChatListModel::SenderNameRole);
+                return;
+            }
+        }
+    }
+
     QString roomId(const QString &localpart) const { return sync.roomIdFor(localpart); }
 
     void settle() {

@@ -57,14 +57,20 @@ TEST_F(ChatListNamesTest, AfterARestartAGroupsPreviewNamesItsSenderByDisplayName
     };
     {
         ChatListController &page = openPage();
-        ASSERT_TRUE(eventually([&] { return senderOf(page) == QStringLiteral("Bob Builder"); }));
+        ASSERT_TRUE(eventually([&] {
+            drawRow(page, roomId);
+            return senderOf(page) == QStringLiteral("Bob Builder");
+        }));
         pages.clear();
     }
 
     restartClient();
     ChatListController &list = openPage();
-    EXPECT_TRUE(eventually([&] { return senderOf(list) == QStringLiteral("Bob Builder"); }))
-        << senderOf(list).toStdString();
+    // The row is drawn as often as it changes.
+    EXPECT_TRUE(eventually([&] {
+        drawRow(list, roomId);
+        return senderOf(list) == QStringLiteral("Bob Builder");
+    })) << senderOf(list).toStdString();
 }
 
 } // namespace

@@ -299,23 +299,58 @@ TEST_F(ChatListPreviewTest, ANameLoadedAfterTheRowWasBuiltRedrawsIt) {
         << previewOf(page, "removed").toStdString();
 }
 
-TEST_F(ChatListPreviewTest, TheSenderOfTheLastMessageIsLookedUpForThePrefix) {
+TEST_F(ChatListPreviewTest, TheSenderOfTheLastMessageIsLookedUpOnlyOnceItsRowIsDrawn) {
     const QString dave = QStringLiteral("@dave:localhost");
+    const QString erin = QStringLiteral("@erin:localhost");
     homeserver.addUser(dave, QStringLiteral("pw"), QStringLiteral("Dave D"));
-    sync.joined(QStringLiteral("group"))
-        .name(QStringLiteral("Group"))
+    homeserver.addUser(erin, QStringLiteral("pw"), QStringLiteral("Erin E"));
+    sync.joined(QStringLiteral("drawn"))
+        .name(QStringLiteral("Drawn"))
         .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
         .message(dave, QStringLiteral("hello"));
+    sync.joined(QStringLiteral("undrawn"))
+        .name(QStringLiteral("Undrawn"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
+        .message(erin, QStringLiteral("hi"));
     sync.applyTo(*client);
 
     ChatListController &page = openPage();
-    const auto senderOf = [&] {
-        const ChatListRow *row = rowOf(page, roomId(QStringLiteral("group")));
+    const auto senderOf = [&](const char *localpart) {
+        const ChatListRow *row = rowOf(page, roomId(QString::fromLatin1(localpart)));
         return row ? row->senderName : QString();
     };
-    EXPECT_TRUE(eventually([&] { return senderOf() == QStringLiteral("Dave D"); }))
-        << senderOf().toStdString();
-    EXPECT_EQ(previewOf(page, "group"), QStringLiteral("hello"));
+    const auto draw = [&](const char *localpart) {
+        drawRow(page, roomId(QString::fromLatin1(localpart)));
+    };
+    const auto lookupsOf = [&](const QString &userId) {
+        int asked = 0;
+        for (const RecordedRequest &request : homeserver.server().requests()) {
+            asked += request.decodedPath.contains(userId);
+        }
+        return asked;
+    };
+    ASSERT_FALSE(senderOf("drawn").isEmpty());
+    EXPECT_NE(senderOf("drawn"), QStringLiteral("Dave D"));
+
+    draw("drawn");
+    draw("drawn");
+    EXPECT_TRUE(eventually([&] { return senderOf("drawn") == QStringLiteral("Dave D"); }))
+        << senderOf("drawn").toStdString();
+    EXPECT_EQ(previewOf(page, "drawn"), QStringLiteral("hello"));
+    // Dave's member asked and then his profile, once: a lookup of the other row's sender
+    // would have gone out with his.
+    EXPECT_EQ(lookupsOf(dave), 2);
+    EXPECT_EQ(lookupsOf(erin), 0);
+    EXPECT_NE(senderOf("undrawn"), QStringLiteral("Erin E"));
+
+    draw("undrawn");
+    EXPECT_TRUE(eventually([&] { return senderOf("undrawn") == QStringLiteral("Erin E"); }))
+        << senderOf("undrawn").toStdString();
+    draw("drawn");
+    draw("undrawn");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lookupsOf(dave), 2);
+    EXPECT_EQ(lookupsOf(erin), 2);
 }
 
 } // namespace
