@@ -243,7 +243,7 @@ TEST_F(ChatCallButtonTest, TheCallButtonOfADirectChatJoinsTheCallAndOpensTheCall
     company.setPrivacyAnswer(bobId, true, true);
     ChatPageController *chat = openChat(directId);
     ASSERT_TRUE(chat);
-    ASSERT_TRUE(chat->callsAvailable());
+    ASSERT_TRUE(processEventsUntil([&] { return chat->callsAvailable(); }));
     chat->voiceCall();
     ASSERT_TRUE(processEventsUntil([&] { return aliceJoinedCallIn(directId); }, 30000));
     ClientsController &accounts = *app->clientsController();

@@ -219,6 +219,9 @@ public:
     QList<ChatMenuItem> menuEntries() const;
     bool callsAvailable() const { return callsAvailable_; }
     void setCallsAvailable(bool available);
+    // Asks the homeserver which media services it offers; with one the app may reach, the
+    // page offers calls from then on.
+    void checkCallSupport();
     // The company owner, or a developer, in the developers room.
     bool clearAllowed() const;
     Q_INVOKABLE void chooseMenuEntry(zv::ChatMenuEntry::Value entry);

@@ -52,8 +52,9 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
         return partnerAcceptsMessages(weakClient, userId);
     };
     auto *page = new ChatPageController(std::move(environment), roomId, eventId, parent);
-    // Calls run through the app's call holder (ClientsController::startCall).
-    page->setCallsAvailable(true);
+    // Calls run through the app's call holder (ClientsController::startCall), where the
+    // homeserver offers them.
+    page->checkCallSupport();
     return page;
 }
 
