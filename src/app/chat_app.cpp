@@ -49,6 +49,7 @@
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
 #include "pages/chat_details/add_members_controller.h"
+#include "pages/chat_details/chat_details_entry.h"
 #include "pages/chat_details/chat_details_page_factory.h"
 #include "pages/chat_details/chat_info_tabs_controller.h"
 #include "pages/chat_details/group_details_controller.h"
@@ -692,6 +693,13 @@ GroupSettingsController *ChatApp::createGroupSettingsPage(const QString &roomId,
 
 UserProfileController *ChatApp::createUserProfilePage(const QString &userId, QObject *view) {
     return ownedByItsView(createUserProfileController(*this, userId, view));
+}
+
+QString ChatApp::chatDetailsPartner(const QString &roomId) const {
+    const std::shared_ptr<Client> client =
+        clientsController_ ? clientsController_->activeClient() : nullptr;
+    const std::shared_ptr<Room> room = client ? client->getRoomById(roomId) : nullptr;
+    return room ? chatDetailsPartnerOf(*room).value_or(QString()) : QString();
 }
 
 ChatInfoTabsController *ChatApp::createChatInfoTabs(const QString &roomId, const QString &userId,

@@ -354,6 +354,9 @@ public:
                                                                      QObject *view);
     Q_INVOKABLE zv::UserProfileController *createUserProfilePage(const QString &userId,
                                                                  QObject *view);
+    // Whose profile the chat's information page shows (the partner of a direct chat); "" when
+    // it shows the room's own page.
+    Q_INVOKABLE QString chatDetailsPartner(const QString &roomId) const;
     // The media, files, links and voice of a chat, and a person's groups in common.
     Q_INVOKABLE zv::ChatInfoTabsController *
     createChatInfoTabs(const QString &roomId, const QString &userId, QObject *view);

@@ -51,6 +51,14 @@ Item {
                 roomId: router.roomId,
                 eventId: router.eventId
             }, StackView.Immediate)
+        } else if (router && page === "chatDetails"
+                   && app.chatDetailsPartner(router.roomId) !== "") {
+            // A direct chat's information page is the partner's profile.
+            routedPages.replace(null, userProfilePage, {
+                app: shell.app,
+                userId: app.chatDetailsPartner(router.roomId),
+                roomId: router.roomId
+            }, StackView.Immediate)
         } else if (router && (page === "chatDetails" || page === "members")) {
             routedPages.replace(null, groupDetailsPage, {
                 app: shell.app,

@@ -13,6 +13,7 @@
 #include "pages/chat/send_file_dialog.h"
 #include "pages/chat/timeline_item_flags.h"
 #include "pages/chat_details/chat_info_tabs_controller.h"
+#include "pages/chat_details/group_details_controller.h"
 #include "pages/image_editor/image_editor_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/sign_in/sign_in_page_controller.h"
@@ -192,6 +193,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         ImageEditorController imageEditor(testing::encodedImage(testing::gradientImage(30, 20)));
         TextAvatarEditorState textAvatar(QStringLiteral("AB"));
         ChatInfoTabsController infoTabs(QStringLiteral("!group:localhost"), QString());
+        GroupDetailsController roomInfo(nullptr, nullptr);
         EmployeeRow adminRow;
         adminRow.userId = QStringLiteral("@somchai:localhost");
         adminRow.displayName = QStringLiteral("Somchai");
@@ -326,6 +328,11 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
               {"userId", "@bob:localhost"}}},
             {"pages/GroupMemberChooser",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/RoomInfoHeader",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())},
+              {"controller", QVariant::fromValue<QObject *>(&roomInfo)},
+              {"roomId", "!group:localhost"}}},
+            {"components/InfoActionButton", {{"iconName", "search"}, {"text", "Search"}}},
             {"pages/ChatInfoTabsBar",
              {{"app", QVariant::fromValue<QObject *>(host.controller())},
               {"controller", QVariant::fromValue<QObject *>(&infoTabs)}}},

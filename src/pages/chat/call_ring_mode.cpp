@@ -1,7 +1,14 @@
 #include "pages/chat/call_ring_mode.h"
 
+#include "client/client.h"
+#include "pages/chat/chat_read_state.h"
+#include "room/room.h"
+#include "room/room_kinds.h"
+
 #include <QCoreApplication>
 #include <QHash>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -33,6 +40,18 @@ RingEveryoneChoice ringEveryoneChoice(int people) {
         return {qtTrId("chatRingTooMany").arg(maxRungPeople), false};
     }
     return {people == 1 ? qtTrId("chatRingOnePerson") : qtTrId("chatRingPeople").arg(people), true};
+}
+
+QCoro::Task<int> peopleToRingIn(std::shared_ptr<Room> room, const Client *client) {
+    if (!room || room->directChatPartnerId() || hasActiveCallMembership(*room, client)) {
+        co_return 0;
+    }
+    const QSet<Membership> joinedOnly{Membership::join};
+    const QList<RoomMember> joined = co_await room->loadMembers(joinedOnly);
+    const QString own = client && client->userID() ? *client->userID() : QString();
+    co_return int(std::count_if(joined.cbegin(), joined.cend(), [&](const RoomMember &member) {
+        return member.userId() != own && isPersonUser(member.userId());
+    }));
 }
 
 } // namespace zv

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace zv {
+
+class Client;
+class Room;
 
 // How a call starts: without ringing, or ringing the room's members.
 enum class CallRingMode { quiet, ringEveryone };
@@ -24,5 +29,11 @@ struct RingEveryoneChoice {
     bool operator==(const RingEveryoneChoice &) const = default;
 };
 RingEveryoneChoice ringEveryoneChoice(int people);
+
+// Whom a call started in the room would ring, for the question whether to: the joined members
+// other than the user who are people (bots and bridged users are never rung). 0, without
+// asking the server, in a direct chat or while a call runs in the room (the user joins it).
+// Throws when the members cannot be loaded.
+QCoro::Task<int> peopleToRingIn(std::shared_ptr<Room> room, const Client *client);
 
 } // namespace zv

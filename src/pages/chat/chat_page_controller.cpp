@@ -867,10 +867,14 @@ bool ChatPageController::isExtraWideLayout() const {
     return windowWidth_ > extraWideWidth;
 }
 
-bool ChatPageController::closeDetailsColumn() {
+bool ChatPageController::detailsColumnVisible() const {
     const std::shared_ptr<Room> current = room();
-    if (isExtraWideLayout() && current && current->membership() == Membership::join &&
-        detailsColumnShown_) {
+    return isExtraWideLayout() && current && current->membership() == Membership::join &&
+           detailsColumnShown_;
+}
+
+bool ChatPageController::closeDetailsColumn() {
+    if (detailsColumnVisible()) {
         detailsColumnShown_ = false;
         runDetached(setSetting(AppSetting::displayChatDetailsColumn, false, environment_.store));
         emit stateChanged();
@@ -888,10 +892,15 @@ void ChatPageController::toggleDetailsColumn() {
 
 void ChatPageController::setWindowWidth(int width) {
     const bool wasWide = isWideLayout(windowWidth_);
+    const bool wasExtraWide = isExtraWideLayout();
     windowWidth_ = width;
     // The chat menu's call entry is for narrow windows only.
     if (isWideLayout(width) != wasWide) {
         emit appBarChanged();
+    }
+    // The details column shows in extra-wide windows only.
+    if (isExtraWideLayout() != wasExtraWide) {
+        emit stateChanged();
     }
 }
 

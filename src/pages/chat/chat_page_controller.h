@@ -107,6 +107,8 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(bool emojiPanelShown READ emojiPanelShown NOTIFY stateChanged)
     Q_PROPERTY(QList<zv::AttachMenuEntry> attachEntries READ attachEntries NOTIFY roomChanged)
     Q_PROPERTY(bool detailsColumnShown READ detailsColumnShown NOTIFY stateChanged)
+    // The room's details beside the chat: an extra-wide window, a joined room, and wanted.
+    Q_PROPERTY(bool detailsColumnVisible READ detailsColumnVisible NOTIFY stateChanged)
     Q_PROPERTY(int mentionCount READ mentionCount NOTIFY jumpButtonsChanged)
     Q_PROPERTY(bool mentionSearchRunning READ mentionSearchRunning NOTIFY jumpButtonsChanged)
     Q_PROPERTY(bool showLatest READ showLatest NOTIFY jumpButtonsChanged)
@@ -197,6 +199,7 @@ public:
     ChatSelection &selection() { return selection_; }
     ChatSelection *selectionController() { return &selection_; }
     bool detailsColumnShown() const { return detailsColumnShown_; }
+    bool detailsColumnVisible() const;
     const JumpButtonsState &jumpButtons() const { return jumpButtons_; }
     int mentionCount() const { return jumpButtons_.mentionCount; }
     bool mentionSearchRunning() const { return jumpButtons_.mentionSearchRunning; }

@@ -382,31 +382,21 @@ QCoro::Task<void> ChatPageController::voiceCallTask() {
         co_return;
     }
     const QPointer<ChatPageController> self(this);
-    const bool running = hasActiveCallMembership(*current, environment_.client.get());
-    if (!current->directChatPartnerId() && !running) {
-        QList<RoomMember> joined;
-        const QSet<Membership> joinedOnly{Membership::join};
-        try {
-            joined = co_await current->loadMembers(joinedOnly);
-        } catch (const std::exception &e) {
-            Logger::instance().warning(QStringLiteral("Unable to load the members to call"),
-                                       e.what());
-            co_return;
-        }
-        if (!self || self->closed_) {
-            co_return;
-        }
-        // Bots and bridged users are not rung: only the other people count.
-        const QString own = self->ownUserId();
-        const int people = int(std::count_if(joined.cbegin(), joined.cend(), [&](const auto &m) {
-            return m.userId() != own && isPersonUser(m.userId());
-        }));
-        if (people >= 1) {
-            self->ringChoiceOpen_ = true;
-            self->ringChoicePeople_ = people;
-            emit self->ringChoiceRequested(people);
-            co_return;
-        }
+    int people = 0;
+    try {
+        people = co_await peopleToRingIn(current, environment_.client.get());
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to load the members to call"), e.what());
+        co_return;
+    }
+    if (!self || self->closed_) {
+        co_return;
+    }
+    if (people >= 1) {
+        self->ringChoiceOpen_ = true;
+        self->ringChoicePeople_ = people;
+        emit self->ringChoiceRequested(people);
+        co_return;
     }
     storeCallRingMode(roomId_, CallRingMode::quiet);
     environment_.startCall(roomId_);

@@ -16,6 +16,14 @@ namespace zv {
 GroupDetailsController *createGroupDetailsController(ChatApp &app, const QString &roomId,
                                                      QObject *parent) {
     auto *page = new GroupDetailsController(&app.dialogs(), Clock::system(), parent);
+    const QPointer<ClientsController> clients(app.clientsController());
+    // The header's "Video call" starts a video call; the ring choice comes first.
+    page->setStartCall([clients](const QString &callRoomId) {
+        if (clients) {
+            clients->startCall(std::nullopt, callRoomId, CallIntent::video);
+        }
+    });
+    page->setCallActive([clients] { return clients && clients->callActive(); });
     followActiveClient(app, page);
     page->setRoomId(roomId);
     return page;

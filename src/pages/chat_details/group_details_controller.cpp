@@ -9,6 +9,7 @@
 #include "pages/chat/chat_header_subtitle.h"
 #include "pages/chat_details/group_operations.h"
 #include "pages/chat_details/member_choice.h"
+#include "pages/chat_list/mute_label_source.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "room/room_permissions.h"
@@ -26,8 +27,11 @@ GroupDetailsController::GroupDetailsController(DialogHost *dialogs, std::shared_
                                                QObject *parent)
     : PageState(parent)
     , dialogs_(dialogs)
-    , clock_(std::move(clock)) {
+    , clock_(std::move(clock))
+    , muteLabel_(new MuteLabelSource({}, clock_, this)) {
     connect(&L10n::instance(), &L10n::languageChanged, this, &GroupDetailsController::changed);
+    connect(&L10n::instance(), &L10n::languageChanged, this,
+            &GroupDetailsController::refreshHeader);
 }
 
 GroupDetailsController::~GroupDetailsController() {
@@ -45,6 +49,7 @@ void GroupDetailsController::setRoomId(const QString &roomId) {
     failed_ = false;
     subscribe();
     emit changed();
+    refreshHeader();
     runDetached(loadMembers());
 }
 
@@ -55,6 +60,7 @@ void GroupDetailsController::onActiveClientChanged(const std::shared_ptr<Client>
     failed_ = false;
     subscribe();
     emit changed();
+    refreshHeader();
     if (!roomId_.isEmpty()) {
         runDetached(loadMembers());
     }
@@ -63,6 +69,7 @@ void GroupDetailsController::onActiveClientChanged(const std::shared_ptr<Client>
 void GroupDetailsController::release() {
     roomState_.cancel();
     presence_.cancel();
+    sync_.cancel();
     if (pendingChoice_) {
         std::exchange(pendingChoice_, {})->finish(std::nullopt);
     }
@@ -76,10 +83,14 @@ std::shared_ptr<Room> GroupDetailsController::room() const {
 void GroupDetailsController::subscribe() {
     roomState_.cancel();
     presence_.cancel();
+    sync_.cancel();
     const std::shared_ptr<Client> &client = activeClient();
     if (!client) {
         return;
     }
+    // The header's name, photo, rights and mute come with sync (state, push rules, room
+    // account data).
+    sync_ = client->onSync.listen(this, [this](const SyncUpdate &) { refreshHeader(); });
     presence_ = client->onPresenceChanged.listen(this, [this](const CachedPresence &) {
         if (allMembers_) {
             emit changed();
@@ -169,7 +180,7 @@ QList<MemberRowItem> GroupDetailsController::members() const {
 
 bool GroupDetailsController::canInvite() const {
     const std::shared_ptr<Room> current = room();
-    return current && zv::canInvite(*current);
+    return current && current->membership() == Membership::join && zv::canInvite(*current);
 }
 
 bool GroupDetailsController::canOpenSettings() const {
@@ -232,11 +243,6 @@ QList<MemberActionItem> GroupDetailsController::menuEntries() const {
         }
     }
     return entries;
-}
-
-bool GroupDetailsController::savedMessages() const {
-    const std::shared_ptr<Room> current = room();
-    return current && current->tags().contains(roomTag::savedMessages);
 }
 
 bool GroupDetailsController::canDeleteGroup() const {

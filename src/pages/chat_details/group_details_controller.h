@@ -3,6 +3,7 @@
 #include "api/cached_stream_controller.h"
 #include "app/page_state.h"
 #include "pages/chat_details/member_row.h"
+#include "pages/chat_list/mute_label_source.h"
 #include "room/room_member.h"
 
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,6 +72,18 @@ class GroupDetailsController : public zv::PageState {
     Q_PROPERTY(bool canDeleteGroup READ canDeleteGroup NOTIFY changed)
     // The "more" menu: a ChatMenuAction, its label and whether it is drawn as destructive.
     Q_PROPERTY(QList<zv::MemberActionItem> menuEntries READ menuEntries NOTIFY changed)
+    // The header above the tabs: "Saved Messages", the group's name or "Group".
+    Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY headerChanged)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY headerChanged)
+    Q_PROPERTY(bool savedMessages READ savedMessages NOTIFY headerChanged)
+    // The photo's camera badge: a group whose avatar the viewer may set.
+    Q_PROPERTY(bool canChangeAvatar READ canChangeAvatar NOTIFY headerChanged)
+    // The room notifies less than everything: the header's action unmutes.
+    Q_PROPERTY(bool muted READ muted NOTIFY headerChanged)
+    // "Video call": the app starts calls and the viewer may start one here.
+    Q_PROPERTY(bool canCall READ canCall NOTIFY headerChanged)
+    // "Muted until …" under the actions; its label is "" while the room is not muted.
+    Q_PROPERTY(zv::MuteLabelSource *muteLabel READ muteLabel CONSTANT)
 
 public:
     static constexpr int messageDurationMs = 4000;
@@ -95,6 +109,18 @@ public:
     bool canDeleteGroup() const;
     QList<ChatMenuAction::Value> menuActions() const;
     QList<MemberActionItem> menuEntries() const;
+    QString headerTitle() const;
+    QString avatarUrl() const;
+    bool savedMessages() const;
+    bool canChangeAvatar() const;
+    bool muted() const;
+    bool canCall() const;
+    MuteLabelSource *muteLabel() const { return muteLabel_; }
+
+    // Starts a call in the room through the app; none: the app has no calls.
+    void setStartCall(std::function<void(const QString &roomId)> startCall);
+    // Whether the user is in a call already; none: never.
+    void setCallActive(std::function<bool()> callActive) { callActive_ = std::move(callActive); }
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE QList<zv::MemberActionItem> actionsFor(const QString &userId) const;
@@ -105,6 +131,18 @@ public:
     Q_INVOKABLE void runMenuAction(int action);
     // The view's answer to memberChoiceRequested: a user id, or "" for cancel.
     Q_INVOKABLE void answerMemberChoice(const QString &userId);
+    // The header's Mute: unmutes a muted room at once, else asks how long (muteOptionsRequested).
+    Q_INVOKABLE void muteOrUnmute();
+    // The mute sheet's answer.
+    Q_INVOKABLE void muteChosen(int duration);
+    // The header's Video call: asks a group whom to ring (ringChoiceRequested), then calls.
+    Q_INVOKABLE void startCall();
+    // The ring sheet's answer, or its dismissal (no call).
+    Q_INVOKABLE void ringChosen(bool ringEveryone);
+    Q_INVOKABLE void ringDismissed();
+    QCoro::Task<void> muteOrUnmuteTask();
+    QCoro::Task<bool> muteChosenTask(int duration);
+    QCoro::Task<void> startCallTask();
 
     QCoro::Task<void> loadMembers();
     QCoro::Task<void> runMemberActionTask(QString userId, int action);
@@ -121,6 +159,12 @@ signals:
     void groupClosed();
     // The app should show this location ("/rooms/<id>/search", the members list).
     void locationRequested(const QString &location);
+    // What the header shows changed: its title, photo, rights or mute.
+    void headerChanged();
+    // Asks how long to mute the room.
+    void muteOptionsRequested();
+    // Asks whether to ring the `people` others of the group or to start quietly.
+    void ringChoiceRequested(int people);
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
@@ -133,8 +177,8 @@ private:
     QCoro::Task<std::optional<RoomMember>> chooseMember(QString title, QList<RoomMember> members);
     void showFailure();
 
-    bool savedMessages() const;
     QCoro::Task<bool> deleteDirectChatTask();
+    void refreshHeader();
 
     DialogHost *dialogs_;
     std::shared_ptr<Clock> clock_;
@@ -146,7 +190,12 @@ private:
     bool loadRunning_ = false;
     Subscription roomState_;
     Subscription presence_;
+    Subscription sync_;
     std::shared_ptr<PendingMemberChoice> pendingChoice_;
+    MuteLabelSource *muteLabel_ = nullptr;
+    std::function<void(const QString &roomId)> startCall_;
+    std::function<bool()> callActive_;
+    bool ringChoiceOpen_ = false;
 };
 
 } // namespace zv

@@ -31,6 +31,25 @@ QJsonObject objectAt(const QJsonObject &content, const QString &key) {
     return value.isObject() ? value.toObject() : QJsonObject();
 }
 
+// A failure the page reports as one sentence; the error itself goes to the log.
+class GroupUpdateFailed : public Exception {
+public:
+    GroupUpdateFailed()
+        : Exception(qtTrId("groupActionFailed")) {}
+};
+
+// Each change takes what it needs as its own copies: the callers' function objects may go
+// before the change ends.
+QCoro::Task<bool> guardedGroupUpdate(std::function<QCoro::Task<void>()> action) {
+    try {
+        co_await action();
+    } catch (const std::exception &e) {
+        Logger::instance().error(QStringLiteral("Unable to update group"), e);
+        throw GroupUpdateFailed();
+    }
+    co_return true;
+}
+
 QList<RoomMember> othersOf(const Room &room, const QList<RoomMember> &members) {
     const QString own = ownUserId(room);
     QList<RoomMember> others;
@@ -324,6 +343,15 @@ QCoro::Task<bool> leaveOrDeleteChatWithConfirm(DialogHost &dialogs, Clock &clock
 QString groupNameOrDefault(const Room &room) {
     const QString name = room.name();
     return name.isEmpty() ? qtTrId("groupDefaultName") : name;
+}
+
+QCoro::Task<bool> runGroupUpdate(DialogHost &dialogs, Clock &clock,
+                                 std::function<QCoro::Task<void>()> action) {
+    std::function<QCoro::Task<bool>()> guarded = [action] { return guardedGroupUpdate(action); };
+    const QString title = qtTrId("groupWorking");
+    const TaskResult<bool> result =
+        co_await runWithLoadingDialog<bool>(dialogs, clock, std::move(guarded), title);
+    co_return !result.isError();
 }
 
 } // namespace zv

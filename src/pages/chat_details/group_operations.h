@@ -96,6 +96,11 @@ QCoro::Task<bool> leaveOrDeleteChatWithConfirm(DialogHost &dialogs, Clock &clock
                                                std::shared_ptr<Room> room, ChatLeaveKind kind,
                                                PageState::Ticket page);
 
+// Runs a change of the group behind the "Working…" dialog, which shows a failure as "Could not
+// do that. Try again" (the error itself goes to the log). True when the change went through.
+QCoro::Task<bool> runGroupUpdate(DialogHost &dialogs, Clock &clock,
+                                 std::function<QCoro::Task<void>()> action);
+
 // The group's name for dialogs: its name, else "Group".
 QString groupNameOrDefault(const Room &room);
 

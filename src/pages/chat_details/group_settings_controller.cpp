@@ -43,25 +43,6 @@ bool editableGroup(Room &room) {
     return !room.directChatPartnerId() && !room.tags().contains(roomTag::savedMessages);
 }
 
-// A failure the page reports as one sentence; the error itself goes to the log.
-class GroupUpdateFailed : public Exception {
-public:
-    GroupUpdateFailed()
-        : Exception(qtTrId("groupActionFailed")) {}
-};
-
-// Each change takes what it needs as its own copies: the callers' function objects may go
-// before the change ends.
-QCoro::Task<bool> guardedGroupUpdate(std::function<QCoro::Task<void>()> action) {
-    try {
-        co_await action();
-    } catch (const std::exception &e) {
-        Logger::instance().error(QStringLiteral("Unable to update group"), e);
-        throw GroupUpdateFailed();
-    }
-    co_return true;
-}
-
 QCoro::Task<void> renameGroup(std::shared_ptr<Room> room, QString name) {
     const QString roomId = room->id();
     const QString type = eventType::roomName;
@@ -363,11 +344,7 @@ GroupSettingsController::runGroupUpdate(std::function<QCoro::Task<void>()> actio
     if (!dialogs_ || !clock_) {
         co_return false;
     }
-    std::function<QCoro::Task<bool>()> guarded = [action] { return guardedGroupUpdate(action); };
-    const QString title = qtTrId("groupWorking");
-    const TaskResult<bool> result =
-        co_await runWithLoadingDialog<bool>(*dialogs_, *clock_, std::move(guarded), title);
-    co_return !result.isError();
+    co_return co_await zv::runGroupUpdate(*dialogs_, *clock_, std::move(action));
 }
 
 void GroupSettingsController::saveName(const QString &name) {

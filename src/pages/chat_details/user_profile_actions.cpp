@@ -30,10 +30,11 @@ QCoro::Task<bool> muteChatOf(std::shared_ptr<Room> room,
 
 std::shared_ptr<Room> UserProfileController::directChat() const {
     const std::shared_ptr<Client> &client = activeClient();
-    if (!client || directChatId_.isEmpty()) {
+    const QString id = roomId();
+    if (!client || id.isEmpty()) {
         return nullptr;
     }
-    return client->getRoomById(directChatId_);
+    return client->getRoomById(id);
 }
 
 bool UserProfileController::muted() const {

@@ -185,7 +185,24 @@ QString UserProfileController::username() const {
 }
 
 QString UserProfileController::roomId() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!givenRoomId_.isEmpty() && client && client->getRoomById(givenRoomId_)) {
+        return givenRoomId_;
+    }
     return directChatId_;
+}
+
+void UserProfileController::setGivenRoomId(const QString &roomId) {
+    if (inputChanged(givenRoomId_, roomId)) {
+        emit changed();
+    }
+}
+
+void UserProfileController::setCloseable(bool closeable) {
+    if (closeable_ != closeable) {
+        closeable_ = closeable;
+        emit changed();
+    }
 }
 
 bool UserProfileController::canAddContact() const {
@@ -322,7 +339,10 @@ QCoro::Task<bool> UserProfileController::blockTask() {
     if (!ticket || result.isError()) {
         co_return false;
     }
-    emit closeRequested();
+    // A profile shown beside the chat stays; a page of its own goes.
+    if (!closeable_) {
+        emit closeRequested();
+    }
     co_return true;
 }
 
@@ -332,8 +352,7 @@ QList<ProfileMenuEntry::Value> UserProfileController::menuEntryList() const {
     if (!client || !valid() || isOwnProfile()) {
         return {};
     }
-    const std::shared_ptr<Room> room =
-        directChatId_.isEmpty() ? nullptr : client->getRoomById(directChatId_);
+    const std::shared_ptr<Room> room = directChat();
     const bool hasContact = ContactBook::ofClient(*client).entryFor(userId_).has_value();
     const bool colleague = matrixIdIsColleague(userId_, client->userID().value_or(QString()));
     QList<Value> entries;
@@ -362,8 +381,7 @@ QList<ProfileMenuEntry::Value> UserProfileController::menuEntryList() const {
 QVariantList UserProfileController::menuEntries() const {
     using namespace ProfileMenuEntry;
     const std::shared_ptr<Client> &client = activeClient();
-    const std::shared_ptr<Room> room =
-        client && !directChatId_.isEmpty() ? client->getRoomById(directChatId_) : nullptr;
+    const std::shared_ptr<Room> room = client ? directChat() : nullptr;
     QVariantList rows;
     for (const Value entry : menuEntryList()) {
         QString label;
@@ -438,7 +456,7 @@ QCoro::Task<void> UserProfileController::runMenuActionTask(ProfileMenuEntry::Val
     const QString userId = userId_;
     switch (entry) {
     case Search:
-        emit searchRequested(directChatId_);
+        emit searchRequested(roomId());
         break;
     case CopyLink: {
         copyWithMessage(profileLink(), qtTrId("myQrLinkCopied"));

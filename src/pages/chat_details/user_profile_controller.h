@@ -56,6 +56,10 @@ class UserProfileController : public zv::PageState {
     Q_PROPERTY(QString username READ username NOTIFY changed)
     // The direct chat with the person; "" while there is none.
     Q_PROPERTY(QString roomId READ roomId NOTIFY changed)
+    // The chat whose information page shows the profile: it is the direct chat then.
+    Q_PROPERTY(QString givenRoomId READ givenRoomId WRITE setGivenRoomId NOTIFY changed)
+    // The page has a close action (shown beside the chat): blocking leaves it open.
+    Q_PROPERTY(bool closeable READ closeable WRITE setCloseable NOTIFY changed)
     // The contact book's phone number for the person, trimmed; "" without one.
     Q_PROPERTY(QString phone READ phone NOTIFY changed)
     // The person's presence status message, trimmed; "" without one.
@@ -97,6 +101,10 @@ public:
     QString avatarUrl() const;
     QString username() const;
     QString roomId() const;
+    QString givenRoomId() const { return givenRoomId_; }
+    void setGivenRoomId(const QString &roomId);
+    bool closeable() const { return closeable_; }
+    void setCloseable(bool closeable);
     bool canAddContact() const;
     QString phone() const;
     QString statusMessage() const;
@@ -134,7 +142,7 @@ public:
 signals:
     void changed();
     void chatOpened(const QString &roomId);
-    // The person was blocked: a pushed profile closes.
+    // The person was blocked on a page without a close action: the page closes.
     void closeRequested();
     // "Search": the in-chat search of the direct chat.
     void searchRequested(const QString &roomId);
@@ -165,6 +173,8 @@ private:
     std::shared_ptr<Clock> clock_;
     std::optional<Profile> profile_;
     QString directChatId_;
+    QString givenRoomId_;
+    bool closeable_ = false;
     Subscription sync_;
     std::function<void(const QString &roomId)> startCall_;
     std::function<void(const QString &roomId)> startVideoCall_;

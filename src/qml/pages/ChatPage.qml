@@ -91,9 +91,61 @@ Item {
     }
 
     BoundLoader {
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: detailsColumn.left
         active: page.controller !== null
         sourceComponent: body
+    }
+
+    // The room's details beside the chat in an extra-wide window: the partner's profile of a
+    // direct chat, else the room's information page; its close control hides the column.
+    Item {
+        id: detailsColumn
+        objectName: "chat_details_column"
+        readonly property bool shown: page.controller !== null
+                                      && page.controller.detailsColumnVisible
+        readonly property int columnWidth: 380
+        readonly property int dividerWidth: 1
+        readonly property string partner: shown ? page.app.chatDetailsPartner(page.roomId) : ""
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        width: shown ? columnWidth : 0
+        visible: shown
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: detailsColumn.dividerWidth
+            color: Theme.divider
+        }
+        Loader {
+            anchors.fill: parent
+            anchors.leftMargin: detailsColumn.dividerWidth
+            active: detailsColumn.shown
+            sourceComponent: detailsColumn.partner !== "" ? columnProfile : columnRoomInfo
+        }
+        Component {
+            id: columnProfile
+            UserProfilePage {
+                app: page.app
+                userId: detailsColumn.partner
+                roomId: page.roomId
+                closeable: true
+                onBackRequested: page.controller.toggleDetailsColumn()
+            }
+        }
+        Component {
+            id: columnRoomInfo
+            GroupDetailsPage {
+                app: page.app
+                roomId: page.roomId
+                onBackRequested: page.controller.toggleDetailsColumn()
+            }
+        }
     }
 
     Component {

@@ -30,6 +30,8 @@ Item {
     readonly property bool membersShown: tabs.currentTab === ChatInfoTab.Members
     readonly property int avatarSize: 40
     readonly property int pillMaxWidth: 96
+    // The room's photo shown large.
+    readonly property int photoViewerPixels: 1024
 
     signal backRequested()
 
@@ -65,9 +67,30 @@ Item {
         }
         function onGroupClosed() { page.app.router.go("/rooms") }
         function onLocationRequested(location: string) { page.app.router.go(location) }
+        function onMuteOptionsRequested() { muteSheet.ask() }
+        function onRingChoiceRequested(people: int) { ringSheet.ask() }
     }
 
-    // The chat's "more" menu, anchored at its header button.
+    MuteDurationSheet {
+        id: muteSheet
+        onDurationChosen: (duration) => page.controller.muteChosen(duration)
+    }
+
+    ChatChoiceSheet {
+        id: ringSheet
+        objectName: "info_ring_sheet"
+        title: qsTrId("infoActionVideoCall")
+        cancelLabel: qsTrId("cancel")
+        choices: [qsTrId("chatRingEveryone"), qsTrId("chatStartQuietly")]
+        onChosen: (index) => page.controller.ringChosen(index === 0)
+        onDismissed: page.controller.ringDismissed()
+    }
+
+    PictureViewer {
+        id: photoViewer
+    }
+
+    // The chat's "more" menu, anchored at the header's more button.
     Menu {
         id: moreMenu
         objectName: "chat_more_menu"
@@ -115,17 +138,15 @@ Item {
         anchors.fill: parent
         wide: page.wide
         alwaysShowBack: true
-        title: page.controller.access === GroupAccess.Gone ? qsTrId("groupSomethingWrong")
-                                                           : page.controller.title
+        title: page.controller.access === GroupAccess.Gone ? qsTrId("groupSomethingWrong") : ""
         onBackRequested: page.backRequested()
-        actions: HeaderIconButton {
-            id: chatMoreButton
-            objectName: "chat_more_button"
-            visible: page.controller.menuEntries.length > 0
-            enabled: !page.controller.busy
-            iconName: "more_vert"
-            tip: qsTrId("more")
-            onClicked: moreMenu.popup(chatMoreButton, 0, chatMoreButton.height)
+        actions: Button {
+            objectName: "group_info_edit"
+            visible: page.controller.access !== GroupAccess.Gone && page.controller.canOpenSettings
+            flat: true
+            font.weight: Font.DemiBold
+            text: qsTrId("edit")
+            onClicked: page.app.router.go("/rooms/" + page.roomId + "/details/group-settings")
         }
 
         Label {
@@ -138,45 +159,18 @@ Item {
             color: Theme.textSecondary
         }
 
-        SettingsSection {
-            objectName: "group_details_actions"
+        RoomInfoHeader {
             visible: page.controller.access !== GroupAccess.Gone
             Layout.fillWidth: true
+            app: page.app
+            controller: page.controller
+            roomId: page.roomId
             wide: page.wide
-
-            SettingsTile {
-                objectName: "group_settings_entry"
-                visible: page.controller.canOpenSettings
-                wide: page.wide
-                iconName: "settings"
-                title: qsTrId("groupSettingsOpen")
-                onActivated: page.app.router.go("/rooms/" + page.roomId + "/details/group-settings")
-            }
-            SettingsTile {
-                objectName: "group_add_members_entry"
-                visible: page.controller.canInvite
-                wide: page.wide
-                iconName: "person_add"
-                title: qsTrId("addMembersTitle")
-                onActivated: page.app.router.go("/rooms/" + page.roomId + "/invite")
-            }
-            SettingsTile {
-                objectName: "group_leave_entry"
-                visible: page.controller.canLeave
-                wide: page.wide
-                destructive: true
-                iconName: "logout"
-                title: qsTrId("leaveGroupAction")
-                onActivated: page.controller.leaveGroup()
-            }
-            SettingsTile {
-                objectName: "group_delete_entry"
-                visible: page.controller.canDeleteGroup
-                wide: page.wide
-                destructive: true
-                iconName: "delete"
-                title: qsTrId("deleteGroupAction")
-                onActivated: page.controller.deleteGroup()
+            onMoreRequested: (button) => moreMenu.popup(button, 0, button.height)
+            onPhotoRequested: {
+                photoViewer.source = page.app.avatar.pictureSource(page.controller.avatarUrl,
+                                                                   page.photoViewerPixels)
+                photoViewer.open()
             }
         }
 

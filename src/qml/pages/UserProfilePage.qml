@@ -13,6 +13,10 @@ Item {
 
     required property ChatApp app
     required property string userId
+    // The chat whose information page this is (its direct chat); "" for a profile of its own.
+    property string roomId: ""
+    // Shown beside the chat with a close control: blocking leaves it open.
+    property bool closeable: false
     property bool wide: true
     readonly property UserProfileController controller: app.createUserProfilePage(userId, page)
     readonly property ChatInfoTabsController tabs: app.createChatInfoTabs("", userId, page)
@@ -27,6 +31,16 @@ Item {
             tabs.dispose()
     }
 
+    Binding {
+        target: page.controller
+        property: "givenRoomId"
+        value: page.roomId
+    }
+    Binding {
+        target: page.controller
+        property: "closeable"
+        value: page.closeable
+    }
     Binding {
         target: page.tabs
         property: "roomId"

@@ -2855,6 +2855,14 @@
         <source>Admins</source>
         <translation>Admins</translation>
     </message>
+    <message id="infoActionAdd">
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message id="infoActionVideoCall">
+        <source>Video call</source>
+        <translation>Video call</translation>
+    </message>
     <message id="groupWorking">
         <source>Working…</source>
         <translation>Working…</translation>

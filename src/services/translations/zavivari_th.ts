@@ -2855,6 +2855,14 @@
         <source>Admins</source>
         <translation>แอดมิน</translation>
     </message>
+    <message id="infoActionAdd">
+        <source>Add</source>
+        <translation>เพิ่ม</translation>
+    </message>
+    <message id="infoActionVideoCall">
+        <source>Video call</source>
+        <translation>วิดีโอคอล</translation>
+    </message>
     <message id="groupWorking">
         <source>Working…</source>
         <translation>กำลังทำ…</translation>

@@ -6,6 +6,7 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "room/room.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/fake_homeserver.h"
@@ -111,14 +112,62 @@ TEST_F(GroupPagesViewTest, TheDetailsListTheMembersWithTheirRoles) {
     EXPECT_TRUE(shownItem(item(QStringLiteral("group_member_") + bob),
                           QStringLiteral("member_actions_button")));
     EXPECT_FALSE(shownItem(own, QStringLiteral("member_actions_button")));
-    EXPECT_TRUE(item(QStringLiteral("group_settings_entry")));
-    EXPECT_TRUE(item(QStringLiteral("group_delete_entry")));
+}
+
+TEST_F(GroupPagesViewTest, TheDetailsHeaderShowsTheGroupWithEditAndItsQuickActions) {
+    await(app->router()->goTo(QStringLiteral("/rooms/") + roomId + QStringLiteral("/details")));
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("room_info_header")); }));
+    QQuickItem *header = item(QStringLiteral("room_info_header"));
+    QQuickItem *title = shownItem(header, QStringLiteral("info_title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Design"));
+    // The room's photo, keyed by its id, with the camera badge of its owner.
+    EXPECT_TRUE(shownItem(header, roomId));
+    EXPECT_TRUE(shownItem(header, QStringLiteral("chat_avatar_camera")));
+    for (const char *key : {"info_action_add", "info_action_mute", "info_action_more"}) {
+        EXPECT_TRUE(shownItem(header, QString::fromLatin1(key))) << key;
+    }
+    QQuickItem *mute = shownItem(header, QStringLiteral("info_action_mute"));
+    EXPECT_EQ(mute->property("text").toString(), QStringLiteral("ปิดเสียง"));
+    EXPECT_FALSE(shownItem(header, QStringLiteral("info_muted_until"))) << "not muted";
+    EXPECT_FALSE(shownItem(header, QStringLiteral("info_action_search")));
+    // The old list of entries is gone: leaving and deleting are in the more menu.
+    EXPECT_FALSE(item(QStringLiteral("group_leave_entry")));
+
+    QQuickItem *edit = item(QStringLiteral("group_info_edit"));
+    ASSERT_TRUE(edit);
+    QMetaObject::invokeMethod(edit, "clicked");
+    EXPECT_TRUE(processEventsUntil([&] {
+        return app->router()->location() ==
+               QStringLiteral("/rooms/") + roomId + QStringLiteral("/details/group-settings");
+    })) << app->router()->location().toStdString();
+}
+
+TEST_F(GroupPagesViewTest, ADirectChatsDetailsAreThePartnersProfile) {
+    const QString direct = homeserver.createDirectChat(alice, bob);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(direct);
+        return room && room->directChatPartnerId() == bob;
+    }));
+    await(app->router()->goTo(QStringLiteral("/rooms/") + direct + QStringLiteral("/details")));
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("user_profile_page")); }));
+    EXPECT_FALSE(item(QStringLiteral("group_details_page")));
+    EXPECT_FALSE(item(QStringLiteral("room_info_header")));
+    EXPECT_TRUE(processEventsUntil([&] {
+        QQuickItem *name = item(QStringLiteral("profile_name"));
+        return name && name->property("text").toString() == QStringLiteral("Bob");
+    }));
+    EXPECT_TRUE(item(QStringLiteral("profile_action_message")));
+    QObject *page = item(QStringLiteral("user_profile_page"));
+    auto *controller = page->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->property("roomId").toString(), direct);
 }
 
 TEST_F(GroupPagesViewTest, TheMoreMenusSearchMembersOpensTheMembersWithTheirSearchFocused) {
     await(app->router()->goTo(QStringLiteral("/rooms/") + roomId + QStringLiteral("/details")));
-    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("chat_more_button")); }));
-    QMetaObject::invokeMethod(item(QStringLiteral("chat_more_button")), "clicked");
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("info_action_more")); }));
+    QMetaObject::invokeMethod(item(QStringLiteral("info_action_more")), "clicked");
     // Search, Search members, Leave group, Delete group.
     ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("chat_more_3")); }));
     QQuickItem *members = item(QStringLiteral("chat_more_1"));

@@ -81,6 +81,40 @@ TEST_F(UserProfileTest, BlockingAsksThenIgnoresAndClosesThePage) {
                     .toObject()
                     .contains(bob));
     EXPECT_EQ(dialogs.titles.size(), 2);
+
+    // Shown beside the chat, with its own close control, the profile stays open.
+    open(bob);
+    profile->setCloseable(true);
+    ASSERT_TRUE(eventually([&] { return profile->displayName() == QStringLiteral("Bob"); }));
+    closed = false;
+    QObject::connect(profile.get(), &UserProfileController::closeRequested, [&] { closed = true; });
+    EXPECT_TRUE(finish(profile->blockTask()));
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(dialogs.titles.size(), 3);
+}
+
+TEST_F(UserProfileTest, AChatsInformationPageIsTheProfileOfItsDirectChat) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    const QString direct = homeserver.createDirectChat(alice, bob);
+    ASSERT_TRUE(eventually([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(direct);
+        return room && room->directChatPartnerId() == bob;
+    }));
+    open(bob);
+    profile->setGivenRoomId(direct);
+    EXPECT_EQ(profile->roomId(), direct);
+    const QList<ProfileMenuEntry::Value> menu = profile->menuEntryList();
+    EXPECT_TRUE(menu.contains(ProfileMenuEntry::Search));
+    EXPECT_TRUE(menu.contains(ProfileMenuEntry::DeleteChat));
+    QStringList searched;
+    QObject::connect(profile.get(), &UserProfileController::searchRequested,
+                     [&](const QString &roomId) { searched.append(roomId); });
+    profile->runMenuAction(ProfileMenuEntry::Search);
+    EXPECT_TRUE(eventually([&] { return !searched.isEmpty(); }));
+    EXPECT_EQ(searched, QStringList{direct});
+    // A chat the account no longer has falls back to the direct chat it finds.
+    profile->setGivenRoomId(QStringLiteral("!gone:localhost"));
+    EXPECT_EQ(profile->roomId(), direct);
 }
 
 TEST_F(UserProfileTest, WithoutADirectChatSearchMuteAndDeleteChatDoNothing) {
