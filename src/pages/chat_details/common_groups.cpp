@@ -10,16 +10,25 @@
 #include "room/timeline_display.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zv {
 
 namespace {
 
+// Each room's name is worked out once, not at every comparison.
 void sortByName(QList<std::shared_ptr<Room>> &rooms) {
-    std::stable_sort(rooms.begin(), rooms.end(),
-                     [](const std::shared_ptr<Room> &a, const std::shared_ptr<Room> &b) {
-                         return a->displayName().toLower() < b->displayName().toLower();
-                     });
+    std::vector<std::pair<QString, std::shared_ptr<Room>>> named;
+    named.reserve(rooms.size());
+    for (const std::shared_ptr<Room> &room : std::as_const(rooms)) {
+        named.emplace_back(room->displayName().toLower(), room);
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < rooms.size(); ++i) {
+        rooms[i] = std::move(named[size_t(i)].second);
+    }
 }
 
 // A membership text none of ban, invite, join, knock and leave counts as a join.

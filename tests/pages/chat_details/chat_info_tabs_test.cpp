@@ -7,6 +7,7 @@
 #include "support/signed_in_client_fixture.h"
 #include "support/sync_fixture_builder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zv::testing {
@@ -52,36 +53,45 @@ protected:
         return asked;
     }
 
+    // Bob, known to the server, and the account's groups: Alpha, where a stored join of his
+    // counts without a question, and Beta, whose members are all known and none of them is
+    // Bob, so it is never asked about; `more` adds the rooms of one case.
+    void seedGroupsWithBob(const std::function<void(SyncFixtureBuilder &)> &more) {
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        SyncFixtureBuilder sync(alice);
+        sync.joined(QStringLiteral("!alpha:localhost"))
+            .name(QStringLiteral("Alpha"))
+            .member(alice)
+            .member(bob)
+            .summary({}, 2, 0);
+        sync.joined(QStringLiteral("!beta:localhost"))
+            .name(QStringLiteral("Beta"))
+            .member(alice)
+            .member(carol)
+            .summary({}, 2, 0);
+        more(sync);
+        sync.applyTo(*client);
+        ASSERT_TRUE(client->getRoomById(QStringLiteral("!alpha:localhost")));
+        ASSERT_TRUE(client->getRoomById(QStringLiteral("!beta:localhost")));
+    }
+
     std::unique_ptr<ChatInfoTabsController> tabs;
 };
 
 TEST_F(ChatInfoTabsTest, GroupsInCommonTrustStoredStateAndRememberWhoIsNotIn) {
-    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
-    SyncFixtureBuilder sync(alice);
-    // A stored join counts without a question.
-    sync.joined(QStringLiteral("!alpha:localhost"))
-        .name(QStringLiteral("Alpha"))
-        .member(alice)
-        .member(bob)
-        .summary({}, 2, 0);
-    // Every member is known and Bob is none of them: never asked.
-    sync.joined(QStringLiteral("!beta:localhost"))
-        .name(QStringLiteral("Beta"))
-        .member(alice)
-        .member(carol)
-        .summary({}, 2, 0);
-    // A stored invite is no group in common.
-    sync.joined(QStringLiteral("!delta:localhost"))
-        .name(QStringLiteral("Delta"))
-        .member(alice)
-        .member(bob, QStringLiteral("invite"), {}, {}, false, alice)
-        .summary({}, 1, 1);
-    // Members missing: the server is asked about Bob, once per process.
-    sync.joined(QStringLiteral("!gamma:localhost"))
-        .name(QStringLiteral("Gamma"))
-        .member(alice)
-        .summary({}, 4, 0);
-    sync.applyTo(*client);
+    ASSERT_NO_FATAL_FAILURE(seedGroupsWithBob([](SyncFixtureBuilder &sync) {
+        // A stored invite is no group in common.
+        sync.joined(QStringLiteral("!delta:localhost"))
+            .name(QStringLiteral("Delta"))
+            .member(alice)
+            .member(bob, QStringLiteral("invite"), {}, {}, false, alice)
+            .summary({}, 1, 1);
+        // Members missing: the server is asked about Bob, once per process.
+        sync.joined(QStringLiteral("!gamma:localhost"))
+            .name(QStringLiteral("Gamma"))
+            .member(alice)
+            .summary({}, 4, 0);
+    }));
     ASSERT_TRUE(client->getRoomById(QStringLiteral("!gamma:localhost")));
 
     open({}, bob);
@@ -108,30 +118,19 @@ TEST_F(ChatInfoTabsTest, GroupsInCommonTrustStoredStateAndRememberWhoIsNotIn) {
 }
 
 TEST_F(ChatInfoTabsTest, GroupsInCommonReadMemberListsFromTheStoreWhenNotInMemory) {
-    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
-    SyncFixtureBuilder sync(alice);
-    sync.joined(QStringLiteral("!alpha:localhost"))
-        .name(QStringLiteral("Alpha"))
-        .member(alice)
-        .member(bob)
-        .summary({}, 2, 0);
-    sync.joined(QStringLiteral("!beta:localhost"))
-        .name(QStringLiteral("Beta"))
-        .member(alice)
-        .member(carol)
-        .summary({}, 2, 0);
-    // Carol's invite makes the list whole only together with the stored join.
-    sync.joined(QStringLiteral("!epsilon:localhost"))
-        .name(QStringLiteral("Epsilon"))
-        .member(alice)
-        .member(carol, QStringLiteral("invite"), {}, {}, false, alice)
-        .summary({}, 1, 1);
-    sync.joined(QStringLiteral("!gamma:localhost"))
-        .name(QStringLiteral("Gamma"))
-        .member(alice)
-        .member(carol)
-        .summary({}, 3, 0);
-    sync.applyTo(*client);
+    ASSERT_NO_FATAL_FAILURE(seedGroupsWithBob([](SyncFixtureBuilder &sync) {
+        // Carol's invite makes the list whole only together with the stored join.
+        sync.joined(QStringLiteral("!epsilon:localhost"))
+            .name(QStringLiteral("Epsilon"))
+            .member(alice)
+            .member(carol, QStringLiteral("invite"), {}, {}, false, alice)
+            .summary({}, 1, 1);
+        sync.joined(QStringLiteral("!gamma:localhost"))
+            .name(QStringLiteral("Gamma"))
+            .member(alice)
+            .member(carol)
+            .summary({}, 3, 0);
+    }));
     // As after a restart: the member lists are in the store only, but for Alice in Epsilon.
     for (const QString &id :
          {QStringLiteral("!alpha:localhost"), QStringLiteral("!beta:localhost"),
