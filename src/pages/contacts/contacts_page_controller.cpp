@@ -202,6 +202,14 @@ void ContactsPageController::setSearch(const QString &text) {
     }
 }
 
+void ContactsPageController::refresh() {
+    if (!refreshing_) {
+        refreshing_ = true;
+        emit changed();
+    }
+    runDetached(reload());
+}
+
 QCoro::Task<void> ContactsPageController::reload() {
     if (loadRunning_) {
         loadAgain_ = true;
@@ -211,10 +219,27 @@ QCoro::Task<void> ContactsPageController::reload() {
     loadRunning_ = true;
     do {
         self->loadAgain_ = false;
-        co_await self->load();
+        try {
+            co_await self->load();
+            if (self) {
+                self->error_.clear();
+            }
+        } catch (...) {
+            Logger::instance().warning(QStringLiteral("Unable to load contacts"),
+                                       std::current_exception());
+            if (self) {
+                self->error_ = exceptionToUserText(std::current_exception());
+            }
+        }
+        if (self) {
+            self->loading_ = false;
+            emit self->changed();
+        }
     } while (self && self->loadAgain_);
     if (self) {
         self->loadRunning_ = false;
+        self->refreshing_ = false;
+        emit self->changed();
     }
 }
 
@@ -255,10 +280,6 @@ QCoro::Task<void> ContactsPageController::load() {
     }
     for (QCoro::Task<CachedPresence> &fetch : fetches) {
         co_await std::move(fetch);
-    }
-    if (self) {
-        self->loading_ = false;
-        emit self->changed();
     }
 }
 

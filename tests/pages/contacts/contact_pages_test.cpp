@@ -306,6 +306,40 @@ TEST_F(ContactPagesTest, TheContactsLoadTheirProfilesAndTheColleaguesTheirPresen
     EXPECT_EQ(page.rows().first().userId, bob);
 }
 
+// The list's pull-down runs the load; one asked while a load runs joins it, so a contact's
+// profile is asked once, and the pull shows until that load is over.
+TEST_F(ContactPagesTest, APullDownLoadsAgainAndJoinsTheRunningLoad) {
+    std::optional<Responder> held;
+    int asked = 0;
+    homeserver.server().routeDeferred("GET", QStringLiteral("/_matrix/client/v3/profile/{userId}"),
+                                      [&](const RecordedRequest &, Responder responder) {
+                                          ++asked;
+                                          held = responder;
+                                      });
+    client->applyAccountData(
+        BasicEvent(contactsAccountDataType, QJsonObject{{bob, ContactEntry().toJson()}}));
+    ContactsPageController page(shared);
+    ASSERT_TRUE(processEventsUntil([&] { return held.has_value(); }));
+    EXPECT_FALSE(page.refreshing());
+    page.refresh();
+    EXPECT_TRUE(page.refreshing());
+    EXPECT_TRUE(page.loading());
+    held->respond(ScriptedResponse::json(QJsonObject{{"displayname", "Bob"}}));
+    ASSERT_TRUE(processEventsUntil([&] { return !page.refreshing(); }));
+    EXPECT_FALSE(page.loading());
+    EXPECT_TRUE(page.error().isEmpty());
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(page.rows().size(), 1);
+    EXPECT_EQ(page.rows().first().name, QStringLiteral("Bob"));
+
+    // A later pull loads again; the profile it holds is not asked for again.
+    page.refresh();
+    EXPECT_TRUE(page.refreshing());
+    ASSERT_TRUE(processEventsUntil([&] { return !page.refreshing(); }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(page.rows().first().name, QStringLiteral("Bob"));
+}
+
 TEST_F(ContactPagesTest, OpeningAContactsChatShowsWhoIsOpeningAndASecondTapWaits) {
     const QJsonObject book{{bob, ContactEntry().toJson()}};
     client->applyAccountData(BasicEvent(contactsAccountDataType, book));
