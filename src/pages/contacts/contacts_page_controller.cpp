@@ -296,6 +296,7 @@ QCoro::Task<void> ContactsPageController::deleteTask(QString userId) {
             self->book_ = ContactBook::ofClient(*client);
             self->profiles_.remove(userId);
             emit self->changed();
+            runDetached(self->reload());
         }
     } catch (...) {
         if (self) {
@@ -338,6 +339,7 @@ QCoro::Task<void> ContactsPageController::requestActionTask(QString userId, bool
         self->busyRequests_.remove(userId);
         self->book_ = ContactBook::ofClient(*client);
         emit self->changed();
+        runDetached(self->reload());
     }
 }
 
@@ -374,6 +376,11 @@ void ContactsPageController::openDirectChat(const QString &userId) {
 
 void ContactsPageController::finishAdd(const QString &userId, bool added) {
     book_ = ContactBook::ofClient(*client_);
+    // The username came from the search: that search is done.
+    if (!addUsername_.isEmpty()) {
+        addUsername_.clear();
+        search_.clear();
+    }
     emit changed();
     if (added) {
         emit messageShown(qtTrId("contactAdded"), messageDurationMs);
@@ -384,6 +391,7 @@ void ContactsPageController::finishAdd(const QString &userId, bool added) {
 
 AddContactController *ContactsPageController::createAddContact(const QString &initialUsername,
                                                                QObject *view) {
+    addUsername_ = initialUsername;
     return ownedByItsView(new AddContactController(client_, initialUsername, view));
 }
 

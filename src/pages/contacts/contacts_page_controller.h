@@ -152,6 +152,8 @@ private:
     QHash<QString, Profile> profiles_;
     QSet<QString> busyRequests_;
     QString search_;
+    // The username the last add sheet was opened with, else empty.
+    QString addUsername_;
     bool loading_ = true;
     bool refreshing_ = false;
     QString error_;

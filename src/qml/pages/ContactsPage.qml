@@ -108,6 +108,7 @@ Item {
             objectName: "contacts_search_field"
             Layout.fillWidth: true
             placeholderText: qsTrId("contactsSearch")
+            text: page.controller ? page.controller.search : ""
             onTextEdited: page.controller.search = text
         }
         ListView {
@@ -198,10 +199,7 @@ Item {
                     visible: page.controller !== null && page.controller.findUsername !== ""
                     text: page.controller ? qsTrId("chatListFindUsername")
                                             .arg(page.controller.findUsername) : ""
-                    onClicked: {
-                        addSheet.initialUsername = page.controller.findUsername
-                        addSheet.open()
-                    }
+                    onClicked: page.openAdd(page.controller.findUsername)
                 }
                 Label {
                     objectName: "contacts_empty"
