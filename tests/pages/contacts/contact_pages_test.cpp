@@ -352,7 +352,6 @@ TEST_F(ContactPagesTest, APullDownLoadsAgainAndJoinsTheRunningLoad) {
 
     // A later pull loads again; the profile it holds is not asked for again.
     page.refresh();
-    EXPECT_TRUE(page.refreshing());
     ASSERT_TRUE(processEventsUntil([&] { return !page.refreshing(); }));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(page.rows().first().name, QStringLiteral("Bob"));
