@@ -756,6 +756,7 @@ ApplicationWindow {
                 objectName: "app_licences_dialog"
                 readonly property AboutAppDialog model: window.aboutModel
                 readonly property int textMaxHeight: 360
+                readonly property int logoSize: 56
                 placement: window.controller.sheetPlacement(window.width, window.height)
                 contentHeightWanted: licencesColumn.implicitHeight + 2 * Theme.spacingLarge
                 // Asked again at once when reopened while it still slides away.
@@ -797,6 +798,12 @@ ApplicationWindow {
                               ? licencesDialog.model.applicationName + " " + licencesDialog.model.versionText
                                 + " · " + licencesDialog.model.legalText
                               : ""
+                    }
+                    // The application's icon: its logo over the link to its source code.
+                    AppLogo {
+                        objectName: "licences_logo"
+                        Layout.alignment: Qt.AlignHCenter
+                        size: licencesDialog.logoSize
                     }
                     Button {
                         objectName: "licences_source_code_link"
@@ -855,6 +862,7 @@ ApplicationWindow {
                 id: aboutDialog
                 objectName: "app_about_dialog"
                 readonly property AboutAppDialog model: window.aboutModel
+                readonly property int logoSize: 88
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
                 onClosed: {
@@ -866,6 +874,11 @@ ApplicationWindow {
                 ColumnLayout {
                     anchors.fill: parent
                     spacing: Theme.spacingMedium
+                    AppLogo {
+                        objectName: "app_about_dialog_logo"
+                        Layout.alignment: Qt.AlignHCenter
+                        size: aboutDialog.logoSize
+                    }
                     Label {
                         objectName: "app_about_dialog_name"
                         textFormat: Text.PlainText

@@ -250,6 +250,10 @@ TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuildAndLeadsToTheSource) 
     app->showAboutAppDialog();
     ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
     EXPECT_EQ(textOf("app_about_dialog_name"), QStringLiteral("ZaviVari"));
+    QObject *logo = find("app_about_dialog_logo");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->property("width").toReal(), 88);
+    EXPECT_EQ(logo->property("height").toReal(), 88);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^เวอร์ชัน: \\S+ \\(\\S+\\)$"))
                     .match(textOf("app_about_dialog_version"))
                     .hasMatch())
@@ -301,6 +305,11 @@ TEST_F(ChatAppDialogsTest, TheLicencesListTheLinkedLibrariesAndLeadToTheSource) 
     QObject *list = find("licences_list");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->property("count").toInt(), licences.size());
+    // The application's logo over the source link.
+    QObject *logo = find("licences_logo");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->property("width").toReal(), 56);
+    EXPECT_EQ(logo->property("height").toReal(), 56);
     click("licences_source_code_link");
     EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));

@@ -23,6 +23,7 @@
 #include "support/coro.h"
 #include "support/fake_clock.h"
 
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QQmlComponent>
@@ -443,6 +444,33 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                 EXPECT_EQ(textOf("contacts_new_contact"), QStringLiteral("New contact"));
                 EXPECT_EQ(textOf("contacts_menu_my_qr"), QStringLiteral("My QR code"));
                 EXPECT_EQ(textOf("contacts_menu_new_group"), QStringLiteral("New group"));
+            }
+        }
+        // A settings row's icon stands in a square of its icon colour, when it has one.
+        {
+            QQmlComponent component(
+                &engine,
+                QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/components/SettingsTile.qml")));
+            for (const bool coloured : {false, true}) {
+                SCOPED_TRACE(coloured ? "coloured" : "plain");
+                QVariantMap properties{{QStringLiteral("title"), QStringLiteral("About")},
+                                       {QStringLiteral("iconName"), QStringLiteral("info")}};
+                if (coloured) {
+                    properties.insert(QStringLiteral("iconBackground"), QStringLiteral("#2AABEE"));
+                }
+                std::unique_ptr<QObject> view(component.createWithInitialProperties(properties));
+                ASSERT_TRUE(view) << component.errorString().toStdString();
+                QCoreApplication::processEvents();
+                const auto *square =
+                    view->findChild<QQuickItem *>(QStringLiteral("settings_tile_icon_tile"));
+                ASSERT_NE(square, nullptr);
+                EXPECT_EQ(square->isVisible(), coloured);
+                if (coloured) {
+                    EXPECT_EQ(square->width(), 30);
+                    EXPECT_EQ(square->height(), 30);
+                    EXPECT_EQ(square->property("radius").toReal(), 8);
+                    EXPECT_EQ(square->property("color").value<QColor>(), QColor(0x2A, 0xAB, 0xEE));
+                }
             }
         }
         // The people picker's parts of the new chat and new group pages.

@@ -202,6 +202,14 @@ void ContactsPageController::setSearch(const QString &text) {
     }
 }
 
+void ContactsPageController::refresh() {
+    if (!refreshing_) {
+        refreshing_ = true;
+        emit changed();
+    }
+    runDetached(reload());
+}
+
 QCoro::Task<void> ContactsPageController::reload() {
     if (loadRunning_) {
         loadAgain_ = true;
@@ -211,10 +219,27 @@ QCoro::Task<void> ContactsPageController::reload() {
     loadRunning_ = true;
     do {
         self->loadAgain_ = false;
-        co_await self->load();
+        try {
+            co_await self->load();
+            if (self) {
+                self->error_.clear();
+            }
+        } catch (...) {
+            Logger::instance().warning(QStringLiteral("Unable to load contacts"),
+                                       std::current_exception());
+            if (self) {
+                self->error_ = exceptionToUserText(std::current_exception());
+            }
+        }
+        if (self) {
+            self->loading_ = false;
+            emit self->changed();
+        }
     } while (self && self->loadAgain_);
     if (self) {
         self->loadRunning_ = false;
+        self->refreshing_ = false;
+        emit self->changed();
     }
 }
 
@@ -256,10 +281,6 @@ QCoro::Task<void> ContactsPageController::load() {
     for (QCoro::Task<CachedPresence> &fetch : fetches) {
         co_await std::move(fetch);
     }
-    if (self) {
-        self->loading_ = false;
-        emit self->changed();
-    }
 }
 
 void ContactsPageController::deleteContact(const QString &userId) {
@@ -275,6 +296,7 @@ QCoro::Task<void> ContactsPageController::deleteTask(QString userId) {
             self->book_ = ContactBook::ofClient(*client);
             self->profiles_.remove(userId);
             emit self->changed();
+            runDetached(self->reload());
         }
     } catch (...) {
         if (self) {
@@ -317,6 +339,7 @@ QCoro::Task<void> ContactsPageController::requestActionTask(QString userId, bool
         self->busyRequests_.remove(userId);
         self->book_ = ContactBook::ofClient(*client);
         emit self->changed();
+        runDetached(self->reload());
     }
 }
 
@@ -353,6 +376,11 @@ void ContactsPageController::openDirectChat(const QString &userId) {
 
 void ContactsPageController::finishAdd(const QString &userId, bool added) {
     book_ = ContactBook::ofClient(*client_);
+    // The username came from the search: that search is done.
+    if (!addUsername_.isEmpty()) {
+        addUsername_.clear();
+        search_.clear();
+    }
     emit changed();
     if (added) {
         emit messageShown(qtTrId("contactAdded"), messageDurationMs);
@@ -363,6 +391,7 @@ void ContactsPageController::finishAdd(const QString &userId, bool added) {
 
 AddContactController *ContactsPageController::createAddContact(const QString &initialUsername,
                                                                QObject *view) {
+    addUsername_ = initialUsername;
     return ownedByItsView(new AddContactController(client_, initialUsername, view));
 }
 

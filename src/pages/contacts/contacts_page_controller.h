@@ -85,6 +85,10 @@ class ContactsPageController : public QObject {
     Q_PROPERTY(QList<zv::ContactRow> rows READ rows NOTIFY changed)
     Q_PROPERTY(QList<zv::ContactRequestRow> requests READ requests NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // While the load that a pull-down on the list asked for runs.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+    // The last load's failure as the user reads it, else empty.
+    Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
     // With no contact row, the user name the search text names (never the own one): the page
     // offers to find it.
@@ -105,6 +109,8 @@ public:
     QList<ContactRow> rows() const;
     QList<ContactRequestRow> requests() const;
     bool loading() const { return loading_; }
+    bool refreshing() const { return refreshing_; }
+    const QString &error() const { return error_; }
     const QString &search() const { return search_; }
     QString findUsername() const;
     QString emptyText() const;
@@ -127,6 +133,8 @@ public:
     // Shown in place of a camera scanner: a desktop has none.
     Q_INVOKABLE void scanQrCode();
 
+    // The list pulled down past its top: the load runs again (or the running one is joined).
+    Q_INVOKABLE void refresh();
     QCoro::Task<void> reload();
     QCoro::Task<void> deleteTask(QString userId);
     QCoro::Task<void> requestActionTask(QString userId, bool accept);
@@ -144,7 +152,11 @@ private:
     QHash<QString, Profile> profiles_;
     QSet<QString> busyRequests_;
     QString search_;
+    // The username the last add sheet was opened with, else empty.
+    QString addUsername_;
     bool loading_ = true;
+    bool refreshing_ = false;
+    QString error_;
     QString openingUserId_;
     DeveloperRoles developerRoles_;
     bool loadAgain_ = false;

@@ -10,6 +10,8 @@ Item {
     id: tile
 
     property string iconName: ""
+    // When given, the icon stands in a square of this colour.
+    property color iconBackground: "transparent"
     property string title: ""
     property string subtitle: ""
     // The subtitle as escaped markup whose links open (`linkActivated`); built in C++ from
@@ -109,9 +111,17 @@ Item {
             visible: tile.iconName !== "" && tile.leadingItem === null
             AppIcon {
                 anchors.centerIn: parent
+                visible: tile.iconBackground.a === 0
                 name: tile.iconName
                 size: tile.iconSize
                 color: tile.destructive ? Theme.error : Theme.textSecondary
+            }
+            SettingsIconTile {
+                objectName: "settings_tile_icon_tile"
+                anchors.centerIn: parent
+                visible: tile.iconBackground.a > 0
+                iconName: tile.iconName
+                tileColor: tile.iconBackground
             }
         }
 

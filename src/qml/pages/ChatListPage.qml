@@ -97,9 +97,12 @@ Item {
                 contentItem: Column {
                     spacing: Theme.spacingXSmall
                     AppIcon {
+                        objectName: "chat_list_folder_icon"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        // As high as a line of the entry's large text, so the label sits
-                        // under it at the same place whatever the icon.
+                        // As wide as the icon and as high as a line of the entry's large text,
+                        // so the label sits under it at the same place whatever the icon: a
+                        // column skips an item without width, such as an icon without name.
+                        width: Theme.iconStandard
                         height: Theme.textLineHeight(Theme.textDisplay)
                         size: Theme.iconStandard
                         color: railEntry.modelData.selected ? Theme.primary : Theme.textSecondary
@@ -107,6 +110,7 @@ Item {
                         name: railEntry.modelData.isLogin ? "" : railEntry.modelData.icon
 
                         TelegramLoginAvatar {
+                            objectName: "chat_list_folder_login_avatar"
                             anchors.centerIn: parent
                             visible: railEntry.modelData.isLogin
                             size: Theme.iconStandard
@@ -134,6 +138,7 @@ Item {
                         }
                     }
                     Label {
+                        objectName: "chat_list_folder_label"
                         textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter

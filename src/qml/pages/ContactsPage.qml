@@ -108,6 +108,7 @@ Item {
             objectName: "contacts_search_field"
             Layout.fillWidth: true
             placeholderText: qsTrId("contactsSearch")
+            text: page.controller ? page.controller.search : ""
             onTextEdited: page.controller.search = text
         }
         ListView {
@@ -116,6 +117,8 @@ Item {
             Layout.fillHeight: true
             clip: true
             spacing: 0
+            // Pulled down past its top: the contacts load again.
+            onDragEnded: if (atYBeginning && verticalOvershoot < 0) page.controller.refresh()
             header: Column {
                 width: ListView.view ? ListView.view.width : 0
                 // Narrow: the two ways to add someone come first.
@@ -171,16 +174,32 @@ Item {
                         }
                     }
                 }
+                // The first load, and a load the list's pull-down asked for.
+                BusyIndicator {
+                    objectName: "contacts_loading"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: page.controller !== null
+                             && (page.controller.loading || page.controller.refreshing)
+                    running: visible
+                }
+                Label {
+                    objectName: "contacts_error"
+                    textFormat: Text.PlainText
+                    width: parent ? parent.width : 0
+                    padding: Theme.spacingLarge
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    visible: text !== ""
+                    color: Theme.error
+                    text: page.controller ? page.controller.error : ""
+                }
                 ItemDelegate {
                     objectName: "contacts_find_username"
                     width: parent ? parent.width : 0
                     visible: page.controller !== null && page.controller.findUsername !== ""
                     text: page.controller ? qsTrId("chatListFindUsername")
                                             .arg(page.controller.findUsername) : ""
-                    onClicked: {
-                        addSheet.initialUsername = page.controller.findUsername
-                        addSheet.open()
-                    }
+                    onClicked: page.openAdd(page.controller.findUsername)
                 }
                 Label {
                     objectName: "contacts_empty"
@@ -191,12 +210,6 @@ Item {
                     visible: page.controller !== null && page.controller.emptyText !== ""
                     color: Theme.textSecondary
                     text: page.controller ? page.controller.emptyText : ""
-                }
-                BusyIndicator {
-                    objectName: "contacts_loading"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: page.controller !== null && page.controller.loading
-                    running: visible
                 }
                 // An empty contact book offers both ways to add someone.
                 Row {

@@ -278,8 +278,11 @@ TEST(ContactRequestRowsTest, ColleaguesNotYetContactsNewestFirstAndAWrongTimeLas
     const QString own = QStringLiteral("@alice:localhost");
     const QJsonObject requests{
         {"@old:localhost", QJsonObject{{"display_name", "Old"}, {"at", 1000}}},
-        {"@new:localhost", QJsonObject{{"display_name", "New"}, {"at", 5000}}},
-        {"@texttime:localhost", QJsonObject{{"at", "yesterday"}}},
+        {"@new:localhost",
+         QJsonObject{{"display_name", "New"}, {"at", 5000}, {"avatar_url", "mxc://localhost/n"}}},
+        {"@texttime:localhost",
+         QJsonObject{{"at", "yesterday"}, {"avatar_url", "https://example.com/t.png"}}},
+        {"@casebot:localhost", QJsonObject{{"at", 9000}}},
         {"@known:localhost", QJsonObject{{"at", 9000}}},
         {"@ignored:localhost", QJsonObject{{"at", 9000}}},
         {"@far:other.server", QJsonObject{{"at", 9000}}},
@@ -290,13 +293,28 @@ TEST(ContactRequestRowsTest, ColleaguesNotYetContactsNewestFirstAndAWrongTimeLas
     const ContactBook book(QJsonObject{{"@known:localhost", QJsonObject()}});
     QStringList ids;
     QStringList names;
+    QStringList avatars;
     for (const ContactRequestRow &row :
          contactRequestRows(requests, own, book, {QStringLiteral("@ignored:localhost")})) {
         ids.append(row.userId);
         names.append(row.name);
+        avatars.append(row.avatarUrl);
     }
     EXPECT_EQ(ids, (QStringList{"@new:localhost", "@old:localhost", "@texttime:localhost"}));
     EXPECT_EQ(names, (QStringList{"New", "Old", "texttime"}));
+    EXPECT_EQ(avatars, (QStringList{"mxc://localhost/n", "", ""})) << "only an mxc:// picture";
+}
+
+TEST_F(ContactPagesTest, NoRequestIsListedWhileSearching) {
+    client->applyAccountData(BasicEvent(contactRequestsAccountDataType,
+                                        QJsonObject{{bob, QJsonObject{{"display_name", "Bob"}}}}));
+    ContactsPageController page(shared);
+    ASSERT_EQ(page.requests().size(), 1);
+    page.setSearch(QStringLiteral("b"));
+    EXPECT_TRUE(page.requests().isEmpty());
+    page.setSearch(QString());
+    EXPECT_EQ(page.requests().size(), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
 }
 
 TEST_F(ContactPagesTest, TheContactsLoadTheirProfilesAndTheColleaguesTheirPresence) {
@@ -309,6 +327,39 @@ TEST_F(ContactPagesTest, TheContactsLoadTheirProfilesAndTheColleaguesTheirPresen
     EXPECT_FALSE(client->presences().contains(bridged)) << "no presence of a bridged user";
     ASSERT_EQ(page.rows().size(), 1) << "bridged users are not listed";
     EXPECT_EQ(page.rows().first().userId, bob);
+}
+
+// The list's pull-down runs the load; one asked while a load runs joins it, so a contact's
+// profile is asked once, and the pull shows until that load is over.
+TEST_F(ContactPagesTest, APullDownLoadsAgainAndJoinsTheRunningLoad) {
+    std::optional<Responder> held;
+    int asked = 0;
+    homeserver.server().routeDeferred("GET", QStringLiteral("/_matrix/client/v3/profile/{userId}"),
+                                      [&](const RecordedRequest &, Responder responder) {
+                                          ++asked;
+                                          held = responder;
+                                      });
+    client->applyAccountData(
+        BasicEvent(contactsAccountDataType, QJsonObject{{bob, ContactEntry().toJson()}}));
+    ContactsPageController page(shared);
+    ASSERT_TRUE(processEventsUntil([&] { return held.has_value(); }));
+    EXPECT_FALSE(page.refreshing());
+    page.refresh();
+    EXPECT_TRUE(page.refreshing());
+    EXPECT_TRUE(page.loading());
+    held->respond(ScriptedResponse::json(QJsonObject{{"displayname", "Bob"}}));
+    ASSERT_TRUE(processEventsUntil([&] { return !page.refreshing(); }));
+    EXPECT_FALSE(page.loading());
+    EXPECT_TRUE(page.error().isEmpty());
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(page.rows().size(), 1);
+    EXPECT_EQ(page.rows().first().name, QStringLiteral("Bob"));
+
+    // A later pull loads again; the profile it holds is not asked for again.
+    page.refresh();
+    ASSERT_TRUE(processEventsUntil([&] { return !page.refreshing(); }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(page.rows().first().name, QStringLiteral("Bob"));
 }
 
 TEST_F(ContactPagesTest, OpeningAContactsChatShowsWhoIsOpeningAndASecondTapWaits) {
@@ -465,6 +516,20 @@ TEST_F(ContactPagesTest, FindUsernameIsOfferedOnlyWithoutMatchingRowsAndNeverFor
         EXPECT_TRUE(page.requests().isEmpty());
     }
     EXPECT_FALSE(page.bookEmpty());
+
+    // The name found through the search is added: that search is over.
+    page.setSearch(QStringLiteral("@newbie"));
+    std::unique_ptr<AddContactController> sheet(
+        page.createAddContact(page.findUsername(), nullptr));
+    page.finishAdd(bob, false);
+    EXPECT_TRUE(page.search().isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return page.openingUserId().isEmpty(); }));
+    // An add opened without a name leaves the search as it is.
+    page.setSearch(QStringLiteral("bo"));
+    sheet.reset(page.createAddContact(QString(), nullptr));
+    page.finishAdd(bob, false);
+    EXPECT_EQ(page.search(), QStringLiteral("bo"));
+    ASSERT_TRUE(processEventsUntil([&] { return page.openingUserId().isEmpty(); }));
 }
 
 } // namespace
