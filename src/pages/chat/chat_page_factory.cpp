@@ -32,9 +32,11 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
         return nullptr;
     }
     ChatPageEnvironment environment;
+    // The page's waits (the loading dialog's, the typing notices', the hover timers') run on
+    // its account's clock, as the account's own do.
+    environment.clock = client->sharedClock();
     environment.client = std::move(client);
     environment.store = app.settingsStore();
-    environment.clock = Clock::system();
     environment.dialogs = &app.dialogs();
     const QPointer<ClientsController> clients(app.clientsController());
     environment.startCall = [clients](const QString &callRoomId) {
