@@ -32,11 +32,11 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
         return nullptr;
     }
     ChatPageEnvironment environment;
-    // The page's waits (the loading dialog's, the typing notices', the hover timers') run on
-    // its account's clock, as the account's own do.
-    environment.clock = client->sharedClock();
     environment.client = std::move(client);
     environment.store = app.settingsStore();
+    // The page's waits (the loading dialog's, the typing notices', the hover timers') run on
+    // the app's clock, as the app's other pages' do.
+    environment.clock = app.clock();
     environment.dialogs = &app.dialogs();
     const QPointer<ClientsController> clients(app.clientsController());
     environment.startCall = [clients](const QString &callRoomId) {

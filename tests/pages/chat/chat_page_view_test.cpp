@@ -121,6 +121,10 @@ protected:
         previousHandler = qInstallMessageHandler(captureViewMessage);
         engine = std::make_unique<QQmlEngine>();
         host = std::make_unique<QmlRootViewHost>(*engine);
+        // The app and its pages wait on the test's clock.
+        ChatAppAccountServices services;
+        services.clock = clock;
+        host->setAccountServices(std::move(services));
         host->showChatApp(std::make_shared<ClientList>(ClientList{sharedClient()}), {},
                           store.get());
         app = qobject_cast<ChatApp *>(host->controller());
@@ -212,6 +216,19 @@ protected:
         return quietLooks_ >= 2;
     }
     int quietLooks_ = 0;
+
+    // Waits for the condition while time passes for whatever sleeps on the clock.
+    bool settleOnClock(const std::function<bool()> &condition) {
+        return settle([&] {
+            if (condition()) {
+                return true;
+            }
+            if (clock->sleepers() > 0) {
+                clock->advance(std::chrono::milliseconds(100));
+            }
+            return false;
+        });
+    }
 
     // The failed-send sheet's "send again" choice once the sheet shows it laid out: until its
     // column has placed them, both choices lie on one another and a click lands on the other.
@@ -476,7 +493,7 @@ TEST_F(ChatPageViewTest, TappingADateChipOffersTheDayPickerAtThatDay) {
     ASSERT_TRUE(settle([&] { return picker->property("opened").toBool(); }));
     EXPECT_TRUE(controller->jumpToDateRunning());
     click(findShown(QStringLiteral("jump_to_date_cancel_button")), Qt::LeftButton);
-    EXPECT_TRUE(settle([&] { return !controller->jumpToDateRunning(); }));
+    EXPECT_TRUE(settleOnClock([&] { return !controller->jumpToDateRunning(); }));
     EXPECT_TRUE(settle([&] { return !picker->property("visible").toBool(); }));
 }
 
@@ -685,7 +702,7 @@ TEST_F(ChatPageViewTest, TheSearchsPersonButtonPicksWhoseMessagesAreSearched) {
     ASSERT_TRUE(picker);
     ASSERT_TRUE(settle([&] { return picker->property("opened").toBool(); }));
     click(findShown(QStringLiteral("jump_to_date_cancel_button")), Qt::LeftButton);
-    EXPECT_TRUE(settle([&] { return !controller->jumpToDateRunning(); }));
+    EXPECT_TRUE(settleOnClock([&] { return !controller->jumpToDateRunning(); }));
     EXPECT_TRUE(settle([&] { return !picker->property("visible").toBool(); }));
 }
 
@@ -1196,12 +1213,12 @@ TEST_F(ChatPageViewTest, DialogsStillUpWhenTheAppGoesEndTheirWaits) {
         openView();
         // The work waits on this until the test lets it go on. Both flags outlive a wait that
         // never ends.
-        auto release = std::make_shared<detail::CompletionSignal>();
+        auto release = std::make_shared<zv::detail::CompletionSignal>();
         auto workEnded = std::make_shared<bool>(false);
         auto waitEnded = std::make_shared<bool>(false);
         std::function<QCoro::Task<bool>()> work = [release, workEnded,
                                                    fails = c.fails]() -> QCoro::Task<bool> {
-            co_await qCoro(release.get(), &detail::CompletionSignal::completed);
+            co_await qCoro(release.get(), &zv::detail::CompletionSignal::completed);
             *workEnded = true;
             if (fails) {
                 throw UserTextException(QStringLiteral("It went wrong"));
