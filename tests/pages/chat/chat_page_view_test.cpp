@@ -121,10 +121,6 @@ protected:
         previousHandler = qInstallMessageHandler(captureViewMessage);
         engine = std::make_unique<QQmlEngine>();
         host = std::make_unique<QmlRootViewHost>(*engine);
-        // The app and its pages wait on the test's clock.
-        ChatAppAccountServices services;
-        services.clock = clock;
-        host->setAccountServices(std::move(services));
         host->showChatApp(std::make_shared<ClientList>(ClientList{sharedClient()}), {},
                           store.get());
         app = qobject_cast<ChatApp *>(host->controller());
