@@ -929,20 +929,43 @@ QCoro::Task<void> ChatAppInteractiveAuthHost::nextResume() {
     co_await qCoro(resumed.get(), &detail::CompletionSignal::completed);
 }
 
+ChatAppDialogHost::~ChatAppDialogHost() {
+    // Each ended wait resumes on a later turn of the event loop, without the host.
+    for (const std::weak_ptr<detail::CompletionSignal> &wait : std::exchange(loadingWaits_, {})) {
+        if (const std::shared_ptr<detail::CompletionSignal> ended = wait.lock()) {
+            emit ended->completed();
+        }
+    }
+    for (const QPointer<AlertDialog> &alert : std::exchange(alerts_, {})) {
+        if (alert && !alert->isClosed()) {
+            alert->dismiss();
+        }
+    }
+}
+
 QCoro::Task<void> ChatAppDialogHost::showLoadingDialog(LoadingDialog &dialog) {
-    bool closed = false;
-    QObject::connect(&dialog, &LoadingDialog::closeRequested, &dialog,
-                     [&closed] { closed = true; });
+    // Ends when the dialog closes, or when the app takes it away as it goes.
+    auto ended = std::make_shared<detail::CompletionSignal>();
+    auto closed = std::make_shared<bool>(false);
+    QObject::connect(&dialog, &LoadingDialog::closeRequested, ended.get(),
+                     [closed, signal = ended.get()] {
+                         *closed = true;
+                         emit signal->completed();
+                     });
+    std::erase_if(loadingWaits_, [](const auto &wait) { return wait.expired(); });
+    loadingWaits_.push_back(ended);
     // The progress of work that still runs: the back action must not close it.
     Subscription route = app_.modalRoutes().open(QStringLiteral("loading"), false, {});
     emit app_.loadingDialogShown(&dialog);
-    if (!closed) {
-        co_await qCoro(&dialog, &LoadingDialog::closeRequested);
+    if (!*closed) {
+        co_await qCoro(ended.get(), &detail::CompletionSignal::completed);
     }
 }
 
 QCoro::Task<void> ChatAppDialogHost::showAlertDialog(AlertDialog &dialog) {
     QPointer<AlertDialog> shown(&dialog);
+    std::erase_if(alerts_, [](const QPointer<AlertDialog> &alert) { return alert.isNull(); });
+    alerts_.push_back(shown);
     Subscription route = app_.modalRoutes().open(QStringLiteral("alert"), true, [shown] {
         if (shown) {
             shown->dismiss();

@@ -71,6 +71,7 @@ Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace zv {
 
@@ -161,17 +162,22 @@ struct ChatAppAccountServices {
     QString soundCopiesFolder;
 };
 
-// Shows the app's dialogs in the root view.
+// Shows the app's dialogs in the root view. The dialogs go with the app: a loading dialog
+// still shown then is taken away and an alert dismissed, so that whoever waits on one goes on.
 class ChatAppDialogHost : public DialogHost {
 public:
     explicit ChatAppDialogHost(ChatApp &app)
         : app_(app) {}
+    ~ChatAppDialogHost() override;
     bool isMounted() const override { return true; }
     QCoro::Task<void> showLoadingDialog(LoadingDialog &dialog) override;
     QCoro::Task<void> showAlertDialog(AlertDialog &dialog) override;
 
 private:
     ChatApp &app_;
+    // The waits of the loading dialogs shown, and the alerts shown.
+    std::vector<std::weak_ptr<detail::CompletionSignal>> loadingWaits_;
+    std::vector<QPointer<AlertDialog>> alerts_;
 };
 
 // Opens links from the root view: questions as the app's dialogs, refusals in its message bar.

@@ -21,7 +21,13 @@ namespace zv {
 // Where a page shows its dialogs.
 class DialogHost {
 public:
+    DialogHost() = default;
+    DialogHost(const DialogHost &) = delete;
+    DialogHost &operator=(const DialogHost &) = delete;
     virtual ~DialogHost() = default;
+    // Expires with the host: work that waits with the host in hand looks at it before it asks
+    // the host anything again.
+    std::weak_ptr<const void> presence() const { return presence_; }
     // Whether the page is still shown.
     virtual bool isMounted() const = 0;
     // Shows the dialog, which the barrier cannot dismiss, and completes when it has closed:
@@ -29,6 +35,9 @@ public:
     virtual QCoro::Task<void> showLoadingDialog(LoadingDialog &dialog) = 0;
     // Shows the dialog, which the barrier can dismiss, and completes when it has closed.
     virtual QCoro::Task<void> showAlertDialog(AlertDialog &dialog) = 0;
+
+private:
+    std::shared_ptr<const int> presence_ = std::make_shared<const int>(0);
 };
 
 // The information dialog: one button, "Close" unless named.
@@ -79,6 +88,8 @@ QCoro::Task<TaskResult<T>> runWithLoadingDialog(
     std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> futureWithProgress,
     std::optional<QString> title = std::nullopt,
     std::optional<ExceptionContext> context = std::nullopt) {
+    // The host may go (the window with it) while the task runs.
+    const std::weak_ptr<const void> hostPresent = host.presence();
     auto state = std::make_shared<detail::CapturedOutcome<T>>();
     auto dialog = std::make_shared<LoadingDialog>(std::move(title), context);
     std::weak_ptr<LoadingDialog> weakDialog = dialog;
@@ -105,7 +116,7 @@ QCoro::Task<TaskResult<T>> runWithLoadingDialog(
         co_return *state->result;
     }
 
-    if (!host.isMounted()) {
+    if (hostPresent.expired() || !host.isMounted()) {
         Logger::instance().error(QStringLiteral("Unable to show loading dialog!"),
                                  QStringLiteral("The view context is not mounted"));
         if (!state->result) {

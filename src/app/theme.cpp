@@ -130,6 +130,8 @@ QColor Theme::tint(const QColor &base, Tint strength) const {
         return withAlpha(base, 18);
     case TintMedium:
         break;
+    case TintSelection:
+        return withAlpha(base, 128);
     }
     return withAlpha(base, 24);
 }

@@ -195,6 +195,8 @@ class Theme : public QObject {
     // composer's reply or edit banner.
     Q_PROPERTY(int quoteBarWidth MEMBER quoteBarWidth_ CONSTANT)
     Q_PROPERTY(int radiusSmall MEMBER radiusSmall_ CONSTANT)
+    // The hover and tap highlight of a file message's row.
+    Q_PROPERTY(int radiusFileRow MEMBER radiusFileRow_ CONSTANT)
     // The corner of a quoted reply in the narrow light layout.
     Q_PROPERTY(int radiusQuoteCompact MEMBER radiusQuoteCompact_ CONSTANT)
     // The corner of the small picture of a pinned message.
@@ -234,8 +236,9 @@ class Theme : public QObject {
     Q_PROPERTY(QEasingCurve easingPage READ easingPage CONSTANT)
 
 public:
-    // How strongly a tint lays its colour over what is under it.
-    enum Tint { TintFaint, TintSoft, TintMedium };
+    // How strongly a tint lays its colour over what is under it; TintSelection is the highlight
+    // of selected text, the text's own colour at half strength.
+    enum Tint { TintFaint, TintSoft, TintMedium, TintSelection };
     Q_ENUM(Tint)
 
     explicit Theme(QObject *parent = nullptr);
@@ -399,6 +402,7 @@ private:
     int dialogPadding_ = 20;
     int quoteBarWidth_ = 3;
     int radiusSmall_ = 4;
+    int radiusFileRow_ = 9;
     int radiusQuoteCompact_ = 5;
     int radiusThumbnail_ = 6;
     int radiusMedium_ = 12;

@@ -293,7 +293,7 @@ QList<QQuickItem *> shownTexts(QQuickItem *item) {
     if (!item->isVisible()) {
         return texts;
     }
-    if (item->inherits("QQuickText")) {
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) {
         texts.append(item);
     }
     for (QQuickItem *child : item->childItems()) {
@@ -508,7 +508,8 @@ TEST_F(MessageViewsTest, ACaptionedPictureShowsItsBadgeInItsCaption) {
 
 // A captioned audio, file or video message shows its caption below the tile's row or picture,
 // and a tap on the caption's address opens it as the message's links do; one without a caption
-// shows none. A video's caption carries its time badge, as the picture no longer does.
+// shows none. A video's caption carries its time badge, as the picture no longer does. The
+// caption under an audio or file row is text the user can select and copy.
 TEST_F(MessageViewsTest, MediaCaptionsFollowBelowTheirTiles) {
     struct Case {
         const char *msgtype;
@@ -517,13 +518,14 @@ TEST_F(MessageViewsTest, MediaCaptionsFollowBelowTheirTiles) {
         const char *captionName;
         const char *aboveName;
         bool badgeInCaption;
+        bool selectable;
         QString captioned;
         QString bare;
     };
     Case cases[] = {
-        {"m.audio", "minutes.ogg", "audio_caption", "audio_play_button", false, {}, {}},
-        {"m.file", "minutes.pdf", "file_caption", "file_name", false, {}, {}},
-        {"m.video", "minutes.mp4", "video_caption", "video_tile_picture", true, {}, {}},
+        {"m.audio", "minutes.ogg", "audio_caption", "audio_play_button", false, true, {}, {}},
+        {"m.file", "minutes.pdf", "file_caption", "file_name", false, true, {}, {}},
+        {"m.video", "minutes.mp4", "video_caption", "video_tile_picture", true, false, {}, {}},
     };
     for (Case &c : cases) {
         c.captioned = homeserver.appendEvent(
@@ -590,6 +592,15 @@ TEST_F(MessageViewsTest, MediaCaptionsFollowBelowTheirTiles) {
             return captionText != nullptr;
         }));
         EXPECT_TRUE(captionText->property("text").toString().contains("the minutes, notes at"));
+        if (c.selectable) {
+            EXPECT_TRUE(captionText->property("selectByMouse").toBool());
+            EXPECT_TRUE(captionText->property("readOnly").toBool());
+            QMetaObject::invokeMethod(captionText, "selectAll");
+            EXPECT_TRUE(captionText->property("selectedText")
+                            .toString()
+                            .contains(QStringLiteral("the minutes, notes at https://example.com")))
+                << captionText->property("selectedText").toString().toStdString();
+        }
         const qreal aboveBottom = above->mapToItem(view, QPointF(0, above->height())).y();
         EXPECT_GE(caption->mapToItem(view, QPointF(0, 0)).y(), aboveBottom)
             << "the caption is below the tile";

@@ -120,13 +120,40 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
             emit self->errorReported(qtTrId("actionFailed"));
             co_return;
         }
-        // A message that cannot go says why in the message bar; the recorder deletes the file.
+        // The recording is read behind the loading dialog, which shows why when it cannot be;
+        // a message that cannot go says why in the message bar. The recorder deletes the file.
         std::exception_ptr failure;
-        try {
-            co_await sendVoiceMessage(current, std::move(path), durationMs, std::move(waveform),
-                                      std::move(fileName), replyTarget);
-        } catch (...) {
-            failure = std::current_exception();
+        QByteArray bytes;
+        if (DialogHost *dialogs = environment_.dialogs; dialogs && environment_.clock) {
+            const std::shared_ptr<Clock> clock = environment_.clock;
+            std::function<QCoro::Task<QByteArray>()> read = [path] {
+                return readVoiceRecording(path);
+            };
+            const TaskResult<QByteArray> result =
+                co_await runWithLoadingDialog<QByteArray>(*dialogs, *clock, std::move(read));
+            if (result.isError()) {
+                Logger::instance().warning(QStringLiteral("Unable to read the voice message"),
+                                           result.error());
+                co_return;
+            }
+            bytes = result.value().value_or(QByteArray());
+        } else {
+            try {
+                bytes = co_await readVoiceRecording(path);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (!self || (!failure && bytes.isEmpty())) {
+            co_return;
+        }
+        if (!failure) {
+            try {
+                co_await sendVoiceMessage(current, std::move(bytes), durationMs,
+                                          std::move(waveform), std::move(fileName), replyTarget);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
         if (failure) {
             Logger::instance().warning(QStringLiteral("Unable to send the voice message"),

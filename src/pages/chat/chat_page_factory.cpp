@@ -34,7 +34,9 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
     ChatPageEnvironment environment;
     environment.client = std::move(client);
     environment.store = app.settingsStore();
-    environment.clock = Clock::system();
+    // The page's waits (the loading dialog's, the typing notices', the hover timers') run on
+    // the app's clock, as the app's other pages' do.
+    environment.clock = app.clock();
     environment.dialogs = &app.dialogs();
     const QPointer<ClientsController> clients(app.clientsController());
     environment.startCall = [clients](const QString &callRoomId) {

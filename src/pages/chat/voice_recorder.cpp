@@ -45,9 +45,7 @@ QMimeType voiceMessageMimeType(const QString &fileName, const QByteArray &bytes)
 
 } // namespace
 
-QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qint64 durationMs,
-                                   QList<int> waveform, QString fileName,
-                                   std::optional<Event> inReplyTo) {
+QCoro::Task<QByteArray> readVoiceRecording(QString path) {
     auto read = [path] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -55,7 +53,12 @@ QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qin
         }
         return file.readAll();
     };
-    QByteArray bytes = co_await onThreadPool(std::move(read));
+    co_return co_await onThreadPool(std::move(read));
+}
+
+QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QByteArray bytes, qint64 durationMs,
+                                   QList<int> waveform, QString fileName,
+                                   std::optional<Event> inReplyTo) {
     const QMimeType type = voiceMessageMimeType(fileName, bytes);
     const QString mimeType = type.name();
     if (!type.preferredSuffix().isEmpty()) {

@@ -37,9 +37,13 @@ public:
     virtual double levelDbfs() = 0;
 };
 
-// Sends the recorded file as a voice message: an "m.audio" with its length, the voice mark and
-// the waveform, as a reply when given the message it answers.
-QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qint64 durationMs,
+// The recorded file's bytes, read on the pool; fails with "Recording failed!" when the file
+// cannot be read.
+QCoro::Task<QByteArray> readVoiceRecording(QString path);
+
+// Sends the recording as a voice message: an "m.audio" with its length, the voice mark and the
+// waveform, as a reply when given the message it answers.
+QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QByteArray bytes, qint64 durationMs,
                                    QList<int> waveform, QString fileName,
                                    std::optional<Event> inReplyTo = std::nullopt);
 

@@ -189,17 +189,17 @@ Item {
         }
     }
 
-    FormattedMessageView {
+    // Selectable, its addresses links of the message.
+    SelectableCaption {
         id: caption
         objectName: "audio_caption"
         visible: tile.audio.caption !== ""
         anchors.top: row.bottom
         anchors.topMargin: Theme.spacingCompact
         width: tile.width
-        maxWidth: tile.width
         display: tile.display
         eventId: tile.eventId
-        richText: tile.audio.captionText
-        linkColor: tile.linkColor
+        richText: tile.audio.caption !== "" ? tile.audio.captionText : ""
+        textColor: tile.textColor
     }
 }

@@ -19,22 +19,22 @@ Item {
     signal saveRequested()
 
     implicitWidth: Math.min(400, availableWidth)
-    implicitHeight: row.implicitHeight + 2 * Theme.spacingMedium
+    implicitHeight: row.implicitHeight + 2 * Theme.spacingLarge
                     + (caption.visible ? caption.implicitHeight + Theme.spacingSmall : 0)
 
     Rectangle {
         anchors.fill: area
-        radius: Theme.radiusSmall
+        radius: Theme.radiusFileRow
         color: area.containsMouse && !tile.file.unsent ? Theme.tint(tile.textColor, Theme.TintFaint)
                                                        : "transparent"
     }
 
     Row {
         id: row
-        x: Theme.spacingMedium
-        y: Theme.spacingMedium
-        width: tile.width - 2 * Theme.spacingMedium
-        spacing: Theme.spacingMedium
+        x: Theme.spacingLarge
+        y: Theme.spacingLarge
+        width: tile.width - 2 * Theme.spacingLarge
+        spacing: Theme.spacingLarge
 
         Rectangle {
             width: Theme.controlSize
@@ -72,7 +72,7 @@ Item {
                 width: parent.width
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: Theme.textTiny
+                font.pixelSize: Theme.textBadge
                 color: tile.textColor
                 textFormat: Text.PlainText
                 text: tile.file.details
@@ -83,23 +83,25 @@ Item {
     MouseArea {
         id: area
         width: parent.width
-        height: row.implicitHeight + 2 * Theme.spacingMedium
+        height: row.implicitHeight + 2 * Theme.spacingLarge
         hoverEnabled: true
         cursorShape: tile.file.unsent ? Qt.ArrowCursor : Qt.PointingHandCursor
         onClicked: if (!tile.file.unsent) tile.saveRequested()
     }
 
-    // Below the row, its addresses links of the message.
-    FormattedMessageView {
+    // Below the row: selectable, its addresses links of the message.
+    SelectableCaption {
         id: caption
         objectName: "file_caption"
         visible: tile.file.caption !== ""
-        y: row.implicitHeight + 2 * Theme.spacingMedium + Theme.spacingSmall
+        y: row.implicitHeight + 2 * Theme.spacingLarge + Theme.spacingSmall
         width: tile.width
-        maxWidth: tile.width
         display: tile.display
         eventId: tile.eventId
-        richText: tile.file.captionText
-        linkColor: tile.linkColor
+        richText: tile.file.caption !== "" ? tile.file.captionText : ""
+        textColor: tile.textColor
+        fontSize: Theme.textTitle
+        horizontalPadding: Theme.spacingLarge
+        verticalPadding: Theme.spacingSmall
     }
 }

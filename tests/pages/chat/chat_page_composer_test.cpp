@@ -5,8 +5,10 @@
 #include "pages/chat/scripted_voice_recorder.h"
 #include "room/room.h"
 #include "support/held_dialog_host.h"
+#include "support/open_dialog_host.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -477,6 +479,66 @@ TEST_F(ChatPageComposerTest, VoiceRecordingAlertsAreDialogsWithClose) {
         dialogs.open->accept();
         ASSERT_TRUE(settle([&] { return dialogs.open == nullptr; }));
         EXPECT_EQ(sentContents().size(), before) << "nothing is sent";
+        page->close();
+        page.reset();
+    }
+}
+
+// The recording is read behind the loading dialog: a good one is sent, and one that cannot be
+// read shows why in that dialog, not in the message bar, and sends nothing.
+TEST_F(ChatPageComposerTest, AVoiceRecordingIsReadBehindTheLoadingDialog) {
+    buildRoom();
+    struct Case {
+        const char *name;
+        bool unreadable;
+    };
+    for (const Case &c : {Case{"readable", false}, Case{"unreadable", true}}) {
+        SCOPED_TRACE(c.name);
+        OpenDialogHost dialogs;
+        ScriptedVoiceRecorder::Script script;
+        script.unreadable = c.unreadable;
+        voiceRecorders = [script] { return std::make_unique<ScriptedVoiceRecorder>(script); };
+        ChatPageEnvironment environment = pageEnvironment();
+        environment.dialogs = &dialogs;
+        page = std::make_unique<ChatPageController>(environment, roomId, QString());
+        await(page->waitUntilLoaded());
+        QStringList reported;
+        QObject::connect(page.get(), &ChatPageController::errorReported, page.get(),
+                         [&](const QString &text) { reported.append(text); });
+        const qsizetype before = sentContents().size();
+        VoiceRecorder *voice = page->voiceRecorder();
+        voice->setTicking(false);
+        voice->start();
+        ASSERT_TRUE(voice->active());
+        for (int i = 0; i < 10; ++i) {
+            voice->tick();
+        }
+        auto finished = std::make_shared<bool>(false);
+        runDetached(
+            [](QPointer<VoiceRecorder> voice, std::shared_ptr<bool> finished) -> QCoro::Task<void> {
+                co_await voice->finish();
+                *finished = true;
+            }(voice, finished));
+        // The read's wait for its dialog runs on the page's clock.
+        ASSERT_TRUE(eventually([&] { return *finished; }));
+        if (c.unreadable) {
+            ASSERT_EQ(dialogs.loadingErrors.size(), 1);
+            EXPECT_TRUE(dialogs.loadingErrors.first().contains(QStringLiteral("Recording failed!")))
+                << dialogs.loadingErrors.first().toStdString();
+            settleBriefly();
+            EXPECT_EQ(sentContents().size(), before) << "nothing is sent";
+        } else {
+            ASSERT_TRUE(settle([&] { return sentContents().size() == before + 1; }));
+            EXPECT_EQ(sentContents().last().value(QStringLiteral("msgtype")).toString(),
+                      QStringLiteral("m.audio"));
+            EXPECT_TRUE(dialogs.loadingErrors.isEmpty() ||
+                        dialogs.loadingErrors == QStringList{QString()})
+                << "no failure shows";
+        }
+        EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+        for (const QString &folder : *script.folders) {
+            QDir(folder).removeRecursively();
+        }
         page->close();
         page.reset();
     }

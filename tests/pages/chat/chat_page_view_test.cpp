@@ -5,6 +5,7 @@
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
+#include "app/run_with_loading_dialog.h"
 #include "app/theme.h"
 #include "message_view/map_view_state.h"
 #include "message_view/media_viewer_state.h"
@@ -27,6 +28,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 #include <QtGui/qtestsupport_gui.h>
+#include <qcorosignal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +212,19 @@ protected:
         return quietLooks_ >= 2;
     }
     int quietLooks_ = 0;
+
+    // Waits for the condition while time passes for whatever sleeps on the clock.
+    bool settleOnClock(const std::function<bool()> &condition) {
+        return settle([&] {
+            if (condition()) {
+                return true;
+            }
+            if (clock->sleepers() > 0) {
+                clock->advance(std::chrono::milliseconds(100));
+            }
+            return false;
+        });
+    }
 
     // The failed-send sheet's "send again" choice once the sheet shows it laid out: until its
     // column has placed them, both choices lie on one another and a click lands on the other.
@@ -474,7 +489,7 @@ TEST_F(ChatPageViewTest, TappingADateChipOffersTheDayPickerAtThatDay) {
     ASSERT_TRUE(settle([&] { return picker->property("opened").toBool(); }));
     EXPECT_TRUE(controller->jumpToDateRunning());
     click(findShown(QStringLiteral("jump_to_date_cancel_button")), Qt::LeftButton);
-    EXPECT_TRUE(settle([&] { return !controller->jumpToDateRunning(); }));
+    EXPECT_TRUE(settleOnClock([&] { return !controller->jumpToDateRunning(); }));
     EXPECT_TRUE(settle([&] { return !picker->property("visible").toBool(); }));
 }
 
@@ -683,7 +698,7 @@ TEST_F(ChatPageViewTest, TheSearchsPersonButtonPicksWhoseMessagesAreSearched) {
     ASSERT_TRUE(picker);
     ASSERT_TRUE(settle([&] { return picker->property("opened").toBool(); }));
     click(findShown(QStringLiteral("jump_to_date_cancel_button")), Qt::LeftButton);
-    EXPECT_TRUE(settle([&] { return !controller->jumpToDateRunning(); }));
+    EXPECT_TRUE(settleOnClock([&] { return !controller->jumpToDateRunning(); }));
     EXPECT_TRUE(settle([&] { return !picker->property("visible").toBool(); }));
 }
 
@@ -1120,9 +1135,7 @@ TEST_F(ChatPageViewTest, ThePollEntryOpensTheStartPollSheetWhichSendsThePoll) {
     EXPECT_TRUE(settle(sent));
 }
 
-// Off for now: under LeakSanitizer a vote's action under the loading dialog is still waiting
-// when the test ends (its frame leaks), which this stop's changes made happen nearly every run.
-TEST_F(ChatPageViewTest, DISABLED_TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVote) {
+TEST_F(ChatPageViewTest, TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVote) {
     homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
     homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
     const PollStartContent start{
@@ -1174,6 +1187,89 @@ TEST_F(ChatPageViewTest, DISABLED_TappingAnAnswerOfAPollVotesAndATapOnAnotherCha
     EXPECT_TRUE(settle([&] { return findShown(QStringLiteral("poll_voter")) != nullptr; }))
         << "the tile follows the votes";
     EXPECT_TRUE(settle([&] { return findShown(QStringLiteral("poll_question_rich")) != nullptr; }));
+}
+
+// The app's dialogs go with it: whoever waits on one when the app goes goes on, whether its
+// work still runs (under the dialog, or before the dialog came up), failed and shows why, or
+// it waits on a question.
+TEST_F(ChatPageViewTest, DialogsStillUpWhenTheAppGoesEndTheirWaits) {
+    struct Case {
+        const char *name;
+        // The work fails once it is under its dialog.
+        bool fails;
+        // The app goes before the dialog is up.
+        bool beforeDialog;
+        bool question;
+    };
+    seedRoom();
+    for (const Case &c :
+         {Case{"running", false, false, false}, Case{"failed", true, false, false},
+          Case{"before its dialog", false, true, false}, Case{"question", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        openView();
+        // The work waits on this until the test lets it go on. Both flags outlive a wait that
+        // never ends.
+        auto release = std::make_shared<zv::detail::CompletionSignal>();
+        auto workEnded = std::make_shared<bool>(false);
+        auto waitEnded = std::make_shared<bool>(false);
+        std::function<QCoro::Task<bool>()> work = [release, workEnded,
+                                                   fails = c.fails]() -> QCoro::Task<bool> {
+            co_await qCoro(release.get(), &zv::detail::CompletionSignal::completed);
+            *workEnded = true;
+            if (fails) {
+                throw UserTextException(QStringLiteral("It went wrong"));
+            }
+            co_return true;
+        };
+        if (c.question) {
+            AlertDialog::Options options;
+            options.title = QStringLiteral("Sure?");
+            runDetached([](DialogHost &host, AlertDialog::Options options,
+                           std::shared_ptr<bool> ended) -> QCoro::Task<void> {
+                const std::optional<OkCancelResult> answer =
+                    co_await showOkCancelAlertDialog(host, std::move(options));
+                EXPECT_FALSE(answer.has_value()) << "taken away, not answered";
+                *ended = true;
+            }(app->dialogs(), options, waitEnded));
+            *workEnded = true;
+        } else {
+            runDetached([](DialogHost &host, Clock &clock, std::function<QCoro::Task<bool>()> work,
+                           std::shared_ptr<bool> ended) -> QCoro::Task<void> {
+                co_await runWithLoadingDialog<bool>(host, clock, std::move(work));
+                *ended = true;
+            }(app->dialogs(), *clock, work, waitEnded));
+        }
+        if (!c.beforeDialog) {
+            ASSERT_TRUE(settle([&] {
+                if (clock->sleepers() > 0) {
+                    clock->advance(std::chrono::milliseconds(100));
+                }
+                return app->modalRoutes().count() == 1;
+            }));
+        }
+        if (c.fails) {
+            emit release->completed();
+            ASSERT_TRUE(settle([&] { return *workEnded; }));
+            ASSERT_TRUE(settle([&] {
+                QQuickItem *close = findShown(QStringLiteral("app_loading_dialog_close_button"));
+                return close && close->isVisible();
+            })) << "the dialog shows why";
+        }
+        closeView();
+        if (c.beforeDialog) {
+            // Its wait for the dialog is over only after the app has gone.
+            ASSERT_TRUE(settle([&] {
+                if (clock->sleepers() > 0) {
+                    clock->advance(std::chrono::milliseconds(100));
+                }
+                return clock->sleepers() == 0;
+            }));
+        }
+        if (!*workEnded) {
+            emit release->completed();
+        }
+        EXPECT_TRUE(settle([&] { return *waitEnded && *workEnded; }));
+    }
 }
 
 TEST_F(ChatPageViewTest, TheMousePassingOverTheEmojiButtonOnlyArmsItsOpenTimer) {

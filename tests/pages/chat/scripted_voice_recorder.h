@@ -2,9 +2,12 @@
 
 #include "pages/chat/voice_recorder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QStringList>
+
+#include <memory>
 
 namespace zv {
 
@@ -18,6 +21,10 @@ public:
         bool permission = true;
         // Levels in turn, in place of -20 dBFS throughout.
         QList<double> dbfs;
+        // Stopping leaves a folder (holding one file) where the recording should be, which
+        // cannot be read as a file; its path is added to `folders` for the test to remove.
+        bool unreadable = false;
+        std::shared_ptr<QStringList> folders = std::make_shared<QStringList>();
     };
     explicit ScriptedVoiceRecorder(Script script)
         : script_(std::move(script)) {}
@@ -28,6 +35,15 @@ public:
     void pause() override {}
     void resume() override {}
     QCoro::Task<QString> stop() override {
+        if (script_.unreadable) {
+            QDir().mkpath(path_);
+            QFile inside(QDir(path_).filePath(QStringLiteral("part")));
+            if (inside.open(QIODevice::WriteOnly)) {
+                inside.write(QByteArray(script_.bytes, '\0'));
+            }
+            script_.folders->append(path_);
+            co_return path_;
+        }
         QFile file(path_);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(QByteArray(script_.bytes, '\0'));

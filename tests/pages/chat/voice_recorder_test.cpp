@@ -28,7 +28,8 @@ protected:
             [this] { return std::make_unique<ScriptedVoiceRecorder>(script); },
             [this](QString path, qint64 durationMs, QList<int> waveform,
                    QString fileName) -> QCoro::Task<void> {
-                co_await sendVoiceMessage(room, path, durationMs, waveform, fileName);
+                QByteArray bytes = co_await readVoiceRecording(path);
+                co_await sendVoiceMessage(room, std::move(bytes), durationMs, waveform, fileName);
             },
             temp.path());
         made->setTicking(false);
