@@ -354,6 +354,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/AppLockScreen", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             // The call overlay without a call, the call page and the incoming-call sheet.
             {"CallOverlay", {{"state", QVariant::fromValue<QObject *>(&callOverlay)}}},
+            {"components/ElevationShadow", {{"elevation", 4}, {"surfaceRadius", 18}}},
             {"pages/CallPage", {{"roomId", "!room:localhost"}, {"callRequestCounter", 1}}},
             {"IncomingCallSheet", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ContactsPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},

@@ -87,7 +87,8 @@ QCoro::Task<void> GroupDetailsController::muteOrUnmuteTask() {
         co_return;
     }
     const Ticket ticket = this->ticket();
-    co_await runGroupUpdate(*dialogs_, *clock_, [current]() { return unmuteRoom(*current); });
+    const std::function<QCoro::Task<void>()> unmute = [current]() { return unmuteRoom(*current); };
+    co_await runGroupUpdate(*dialogs_, *clock_, unmute);
     if (ticket) {
         refreshHeader();
     }
@@ -108,8 +109,10 @@ QCoro::Task<bool> GroupDetailsController::muteChosenTask(int duration) {
     const Ticket ticket = this->ticket();
     const std::optional<std::chrono::milliseconds> length =
         muteDurationLength(MuteDuration::Value(duration));
-    const bool done = co_await runGroupUpdate(
-        *dialogs_, *clock_, [current, length]() { return muteRoomFor(*current, length); });
+    const std::function<QCoro::Task<void>()> mute = [current, length]() {
+        return muteRoomFor(*current, length);
+    };
+    const bool done = co_await runGroupUpdate(*dialogs_, *clock_, mute);
     if (ticket) {
         refreshHeader();
     }

@@ -122,7 +122,7 @@ Item {
             width: detailsColumn.dividerWidth
             color: Theme.divider
         }
-        Loader {
+        BoundLoader {
             anchors.fill: parent
             anchors.leftMargin: detailsColumn.dividerWidth
             active: detailsColumn.shown
