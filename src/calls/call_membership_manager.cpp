@@ -56,70 +56,6 @@ QCoro::Task<void> CallMembershipManager::start() {
     }
 }
 
-QCoro::Task<void>
-CallMembershipManager::startReplacing(std::shared_ptr<CallMembershipManager> earlier) {
-    const auto self = shared_from_this();
-    if (earlier && earlier.get() != this) {
-        co_await earlier->handOver();
-    }
-    std::exception_ptr failure;
-    try {
-        co_await start();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Scheduling this one's leave has cancelled the earlier one's with the other stale ones.
-    // Without a leave of its own, the earlier one's would still be sent, emptying the
-    // membership this manager keeps.
-    if (earlier && earlier->replaced_ && earlier->delayId_ && !delayId_) {
-        const QString id = *std::exchange(earlier->delayId_, std::nullopt);
-        co_await earlier->cancelDelayedLeave(id);
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
-
-QCoro::Task<void> CallMembershipManager::handOver() {
-    const auto self = shared_from_this();
-    if (const std::shared_ptr<SharedOperation> leaving = leaveTask_) {
-        // Left already: nothing of it stands to be replaced.
-        try {
-            co_await leaving->wait();
-        } catch (const std::exception &) {
-        }
-        co_return;
-    }
-    stopped_ = true;
-    replaced_ = true;
-    keepAliveTimer_.reset();
-    const QList<std::shared_ptr<SharedOperation>> running{runningKeepAlive_, pendingSchedule_};
-    for (const std::shared_ptr<SharedOperation> &step : running) {
-        if (!step) {
-            continue;
-        }
-        try {
-            co_await withTimeout(step->wait(), *clock_, stepTimeout, stepTimeoutText());
-        } catch (const std::exception &) {
-        }
-    }
-}
-
-QCoro::Task<void> CallMembershipManager::cancelDelayedLeave(QString delayId) {
-    const auto self = shared_from_this();
-    try {
-        co_await withTimeout(operations_.update(std::move(delayId), DelayedEventAction::cancel),
-                             *clock_, stepTimeout, stepTimeoutText());
-    } catch (const MatrixException &e) {
-        if (!isNotFound(e)) {
-            Logger::instance().warning(QStringLiteral("Unable to cancel the earlier call leave"),
-                                       e);
-        }
-    } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Unable to cancel the earlier call leave"), e);
-    }
-}
-
 void CallMembershipManager::armTimer() {
     const std::weak_ptr<CallMembershipManager> weak = weak_from_this();
     keepAliveTimer_ = clock_->callAfter(keepAlivePeriod, [weak] {
@@ -183,7 +119,7 @@ QCoro::Task<void> CallMembershipManager::keepAliveStep() {
 QCoro::Task<void> CallMembershipManager::publishChecked(std::chrono::milliseconds expiry) {
     const auto self = shared_from_this();
     co_await operations_.publish(expiry);
-    if (stopped_ && !replaced_) {
+    if (stopped_) {
         // Written after the stop: take it back.
         try {
             co_await leaveNow();
@@ -248,14 +184,7 @@ QCoro::Task<void> CallMembershipManager::runSchedule() {
         if (!delayId_) {
             delayId_ = id;
         }
-        if (replaced_) {
-            // Came after the hand-over: the successor holds a leave of its own.
-            scheduledId_.reset();
-            if (delayId_ == id) {
-                delayId_.reset();
-            }
-            co_await cancelDelayedLeave(id);
-        } else if (stopped_) {
+        if (stopped_) {
             try {
                 co_await leaveNow();
             } catch (const std::exception &) {
@@ -274,9 +203,6 @@ QCoro::Task<void> CallMembershipManager::leave() {
     const auto self = shared_from_this();
     stopped_ = true;
     keepAliveTimer_.reset();
-    if (replaced_) {
-        co_return;
-    }
     if (!leaveTask_) {
         leaveTask_ = SharedOperation::start(runLeave());
     }

@@ -52,17 +52,10 @@ public:
     // The first keep-alive (its failure goes to the caller, and no timer starts), then one
     // every 30 s whose failures are ignored.
     QCoro::Task<void> start();
-    // As start, for a new join whose membership takes the place of the earlier manager's
-    // under the same state key. The earlier one stops writing and takes nothing back, so the
-    // membership never goes while the new one is written; its delayed leave is cancelled once
-    // this one's is held, so that it never empties the membership this manager keeps.
-    QCoro::Task<void> startReplacing(std::shared_ptr<CallMembershipManager> earlier);
-    // Stops the manager; every caller gets the one leave. A manager replaced by another
-    // leaves nothing: the membership is its successor's.
+    // Stops the manager; every caller gets the one leave.
     QCoro::Task<void> leave();
 
     bool stopped() const { return stopped_; }
-    bool replaced() const { return replaced_; }
     const std::optional<QString> &delayId() const { return delayId_; }
     // Keep-alive steps that have ended, with or without success.
     int finishedKeepAlives() const { return finishedKeepAlives_; }
@@ -83,9 +76,6 @@ private:
     QCoro::Task<void> runSchedule();
     QCoro::Task<void> runLeave();
     QCoro::Task<void> leaveNow();
-    // Stops for a successor: waits (at most 8 s) for a keep-alive on its way.
-    QCoro::Task<void> handOver();
-    QCoro::Task<void> cancelDelayedLeave(QString delayId);
     void armTimer();
 
     CallMembershipOperations operations_;
@@ -98,7 +88,6 @@ private:
     std::shared_ptr<SharedOperation> runningKeepAlive_;
     std::shared_ptr<SharedOperation> leaveTask_;
     bool stopped_ = false;
-    bool replaced_ = false;
     int finishedKeepAlives_ = 0;
 };
 

@@ -2,7 +2,6 @@
 #include "client/client.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
-#include "support/gate.h"
 
 #include <QJsonDocument>
 
@@ -17,17 +16,6 @@ using namespace std::chrono_literals;
 const QString delayedPath =
     QStringLiteral("/_matrix/client/unstable/org.matrix.msc4140/delayed_events");
 const QString ownKey = QStringLiteral("_@alice:localhost_DEV_m.call");
-
-// A publication that first waits at the gate, when there is one.
-QCoro::Task<void>
-heldPublication(std::shared_ptr<Gate> gate,
-                std::function<QCoro::Task<void>(std::chrono::milliseconds)> publish,
-                std::chrono::milliseconds expiry) {
-    if (gate) {
-        co_await gate->wait();
-    }
-    co_await publish(expiry);
-}
 
 // Alice (device DEV) in "Plans" with Bob, on a clock the test moves; the server records what
 // the manager writes.
@@ -103,18 +91,6 @@ protected:
             .value_or(QJsonObject())
             .value("content")
             .toObject();
-    }
-
-    // Every content the server has held under the own state key, oldest first.
-    QList<QJsonObject> ownHistory() const {
-        QList<QJsonObject> found;
-        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
-            if (event.value("type") == "org.matrix.msc3401.call.member" &&
-                event.value("state_key") == ownKey) {
-                found.append(event.value("content").toObject());
-            }
-        }
-        return found;
     }
 
     std::shared_ptr<CallMembershipManager> manager;
@@ -241,114 +217,6 @@ TEST_F(CallMembershipManagerTest, AStopWhileTheFirstPublicationIsUnderWayTakesIt
     homeserver.server().clearRequests();
     clock->advance(60s);
     EXPECT_TRUE(calls().isEmpty());
-}
-
-// A new join's manager writes over the earlier one's membership: neither the empty content
-// nor the earlier delayed leave ever reaches the room, and the earlier manager writes no more.
-TEST_F(CallMembershipManagerTest, AReplacingManagerWritesOverTheMembershipAndNeverEmptiesIt) {
-    const QString member = "PUT member/" + ownKey;
-    struct Case {
-        const char *name;
-        bool delayedEvents;
-        bool listingFails;
-        QStringList expected;
-        qsizetype delayedLeft;
-    };
-    const QList<Case> cases{
-        {"with delayed events",
-         true,
-         false,
-         {"GET delayed", "POST delayed/{earlier} {\"action\":\"cancel\"}",
-          member + " delay=120000 {}", member + " expires=14400000"},
-         1},
-        {"the stale leaves cannot be listed: the earlier leave is cancelled by its id",
-         true,
-         true,
-         {"GET delayed", "GET delayed/scheduled", member + " expires=120000",
-          "POST delayed/{earlier} {\"action\":\"cancel\"}"},
-         0},
-        {"without delayed events",
-         false,
-         false,
-         {"GET delayed", "GET delayed/scheduled", member + " expires=120000"},
-         0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        homeserver.setDelayedEventsServed(c.delayedEvents);
-        std::shared_ptr<CallMembershipManager> earlier = makeManager();
-        await(earlier->start());
-        ASSERT_FALSE(ownState().isEmpty());
-        const qsizetype writtenBefore = ownHistory().size();
-        homeserver.server().clearRequests();
-        if (c.listingFails) {
-            homeserver.server().enqueue("GET", delayedPath,
-                                        ScriptedResponse::matrixError(500, "M_UNKNOWN", "Busy"));
-            homeserver.server().enqueue("GET", delayedPath + "/scheduled",
-                                        ScriptedResponse::matrixError(500, "M_UNKNOWN", "Busy"));
-        }
-        const QString earlierId = earlier->delayId().value_or("none");
-        makeManager();
-        await(manager->startReplacing(earlier));
-        QStringList expected = c.expected;
-        expected.replaceInStrings("{earlier}", earlierId);
-        EXPECT_EQ(calls(), expected);
-        EXPECT_TRUE(earlier->stopped());
-        EXPECT_EQ(homeserver.delayedEvents().size(), c.delayedLeft);
-
-        // Leaving the earlier one, and its timer's ticks, write nothing; the new one goes on.
-        homeserver.server().clearRequests();
-        await(earlier->leave());
-        EXPECT_TRUE(calls().isEmpty());
-        tick();
-        for (const QString &call : calls()) {
-            EXPECT_FALSE(call.contains(earlierId + " ")) << call.toStdString();
-        }
-        const QList<QJsonObject> written = ownHistory().mid(writtenBefore);
-        ASSERT_FALSE(written.isEmpty());
-        for (const QJsonObject &content : written) {
-            EXPECT_FALSE(content.isEmpty()) << "the membership was emptied";
-        }
-        await(manager->leave());
-        EXPECT_TRUE(ownState().isEmpty());
-        homeserver.server().clearRequests();
-    }
-}
-
-// A keep-alive of the earlier manager that is still on its way when the new one takes over
-// lands before the new membership and is not taken back.
-TEST_F(CallMembershipManagerTest, AnEarlierPublicationOnItsWayIsNotTakenBackByTheHandOver) {
-    const QList<LiveKitFocus> foci{
-        LiveKitFocus{"livekit", "https://rtc.localhost/livekit/jwt", roomId}};
-    CallMembershipOperations operations =
-        callMembershipOperations(*client, roomId, foci, "session-1", CallIntent::voice);
-    // The earlier manager's second publication waits at the gate.
-    auto gate = std::make_shared<Gate>();
-    auto publications = std::make_shared<int>(0);
-    operations.publish = [gate, publications,
-                          publish = operations.publish](std::chrono::milliseconds expiry) {
-        return heldPublication(++*publications > 1 ? gate : nullptr, publish, expiry);
-    };
-    std::shared_ptr<CallMembershipManager> earlier =
-        CallMembershipManager::create(std::move(operations), clock);
-    await(earlier->start());
-    clock->advance(3h);
-    ASSERT_TRUE(processEventsUntil([&] { return *publications == 2; }));
-    homeserver.server().clearRequests();
-    makeManager();
-    auto replacing = manager->startReplacing(earlier);
-    ASSERT_TRUE(processEventsUntil([&] { return earlier->stopped(); }));
-    EXPECT_TRUE(calls().isEmpty()) << "the new one waits for the earlier write";
-    gate->open();
-    await(std::move(replacing));
-    const QString member = "PUT member/" + ownKey;
-    EXPECT_EQ(calls(), (QStringList{member + " expires=14400000", "GET delayed",
-                                    "POST delayed/syd_1 {\"action\":\"cancel\"}",
-                                    member + " delay=120000 {}", member + " expires=14400000"}));
-    for (const QJsonObject &content : ownHistory()) {
-        EXPECT_FALSE(content.isEmpty()) << "the membership was emptied";
-    }
-    EXPECT_EQ(homeserver.delayedEvents().size(), 1);
 }
 
 TEST_F(CallMembershipManagerTest, StaleLeavesArePagedUntilAnEmptyNextBatch) {
