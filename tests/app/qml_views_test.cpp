@@ -355,6 +355,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             // The call overlay without a call, the call page and the incoming-call sheet.
             {"CallOverlay", {{"state", QVariant::fromValue<QObject *>(&callOverlay)}}},
             {"components/ElevationShadow", {{"elevation", 4}, {"surfaceRadius", 18}}},
+            {"pages/RingModeChooser", {{"title", "Call"}, {"everyoneDetail", "Ring 2 people"}}},
             {"pages/CallPage", {{"roomId", "!room:localhost"}, {"callRequestCounter", 1}}},
             {"IncomingCallSheet", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ContactsPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
