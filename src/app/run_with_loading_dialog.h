@@ -64,6 +64,9 @@ struct CapturedOutcome {
     bool closedWithValue = false;
     // Called once the outcome is captured.
     std::function<void()> onSettled = [] {};
+    // The callable the task came from, kept while the task runs: a coroutine lambda's frame
+    // refers to its captures, and the task may outlive the wait that started it.
+    std::shared_ptr<const void> source;
     CompletionSignal settled;
 };
 
@@ -98,7 +101,11 @@ QCoro::Task<TaskResult<T>> runWithLoadingDialog(
             d->setProgress(p);
         }
     };
-    QCoro::Task<T> task = futureWithProgress(std::move(onProgress));
+    auto source =
+        std::make_shared<std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)>>(
+            std::move(futureWithProgress));
+    QCoro::Task<T> task = (*source)(std::move(onProgress));
+    state->source = source;
     detail::captureOutcome<T>(std::move(task), state);
 
     for (int i = 0; i < 3; ++i) {
