@@ -58,6 +58,18 @@ public:
 };
 
 namespace detail {
+// Counts the runs of runWithLoadingDialog from their start to their end.
+struct LoadingDialogRun {
+    LoadingDialogRun() { ++count(); }
+    ~LoadingDialogRun() { --count(); }
+    LoadingDialogRun(const LoadingDialogRun &) = delete;
+    LoadingDialogRun &operator=(const LoadingDialogRun &) = delete;
+    static int &count() {
+        static int runs = 0;
+        return runs;
+    }
+};
+
 template <typename T>
 struct CapturedOutcome {
     std::optional<TaskResult<T>> result;
@@ -83,6 +95,11 @@ QCoro::Task<void> captureOutcome(QCoro::Task<T> task, std::shared_ptr<CapturedOu
 }
 } // namespace detail
 
+// How many actions under a loading dialog have not ended yet, shown or not (UI thread only).
+inline int runningLoadingDialogActions() {
+    return detail::LoadingDialogRun::count();
+}
+
 // Runs the task and hands back its outcome; a task that is done with a value within about
 // 300 ms shows nothing, anything slower (or failed) shows the progress dialog. Never throws.
 template <typename T>
@@ -91,6 +108,7 @@ QCoro::Task<TaskResult<T>> runWithLoadingDialog(
     std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> futureWithProgress,
     std::optional<QString> title = std::nullopt,
     std::optional<ExceptionContext> context = std::nullopt) {
+    const detail::LoadingDialogRun running;
     // The host may go (the window with it) while the task runs.
     const std::weak_ptr<const void> hostPresent = host.presence();
     auto state = std::make_shared<detail::CapturedOutcome<T>>();

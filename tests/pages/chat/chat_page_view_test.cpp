@@ -192,12 +192,11 @@ protected:
         return findShown(pageItem->window()->contentItem(), name);
     }
 
-    // An action under the loading dialog, which waits on the page's clock before it shows,
-    // is over once nothing waits on the clock and a dialog that came up has gone and given
-    // up its route (not only hidden). Time passes while something waits.
-    // A sleeper the advance woke resumes only when the event loop runs again, so the state
-    // must also hold at the next look: by then a woken action has slept again or shown its
-    // dialog.
+    // An action under the loading dialog is over once no run of it is left (it waits a while
+    // before its dialog shows, and a test that ends then leaves it suspended), and a dialog
+    // that came up has gone and given up its route (not only hidden). Time passes for what
+    // waits on the test's clock. A sleeper the advance woke resumes only when the event loop
+    // runs again, so the state must also hold at the next look.
     bool loadingDialogActionsEnded() {
         if (clock->sleepers() > 0) {
             clock->advance(std::chrono::milliseconds(100));
@@ -206,8 +205,8 @@ protected:
         }
         QObject *loading =
             host->rootObject()->findChild<QObject *>(QStringLiteral("app_loading_dialog"));
-        const bool quiet =
-            app->modalRoutes().count() == 0 && !(loading && loading->property("visible").toBool());
+        const bool quiet = runningLoadingDialogActions() == 0 && app->modalRoutes().count() == 0 &&
+                           !(loading && loading->property("visible").toBool());
         quietLooks_ = quiet ? quietLooks_ + 1 : 0;
         return quietLooks_ >= 2;
     }
