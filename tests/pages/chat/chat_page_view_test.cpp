@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -211,6 +212,28 @@ protected:
         return quietLooks_ >= 2;
     }
     int quietLooks_ = 0;
+
+    // The responses the page's timeline holds for the poll, in their order, to tell why a
+    // vote does not show.
+    std::string heldPollResponses(const QString &pollId) {
+        std::string held;
+        const std::shared_ptr<Timeline> timeline = controller->messageDisplay()->timeline();
+        if (!timeline) {
+            return "no timeline";
+        }
+        for (const Event &event :
+             timeline->relations.value(pollId).value(QStringLiteral("m.reference"))) {
+            const QString line =
+                QStringList{
+                    event.eventId, event.type,
+                    QString::number(event.originServerTs.toMSecsSinceEpoch()),
+                    QString::number(int(event.status)),
+                    QString::fromUtf8(QJsonDocument(event.content).toJson(QJsonDocument::Compact))}
+                    .join(QLatin1Char(' '));
+            held += line.toStdString() + "\n";
+        }
+        return held;
+    }
 
     // Waits for the condition while time passes for whatever sleeps on the clock.
     bool settleOnClock(const std::function<bool()> &condition) {
@@ -1178,7 +1201,7 @@ TEST_F(ChatPageViewTest, TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVo
             const PollTileState poll = controller->messageDisplay()->pollTile(pollId);
             return !poll.answers.isEmpty() &&
                    poll.answers[answer == QLatin1String("a") ? 0 : 1].chosen;
-        }));
+        })) << heldPollResponses(pollId);
         // The vote ran under the loading dialog.
         ASSERT_TRUE(settle([&] { return loadingDialogActionsEnded(); }));
     }
