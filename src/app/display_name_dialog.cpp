@@ -73,13 +73,13 @@ QCoro::Task<void> promptDisplayNameAfterSignIn(DisplayNameDialogHost &host,
         co_return;
     }
     const std::weak_ptr<Client> weak = client;
-    DisplayNameDialog dialog(*localpart, [weak, userId](QString name) -> QCoro::Task<void> {
+    DisplayNameDialog dialog(*localpart, [weak](QString name) -> QCoro::Task<void> {
         const std::shared_ptr<Client> owner = weak.lock();
         if (!owner) {
             throw Exception(QStringLiteral("The account has gone"));
         }
         QJsonObject body{{QStringLiteral("displayname"), name}};
-        co_await owner->setProfileField(userId, QStringLiteral("displayname"), std::move(body));
+        co_await owner->setOwnProfileField(QStringLiteral("displayname"), std::move(body));
     });
     co_await host.showDisplayNameDialog(dialog);
 }

@@ -358,6 +358,9 @@ public:
     QCoro::Task<Profile>
     getProfileOrEmpty(QString userId, std::chrono::milliseconds maxCacheAge = std::chrono::days(1));
     QCoro::Task<Profile> fetchOwnProfile();
+    // Sets a field of the own profile ("displayname", "avatar_url") on the server; the stored
+    // profile is then outdated, so every view asks for it again, and its users are told.
+    QCoro::Task<void> setOwnProfileField(QString key, QJsonObject body);
     // The localpart of the own user id, which must be set.
     QString ownLocalpart() const;
     // The profile's display name unless it is blank, else the own localpart.

@@ -96,6 +96,16 @@ QCoro::Task<Profile> Client::fetchOwnProfile() {
     co_return co_await getProfileOrEmpty(*userId_);
 }
 
+QCoro::Task<void> Client::setOwnProfileField(QString key, QJsonObject body) {
+    if (!userId_) {
+        throw Exception(QStringLiteral("The account has no user id"));
+    }
+    const QString userId = *userId_;
+    co_await setProfileField(userId, std::move(key), std::move(body));
+    co_await database().markUserProfileAsOutdated(userId);
+    onUserProfileUpdate.add(userId);
+}
+
 QString Client::ownLocalpart() const {
     const std::optional<QString> localpart = userId_ ? matrixIdLocalpart(*userId_) : std::nullopt;
     if (!localpart) {

@@ -212,7 +212,11 @@ void Timeline::applyEventUnchecked(const Event &incoming, EventUpdateType type) 
     if (index < events.size()) {
         const EventStatus old = events[index].status;
         const bool mayFail = event.status == EventStatus::error && old == EventStatus::sending;
-        if (!mayFail && laterStatus(event.status, old) == old) {
+        if (old == EventStatus::synced && event.status != EventStatus::synced) {
+            // A send result that comes after the server's copy changes nothing of it: the
+            // echo's time is this device's, and a vote or an edit is judged by the server's.
+            event = events[index];
+        } else if (!mayFail && laterStatus(event.status, old) == old) {
             event.status = old;
         }
         events[index] = event;

@@ -62,6 +62,8 @@ TEST_F(DisplayNameDialogTest, ALocalpartNameIsAskedForAndSaved) {
                                 ScriptedResponse::matrixError(503, QStringLiteral("M_UNKNOWN"),
                                                               QStringLiteral("Unavailable")));
     host.names = {QStringLiteral("  Alice Smith "), QStringLiteral("Alice Smith")};
+    // The settings page had the profile in hand before.
+    EXPECT_EQ(await(client->fetchOwnProfile()).displayName, QStringLiteral("alice"));
 
     await(promptDisplayNameAfterSignIn(host, sharedClient(), ownUserId()));
 
@@ -74,6 +76,8 @@ TEST_F(DisplayNameDialogTest, ALocalpartNameIsAskedForAndSaved) {
     EXPECT_EQ(namesPut(),
               (QStringList{QStringLiteral("Alice Smith"), QStringLiteral("Alice Smith")}));
     EXPECT_EQ(homeserver.user(ownUserId())->displayName, QStringLiteral("Alice Smith"));
+    // Every view that reads the profile next shows the new name.
+    EXPECT_EQ(await(client->fetchOwnProfile()).displayName, QStringLiteral("Alice Smith"));
 }
 
 TEST_F(DisplayNameDialogTest, ANamedUserIsNotAsked) {

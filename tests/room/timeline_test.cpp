@@ -406,23 +406,27 @@ TEST_F(TimelineTest, AReactionsEchoAndItsSyncedCopyLeaveOneRelation) {
 TEST_F(TimelineTest, ALocalEchoBecomesSentThenSyncedInPlace) {
     auto room = roomWith(QJsonArray{message("$older", baseTs)});
     auto timeline = open(*room);
-    const auto stage = [](const QString &id, int status) {
+    // The echo carries this device's time, the synced copy the server's.
+    const qint64 serverTs = nowTs + 7000;
+    const auto stage = [](const QString &id, int status, qint64 ts) {
         QJsonObject unsignedData{{QStringLiteral("transaction_id"), QStringLiteral("txn-1")}};
         if (status != 1) {
             unsignedData.insert(marker, status);
         }
-        return message(id, nowTs, QStringLiteral("hello"), alice, unsignedData);
+        return message(id, ts, QStringLiteral("hello"), alice, unsignedData);
     };
     struct Step {
         QJsonObject event;
         EventStatus shown;
         QString shownId;
+        qint64 shownTs;
     };
     const QList<Step> steps = {
-        {stage("txn-1", -1), EventStatus::sending, "txn-1"},
-        {stage("$sent", 0), EventStatus::sent, "$sent"},
-        {stage("$sent", 1), EventStatus::synced, "$sent"},
-        {stage("$sent", 0), EventStatus::synced, "$sent"},
+        {stage("txn-1", -1, nowTs), EventStatus::sending, "txn-1", nowTs},
+        {stage("$sent", 0, nowTs), EventStatus::sent, "$sent", nowTs},
+        {stage("$sent", 1, serverTs), EventStatus::synced, "$sent", serverTs},
+        // The send's answer came after the sync: the server's copy stays as it is.
+        {stage("$sent", 0, nowTs), EventStatus::synced, "$sent", serverTs},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.event.value("event_id").toString().toStdString());
@@ -432,6 +436,7 @@ TEST_F(TimelineTest, ALocalEchoBecomesSentThenSyncedInPlace) {
         ASSERT_EQ(timeline->chunk.events.size(), 2);
         EXPECT_EQ(timeline->chunk.events.first().status, step.shown);
         EXPECT_EQ(timeline->chunk.events.first().eventId, step.shownId);
+        EXPECT_EQ(timeline->chunk.events.first().originServerTs.toMSecsSinceEpoch(), step.shownTs);
     }
     EXPECT_EQ(inserts, QList<int>{0});
     EXPECT_EQ(changes, (QList<int>{0, 0, 0}));

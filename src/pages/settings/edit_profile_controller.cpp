@@ -28,13 +28,12 @@ const QString settingsLocation = QStringLiteral("/rooms/settings");
 } // namespace
 
 QCoro::Task<void> setOwnAvatar(std::shared_ptr<Client> client, std::optional<AvatarFile> file) {
-    const QString userId = client->userID().value_or(QString());
     QString address;
     if (file) {
         address = co_await client->uploadContentChecked(file->bytes, file->name, file->mimeType);
     }
     const QJsonObject body{{QStringLiteral("avatar_url"), address}};
-    co_await client->setProfileField(userId, QStringLiteral("avatar_url"), body);
+    co_await client->setOwnProfileField(QStringLiteral("avatar_url"), body);
 }
 
 EditProfileController::EditProfileController(EditProfileEnvironment environment, QObject *parent)
@@ -161,7 +160,7 @@ QCoro::Task<void> EditProfileController::saveTask() {
     try {
         if (name != savedName_) {
             const QJsonObject body{{QStringLiteral("displayname"), name}};
-            co_await client->setProfileField(userId, QStringLiteral("displayname"), body);
+            co_await client->setOwnProfileField(QStringLiteral("displayname"), body);
             if (ticket) {
                 savedName_ = name;
             }
@@ -206,11 +205,6 @@ QCoro::Task<void> EditProfileController::refreshProfile() {
     const QPointer<EditProfileController> self(this);
     const Ticket ticket = this->ticket();
     const QString userId = *client->userID();
-    co_await client->database().markUserProfileAsOutdated(userId);
-    client->onUserProfileUpdate.add(userId);
-    if (!ticket) {
-        co_return;
-    }
     const std::chrono::milliseconds fresh(0);
     const Profile profile = co_await client->getProfileOrEmpty(userId, fresh);
     if (ticket && self) {
