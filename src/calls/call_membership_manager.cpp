@@ -56,6 +56,83 @@ QCoro::Task<void> CallMembershipManager::start() {
     }
 }
 
+QCoro::Task<void>
+CallMembershipManager::startReplacing(std::shared_ptr<CallMembershipManager> earlier) {
+    const auto self = shared_from_this();
+    if (earlier && earlier.get() != this) {
+        const std::shared_ptr<SharedOperation> taking =
+            SharedOperation::start(takeOver(std::move(earlier)));
+        if (!taking->done()) {
+            takingOver_ = taking;
+        }
+        co_await taking->wait();
+    }
+    co_await start();
+}
+
+QCoro::Task<void> CallMembershipManager::takeOver(std::shared_ptr<CallMembershipManager> earlier) {
+    const auto self = shared_from_this();
+    const std::optional<QString> id = co_await earlier->handOver();
+    takingOver_.reset();
+    if (!id) {
+        co_return;
+    }
+    if (!delayId_) {
+        // The first keep-alive restarts it and writes the membership over the earlier one.
+        delayId_ = id;
+    } else if (*delayId_ != *id) {
+        co_await cancelDelayedLeave(*id);
+    }
+}
+
+QCoro::Task<std::optional<QString>> CallMembershipManager::handOver() {
+    const auto self = shared_from_this();
+    if (replaced_) {
+        co_return std::nullopt;
+    }
+    if (const std::shared_ptr<SharedOperation> leaving = leaveTask_) {
+        // Left already: nothing of it stands to be taken over. The successor writes after it.
+        try {
+            co_await withTimeout(leaving->wait(), *clock_, stepTimeout, stepTimeoutText());
+        } catch (const std::exception &) {
+        }
+        co_return std::nullopt;
+    }
+    stopped_ = true;
+    replaced_ = true;
+    keepAliveTimer_.reset();
+    // A keep-alive on its way lands before the successor's first one, and a schedule on its
+    // way gives the delayed leave to take over.
+    const std::shared_ptr<SharedOperation> running[] = {takingOver_, runningKeepAlive_,
+                                                        pendingSchedule_};
+    for (const std::shared_ptr<SharedOperation> &step : running) {
+        if (!step) {
+            continue;
+        }
+        try {
+            co_await withTimeout(step->wait(), *clock_, stepTimeout, stepTimeoutText());
+        } catch (const std::exception &) {
+        }
+    }
+    handedOver_ = true;
+    co_return std::exchange(delayId_, std::nullopt);
+}
+
+QCoro::Task<void> CallMembershipManager::cancelDelayedLeave(QString delayId) {
+    const auto self = shared_from_this();
+    try {
+        co_await withTimeout(operations_.update(std::move(delayId), DelayedEventAction::cancel),
+                             *clock_, stepTimeout, stepTimeoutText());
+    } catch (const MatrixException &e) {
+        if (!isNotFound(e)) {
+            Logger::instance().warning(QStringLiteral("Unable to cancel the earlier call leave"),
+                                       e);
+        }
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to cancel the earlier call leave"), e);
+    }
+}
+
 void CallMembershipManager::armTimer() {
     const std::weak_ptr<CallMembershipManager> weak = weak_from_this();
     keepAliveTimer_ = clock_->callAfter(keepAlivePeriod, [weak] {
@@ -119,7 +196,7 @@ QCoro::Task<void> CallMembershipManager::keepAliveStep() {
 QCoro::Task<void> CallMembershipManager::publishChecked(std::chrono::milliseconds expiry) {
     const auto self = shared_from_this();
     co_await operations_.publish(expiry);
-    if (stopped_) {
+    if (stopped_ && !replaced_) {
         // Written after the stop: take it back.
         try {
             co_await leaveNow();
@@ -169,7 +246,7 @@ QCoro::Task<void> CallMembershipManager::scheduleDelayedLeave() {
         }
     }
     co_await withTimeout(pending->wait(), *clock_, stepTimeout, stepTimeoutText());
-    if (scheduledId_) {
+    if (scheduledId_ && !handedOver_) {
         delayId_ = scheduledId_;
     }
     lastPublication_.reset();
@@ -180,11 +257,16 @@ QCoro::Task<void> CallMembershipManager::runSchedule() {
     std::exception_ptr failure;
     try {
         const QString id = co_await operations_.schedule();
-        scheduledId_ = id;
-        if (!delayId_) {
-            delayId_ = id;
+        if (handedOver_) {
+            // Came after the hand-over: the successor holds the delayed leave.
+            co_await cancelDelayedLeave(id);
+        } else {
+            scheduledId_ = id;
+            if (!delayId_) {
+                delayId_ = id;
+            }
         }
-        if (stopped_) {
+        if (stopped_ && !replaced_) {
             try {
                 co_await leaveNow();
             } catch (const std::exception &) {
@@ -203,6 +285,9 @@ QCoro::Task<void> CallMembershipManager::leave() {
     const auto self = shared_from_this();
     stopped_ = true;
     keepAliveTimer_.reset();
+    if (replaced_) {
+        co_return;
+    }
     if (!leaveTask_) {
         leaveTask_ = SharedOperation::start(runLeave());
     }
@@ -212,9 +297,14 @@ QCoro::Task<void> CallMembershipManager::leave() {
 
 QCoro::Task<void> CallMembershipManager::runLeave() {
     const auto self = shared_from_this();
-    if (const std::shared_ptr<SharedOperation> running = runningKeepAlive_) {
+    // A take-over on its way brings the delayed leave to send.
+    const std::shared_ptr<SharedOperation> running[] = {takingOver_, runningKeepAlive_};
+    for (const std::shared_ptr<SharedOperation> &step : running) {
+        if (!step) {
+            continue;
+        }
         try {
-            co_await withTimeout(running->wait(), *clock_, stepTimeout, stepTimeoutText());
+            co_await withTimeout(step->wait(), *clock_, stepTimeout, stepTimeoutText());
         } catch (const std::exception &) {
         }
     }

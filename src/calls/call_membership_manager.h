@@ -52,10 +52,19 @@ public:
     // The first keep-alive (its failure goes to the caller, and no timer starts), then one
     // every 30 s whose failures are ignored.
     QCoro::Task<void> start();
-    // Stops the manager; every caller gets the one leave.
+    // As start, for a new join whose membership takes the place of the earlier manager's
+    // under the same state key. The earlier one stops (its running steps are waited for, at
+    // most 8 s each) and writes nothing more; this one takes over its delayed leave, restarts
+    // it (or schedules a new one when the server no longer holds it) and writes its own
+    // membership over the earlier one. So the room never sees the membership go, and the
+    // server holds one delayed leave of this device throughout.
+    QCoro::Task<void> startReplacing(std::shared_ptr<CallMembershipManager> earlier);
+    // Stops the manager; every caller gets the one leave. A manager replaced by another
+    // leaves nothing: the membership is its successor's.
     QCoro::Task<void> leave();
 
     bool stopped() const { return stopped_; }
+    bool replaced() const { return replaced_; }
     const std::optional<QString> &delayId() const { return delayId_; }
     // Keep-alive steps that have ended, with or without success.
     int finishedKeepAlives() const { return finishedKeepAlives_; }
@@ -76,6 +85,10 @@ private:
     QCoro::Task<void> runSchedule();
     QCoro::Task<void> runLeave();
     QCoro::Task<void> leaveNow();
+    QCoro::Task<void> takeOver(std::shared_ptr<CallMembershipManager> earlier);
+    // Stops for a successor and gives up the delayed leave it holds; none when it has left.
+    QCoro::Task<std::optional<QString>> handOver();
+    QCoro::Task<void> cancelDelayedLeave(QString delayId);
     void armTimer();
 
     CallMembershipOperations operations_;
@@ -87,7 +100,12 @@ private:
     std::optional<QString> scheduledId_;
     std::shared_ptr<SharedOperation> runningKeepAlive_;
     std::shared_ptr<SharedOperation> leaveTask_;
+    // The take-over from an earlier manager, while it runs.
+    std::shared_ptr<SharedOperation> takingOver_;
     bool stopped_ = false;
+    // Stopped for a successor; handedOver_ once the successor holds the delayed leave.
+    bool replaced_ = false;
+    bool handedOver_ = false;
     int finishedKeepAlives_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
+#include "room/room_store.h"
 
 #include <QPointer>
 
@@ -17,6 +18,7 @@ QString keyOf(const QString &roomId, const QString &stateKey) {
 }
 
 constexpr std::chrono::milliseconds askTimeout{8000};
+constexpr std::chrono::milliseconds syncEndTimeout{10000};
 
 } // namespace
 
@@ -67,10 +69,39 @@ void CallMembershipTracker::onStateEvent(const QString &roomId, const RoomEvent 
     newest_.insert(key, *event);
 }
 
+QCoro::Task<void> CallMembershipTracker::waitForSyncEnd() {
+    struct Wait {
+        detail::CompletionSignal signal;
+        bool done = false;
+    };
+    const auto wait = std::make_shared<Wait>();
+    const std::weak_ptr<Wait> weak = wait;
+    const auto end = [weak] {
+        if (const auto w = weak.lock(); w && !w->done) {
+            w->done = true;
+            emit w->signal.completed();
+        }
+    };
+    const std::shared_ptr<Clock> clock = client_.sharedClock();
+    const Subscription syncs =
+        client_.onSyncStatus.listen(&wait->signal, [end](const SyncStatusUpdate &update) {
+            if (update.status == SyncStatus::cleaningUp || update.status == SyncStatus::finished ||
+                update.status == SyncStatus::error) {
+                end();
+            }
+        });
+    // Running out of time ends the wait too, as does the tracker going with its client.
+    const std::shared_ptr<void> timer = clock->callAfter(syncEndTimeout, end);
+    connect(this, &QObject::destroyed, &wait->signal, end);
+    co_await qCoro(&wait->signal, &detail::CompletionSignal::completed);
+}
+
 QCoro::Task<void> CallMembershipTracker::askPresentMembership(std::shared_ptr<Room> room,
                                                               Event later, Event older) {
     const QPointer<CallMembershipTracker> guard(this);
     const QString stateKey = later.stateKey.value_or(QString());
+    // The sync that brought the older event writes it to the store as it ends.
+    const std::shared_ptr<SharedOperation> syncEnd = SharedOperation::start(waitForSyncEnd());
     bool olderIsPresent = false;
     try {
         const QJsonObject answer = co_await withTimeout(
@@ -86,14 +117,38 @@ QCoro::Task<void> CallMembershipTracker::askPresentMembership(std::shared_ptr<Ro
         co_return;
     }
     // A newer event that arrived meanwhile wins: the answer is dropped.
-    const Event *keptNow = kept(room->id(), stateKey);
-    if (!keptNow || keptNow->eventId != later.eventId || !olderIsPresent) {
+    const auto keepsLater = [&] {
+        const Event *keptNow = kept(room->id(), stateKey);
+        return keptNow && keptNow->eventId == later.eventId;
+    };
+    if (!keepsLater()) {
         co_return;
     }
-    newest_.insert(keyOf(room->id(), stateKey), older);
-    const RoomEvent *present = room->stateEvent(eventType::callMember, stateKey);
-    if (present && present->full() && present->full()->eventId == later.eventId) {
-        room->storeStateEvent(RoomEvent(older));
+    if (olderIsPresent) {
+        newest_.insert(keyOf(room->id(), stateKey), older);
+        const RoomEvent *present = room->stateEvent(eventType::callMember, stateKey);
+        if (present && present->full() && present->full()->eventId == later.eventId) {
+            room->storeStateEvent(RoomEvent(older));
+        }
+        co_return;
+    }
+    co_await syncEnd->wait();
+    if (!guard || !keepsLater() || !room->host()) {
+        co_return;
+    }
+    // The store keeps the later event too, or the next start would show the older one.
+    RoomHost &host = *room->host();
+    const QString roomId = room->id();
+    const RoomEvent event(later);
+    try {
+        co_await host.roomStore().transaction(
+            [&host, &roomId, &event](StoreTransaction &transaction) -> QCoro::Task<void> {
+                co_await host.roomStore().storeEventUpdate(roomId, event, EventUpdateType::state,
+                                                           host, &transaction);
+            });
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to store the present call membership"),
+                                   e);
     }
 }
 

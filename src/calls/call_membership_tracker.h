@@ -17,7 +17,8 @@ class Room;
 
 // Keeps a room's call-member state from going back to an older event: when an event with an
 // earlier origin time than the one kept for its key becomes the room's state, the kept one is
-// put back and the server is asked which of the two is present. One per client, a child of it.
+// put back and the server is asked which of the two is present; when it is the later one, the
+// store is made to keep it too. One per client, a child of it.
 class CallMembershipTracker : public QObject {
     Q_OBJECT
 
@@ -31,6 +32,8 @@ public:
 private:
     explicit CallMembershipTracker(Client &client);
     QCoro::Task<void> askPresentMembership(std::shared_ptr<Room> room, Event later, Event older);
+    // The end of the client's next sync (cleaning up, finished or failed), at most 10 s.
+    QCoro::Task<void> waitForSyncEnd();
 
     Client &client_;
     // Room id + "|" + state key -> newest event.

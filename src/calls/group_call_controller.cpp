@@ -490,22 +490,15 @@ QCoro::Task<void> GroupCallController::connectSteps(bool &connected, bool &publi
     callSessionId_ = credentials.callSessionId;
     published = true;
     membershipPublished_ = true;
-    // 14-15
-    if (membershipManager_) {
-        std::shared_ptr<CallMembershipManager> earlier = membershipManager_;
-        try {
-            co_await earlier->leave();
-        } catch (const std::exception &) {
-        }
-        if (stopped()) {
-            co_return;
-        }
-    }
+    // 14-15: a new join's membership replaces the earlier one under the same state key, and
+    // takes over its delayed leave. Left first, the membership would be missing for a moment,
+    // and a direct call's partner who synced then would take it for a hang-up.
+    std::shared_ptr<CallMembershipManager> earlier = membershipManager_;
     CallMembershipOperations operations = callMembershipOperations(
         *setup_.client, roomId_, credentials.preferredFoci, credentials.callSessionId, intent);
     membershipManager_ = CallMembershipManager::create(std::move(operations), setup_.clock);
     std::shared_ptr<CallMembershipManager> manager = membershipManager_;
-    co_await manager->start();
+    co_await manager->startReplacing(std::move(earlier));
     if (stopped()) {
         co_return;
     }
@@ -674,7 +667,9 @@ QCoro::Task<void> GroupCallController::finishConnect(bool connected, bool &publi
         if (alive.expired()) {
             co_return;
         }
-        if (published && membershipManager_) {
+        // While rejoining, the membership stays for the next attempt to replace; a rejoin
+        // that gives up hangs up, and the teardown takes it back.
+        if (published && membershipManager_ && !ringState_->rejoining()) {
             std::shared_ptr<CallMembershipManager> manager = membershipManager_;
             try {
                 co_await manager->leave();

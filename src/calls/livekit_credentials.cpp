@@ -91,6 +91,20 @@ QStringList usableLiveKitServiceUrls(const QStringList &discovered, const Compan
     return usable;
 }
 
+bool isUsableMediaAddress(const QString &address, const CompanyHostRule &rule) {
+    QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("wss")) {
+        url.setScheme(QStringLiteral("https"));
+    } else if (scheme == QLatin1String("ws")) {
+        url.setScheme(QStringLiteral("http"));
+    }
+    return rule.allows(url);
+}
+
 QCoro::Task<LiveKitCredentials> fetchLiveKitCredentials(Client &client, std::shared_ptr<Room> room,
                                                         LiveKitAuthorisationOptions options) {
     const QPointer<Client> guard(&client);
@@ -165,7 +179,15 @@ QCoro::Task<LiveKitCredentials> fetchLiveKitCredentials(Client &client, std::sha
         if (!guard || (options.isClosed && options.isClosed())) {
             continue;
         }
-        if (const auto answer = response ? readServiceAnswer(*response) : std::nullopt) {
+        const auto answer = response ? readServiceAnswer(*response) : std::nullopt;
+        if (answer && !isUsableMediaAddress(answer->first, options.hostRule)) {
+            // The media would go to a server the company does not run.
+            Logger::instance().warning(
+                QStringLiteral("A media server outside the company servers is passed over"),
+                answer->first);
+            continue;
+        }
+        if (answer) {
             credentials.url = answer->first;
             credentials.jwt = answer->second;
             co_return credentials;

@@ -36,6 +36,11 @@ QCoro::Task<QStringList> discoverLiveKitServiceUrls(Client &client);
 // a company host; loopback only where the build's rule allows it), each once, in order.
 QStringList usableLiveKitServiceUrls(const QStringList &discovered, const CompanyHostRule &rule);
 
+// Whether the media address a service answered may be connected to: its WebSocket scheme
+// read as the matching HTTP one ("wss" as "https", "ws" as "http"), then the company host
+// rule, as for every other address the app reaches.
+bool isUsableMediaAddress(const QString &address, const CompanyHostRule &rule);
+
 struct LiveKitAuthorisationOptions {
     // Whether the call was hung up meanwhile; asked after every wait.
     std::function<bool()> isClosed;

@@ -2,6 +2,7 @@
 #include "client/client.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
+#include "support/gate.h"
 
 #include <QJsonDocument>
 
@@ -16,6 +17,17 @@ using namespace std::chrono_literals;
 const QString delayedPath =
     QStringLiteral("/_matrix/client/unstable/org.matrix.msc4140/delayed_events");
 const QString ownKey = QStringLiteral("_@alice:localhost_DEV_m.call");
+
+// A publication that first waits at the gate, when there is one.
+QCoro::Task<void>
+heldPublication(std::shared_ptr<Gate> gate,
+                std::function<QCoro::Task<void>(std::chrono::milliseconds)> publish,
+                std::chrono::milliseconds expiry) {
+    if (gate) {
+        co_await gate->wait();
+    }
+    co_await publish(expiry);
+}
 
 // Alice (device DEV) in "Plans" with Bob, on a clock the test moves; the server records what
 // the manager writes.
@@ -91,6 +103,18 @@ protected:
             .value_or(QJsonObject())
             .value("content")
             .toObject();
+    }
+
+    // Every content the server has held under the own state key, oldest first.
+    QList<QJsonObject> ownHistory() const {
+        QList<QJsonObject> found;
+        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+            if (event.value("type") == "org.matrix.msc3401.call.member" &&
+                event.value("state_key") == ownKey) {
+                found.append(event.value("content").toObject());
+            }
+        }
+        return found;
     }
 
     std::shared_ptr<CallMembershipManager> manager;
@@ -217,6 +241,160 @@ TEST_F(CallMembershipManagerTest, AStopWhileTheFirstPublicationIsUnderWayTakesIt
     homeserver.server().clearRequests();
     clock->advance(60s);
     EXPECT_TRUE(calls().isEmpty());
+}
+
+// A new join's manager writes over the earlier one's membership and takes over its delayed
+// leave: neither the empty content nor a second delayed leave ever reaches the server, and
+// the earlier manager writes no more.
+TEST_F(CallMembershipManagerTest, AReplacingManagerWritesOverTheMembershipAndNeverEmptiesIt) {
+    const QString member = "PUT member/" + ownKey;
+    const QString restart = "POST delayed/{earlier} {\"action\":\"restart\"}";
+    struct Case {
+        const char *name;
+        bool delayedEvents;
+        // The server answers the restart of the earlier leave as if it no longer held it.
+        bool earlierLeaveUnknown;
+        QStringList expected;
+        qsizetype delayedLeft;
+    };
+    const QList<Case> cases{
+        {"with delayed events: the earlier leave is restarted",
+         true,
+         false,
+         {restart, member + " expires=14400000"},
+         1},
+        {"the earlier leave is unknown: the stale one is cancelled and a new one scheduled",
+         true,
+         true,
+         {restart, "GET delayed", "POST delayed/{earlier} {\"action\":\"cancel\"}",
+          member + " delay=120000 {}", member + " expires=14400000"},
+         1},
+        {"without delayed events",
+         false,
+         false,
+         {"GET delayed", "GET delayed/scheduled", member + " expires=120000"},
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        homeserver.setDelayedEventsServed(c.delayedEvents);
+        std::shared_ptr<CallMembershipManager> earlier = makeManager();
+        await(earlier->start());
+        ASSERT_FALSE(ownState().isEmpty());
+        const qsizetype writtenBefore = ownHistory().size();
+        homeserver.server().clearRequests();
+        const QString earlierId = earlier->delayId().value_or("none");
+        if (c.earlierLeaveUnknown) {
+            homeserver.server().enqueue(
+                "POST", delayedPath + "/" + earlierId,
+                ScriptedResponse::matrixError(404, "M_NOT_FOUND", "Delayed event not found"));
+        }
+        makeManager();
+        await(manager->startReplacing(earlier));
+        QStringList expected = c.expected;
+        expected.replaceInStrings("{earlier}", earlierId);
+        EXPECT_EQ(calls(), expected);
+        EXPECT_TRUE(earlier->stopped());
+        EXPECT_TRUE(earlier->replaced());
+        EXPECT_FALSE(earlier->delayId());
+        const QList<FakeHomeserver::DelayedEvent> held = homeserver.delayedEvents();
+        ASSERT_EQ(held.size(), c.delayedLeft);
+        if (!held.isEmpty()) {
+            EXPECT_EQ(manager->delayId(), held.first().delayId);
+        }
+
+        // Leaving the earlier one, and its timer's ticks, write nothing; the new one goes on
+        // with the one delayed leave.
+        homeserver.server().clearRequests();
+        await(earlier->leave());
+        EXPECT_TRUE(calls().isEmpty());
+        tick();
+        for (const QString &call : calls()) {
+            EXPECT_FALSE(call.contains("send")) << call.toStdString();
+            EXPECT_FALSE(call.endsWith(" {}")) << call.toStdString();
+        }
+        EXPECT_EQ(homeserver.delayedEvents().size(), c.delayedLeft);
+        const QList<QJsonObject> written = ownHistory().mid(writtenBefore);
+        ASSERT_FALSE(written.isEmpty());
+        for (const QJsonObject &content : written) {
+            EXPECT_FALSE(content.isEmpty()) << "the membership was emptied";
+        }
+        await(manager->leave());
+        EXPECT_TRUE(ownState().isEmpty());
+        EXPECT_TRUE(homeserver.delayedEvents().isEmpty());
+        homeserver.server().clearRequests();
+    }
+}
+
+// A leave while the new manager is still taking over sends the delayed leave it takes over.
+TEST_F(CallMembershipManagerTest, ALeaveDuringTheTakeOverSendsTheTakenOverLeave) {
+    const QList<LiveKitFocus> foci{
+        LiveKitFocus{"livekit", "https://rtc.localhost/livekit/jwt", roomId}};
+    CallMembershipOperations operations =
+        callMembershipOperations(*client, roomId, foci, "session-1", CallIntent::voice);
+    // The earlier manager's second publication waits at the gate, and the take-over for it.
+    auto gate = std::make_shared<Gate>();
+    auto publications = std::make_shared<int>(0);
+    operations.publish = [gate, publications,
+                          publish = operations.publish](std::chrono::milliseconds expiry) {
+        return heldPublication(++*publications > 1 ? gate : nullptr, publish, expiry);
+    };
+    std::shared_ptr<CallMembershipManager> earlier =
+        CallMembershipManager::create(std::move(operations), clock);
+    await(earlier->start());
+    const QString earlierId = *earlier->delayId();
+    clock->advance(3h);
+    ASSERT_TRUE(processEventsUntil([&] { return *publications == 2; }));
+    homeserver.server().clearRequests();
+    makeManager();
+    auto replacing = manager->startReplacing(earlier);
+    auto leaving = manager->leave();
+    ASSERT_TRUE(processEventsUntil([&] { return earlier->stopped(); }));
+    EXPECT_TRUE(calls().isEmpty());
+    gate->open();
+    await(std::move(leaving));
+    await(std::move(replacing));
+    const QString member = "PUT member/" + ownKey;
+    EXPECT_EQ(calls(), (QStringList{member + " expires=14400000",
+                                    "POST delayed/" + earlierId + " {\"action\":\"send\"}"}));
+    EXPECT_TRUE(ownState().isEmpty());
+    EXPECT_TRUE(homeserver.delayedEvents().isEmpty());
+}
+
+// A keep-alive of the earlier manager that is still on its way when the new one takes over
+// lands before the new membership and is not taken back.
+TEST_F(CallMembershipManagerTest, AnEarlierPublicationOnItsWayIsNotTakenBackByTheHandOver) {
+    const QList<LiveKitFocus> foci{
+        LiveKitFocus{"livekit", "https://rtc.localhost/livekit/jwt", roomId}};
+    CallMembershipOperations operations =
+        callMembershipOperations(*client, roomId, foci, "session-1", CallIntent::voice);
+    // The earlier manager's second publication waits at the gate.
+    auto gate = std::make_shared<Gate>();
+    auto publications = std::make_shared<int>(0);
+    operations.publish = [gate, publications,
+                          publish = operations.publish](std::chrono::milliseconds expiry) {
+        return heldPublication(++*publications > 1 ? gate : nullptr, publish, expiry);
+    };
+    std::shared_ptr<CallMembershipManager> earlier =
+        CallMembershipManager::create(std::move(operations), clock);
+    await(earlier->start());
+    clock->advance(3h);
+    ASSERT_TRUE(processEventsUntil([&] { return *publications == 2; }));
+    homeserver.server().clearRequests();
+    makeManager();
+    auto replacing = manager->startReplacing(earlier);
+    ASSERT_TRUE(processEventsUntil([&] { return earlier->stopped(); }));
+    EXPECT_TRUE(calls().isEmpty()) << "the new one waits for the earlier write";
+    gate->open();
+    await(std::move(replacing));
+    const QString member = "PUT member/" + ownKey;
+    EXPECT_EQ(calls(), (QStringList{member + " expires=14400000",
+                                    "POST delayed/syd_1 {\"action\":\"restart\"}",
+                                    member + " expires=14400000"}));
+    for (const QJsonObject &content : ownHistory()) {
+        EXPECT_FALSE(content.isEmpty()) << "the membership was emptied";
+    }
+    EXPECT_EQ(homeserver.delayedEvents().size(), 1);
 }
 
 TEST_F(CallMembershipManagerTest, StaleLeavesArePagedUntilAnEmptyNextBatch) {

@@ -1,6 +1,7 @@
 #include "calls/call_membership_tracker.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
+#include "store/tuple_key.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,18 @@ protected:
         return present && present->full() ? present->full()->eventId : QString();
     }
 
+    // The event id of Bob's membership in the client's store.
+    QString storedId() const {
+        const TupleKey key(roomId, "org.matrix.msc3401.call.member", bobKey);
+        for (Box<QJsonObject> *box : {&client->database().preloadRoomStatesBox(),
+                                      &client->database().nonPreloadRoomStatesBox()}) {
+            if (const std::optional<QJsonObject> stored = await(box->get(key))) {
+                return stored->value("event_id").toString();
+            }
+        }
+        return {};
+    }
+
     CallMembershipTracker *tracker = nullptr;
 };
 
@@ -53,6 +66,9 @@ TEST_F(CallMembershipTrackerTest, AnOlderEventIsReplacedByTheKeptOneWhenTheServe
     const RecordedRequest asked = homeserver.server().requests("/_matrix/client/v3/rooms/").last();
     EXPECT_EQ(asked.queryValue("format"), "event");
     EXPECT_EQ(tracker->kept(roomId, bobKey)->eventId, "$later");
+    // Once the next sync has ended, the store keeps the later event as the room's state.
+    homeserver.appendEvent(roomId, bob, "m.room.message", {{"msgtype", "m.text"}, {"body", "hi"}});
+    EXPECT_TRUE(processEventsUntil([&] { return storedId() == "$later"; }));
 }
 
 TEST_F(CallMembershipTrackerTest, TheServersPresentOlderEventWins) {

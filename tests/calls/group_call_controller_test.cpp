@@ -179,6 +179,132 @@ TEST_F(GroupCallControllerTest, ADroppedConnectionRejoinsAtOnceAndTheCallGoesOn)
     }
 }
 
+// A rejoin writes the new membership over the old one. Had it left first, Bob, who hangs up
+// a direct call once Alice's membership is gone, could have synced in the gap.
+TEST_F(GroupCallControllerTest, ARejoinReplacesTheMembershipSoThePartnerNeverSeesItGone) {
+    const QString aliceKey = QStringLiteral("_@alice:localhost_DEV_m.call");
+    const QString statePath = "/_matrix/client/v3/rooms/{roomId}/state/{eventType}/{stateKey}";
+    struct Case {
+        const char *name;
+        bool delayedEvents;
+        // Makes the first rejoin attempt fail, after or before its membership is written.
+        std::function<void()> failFirstAttempt;
+    };
+    const QList<Case> cases{
+        {"with delayed events", true, {}},
+        {"without delayed events", false, {}},
+        {"the first attempt's media server refuses the token", true,
+         [&] {
+             media.server().enqueue("POST", "/sfu/get",
+                                    ScriptedResponse::json(QJsonObject{
+                                        {"url", "ws://127.0.0.1/rtc"}, {"jwt", "refused"}}));
+         }},
+        {"the first attempt's membership cannot be written", true,
+         [&] {
+             homeserver.server().enqueue("PUT", statePath,
+                                         ScriptedResponse::matrixError(500, "M_UNKNOWN", "Busy"));
+         }},
+        {"the first attempt's membership cannot be written, without delayed events", false,
+         [&] {
+             homeserver.server().enqueue("PUT", statePath,
+                                         ScriptedResponse::matrixError(500, "M_UNKNOWN", "Busy"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        homeserver.setDelayedEventsServed(c.delayedEvents);
+        const int closedBefore = aliceClosed;
+        GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds);
+        setup.onClosed = [this] { ++aliceClosed; };
+        alice = std::make_unique<GroupCallController>(setup);
+        ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().ringing(); }, 30000));
+        const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(roomId);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return getCallMemberships(*bobRoom, clock->now()).size() == 1; }));
+        GroupCallSetup bobSetup = setupFor(bobClient.get(), *bobHistory, bobSounds);
+        bobSetup.ringEvent = await(bobRoom->getEventById(*alice->notificationEventId()));
+        bob = std::make_unique<GroupCallController>(bobSetup);
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                LoopbackMediaRoom *a = loopbackOf(*alice);
+                LoopbackMediaRoom *b = loopbackOf(*bob);
+                return a && b && a->decryptedFrames(bobId + ":BOB") > 0 &&
+                       b->decryptedFrames(aliceId + ":DEV") > 0 &&
+                       alice->ringState().answeredAt() && bob->ringState().answeredAt();
+            },
+            30000));
+
+        // What Bob's client is told of Alice's membership from here on.
+        QStringList bobSaw;
+        const Subscription watching =
+            bobClient->onRoomStateEvent.listen(bobClient.get(), [&](const RoomStateUpdate &update) {
+                if (update.roomId == roomId && update.event.type() == eventType::callMember &&
+                    update.event.stateKey() == aliceKey) {
+                    bobSaw.append(update.event.content().isEmpty() ? "empty" : "membership");
+                }
+            });
+        const qsizetype eventsBefore = homeserver.roomEvents(roomId).size();
+        const QString memberBefore = homeserver.stateEvent(roomId, eventType::callMember, aliceKey)
+                                         ->value("event_id")
+                                         .toString();
+        if (c.failFirstAttempt) {
+            c.failFirstAttempt();
+        }
+        engine.dropConnection(aliceId + ":DEV");
+        ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().rejoining(); }));
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                return !alice->ringState().rejoining() && alice->mediaRoom() &&
+                       alice->mediaRoom()->connectionState() == CallConnectionState::connected;
+            },
+            30000));
+        EXPECT_FALSE(alice->ringState().failed());
+        // Bob has synced the new membership and is still in the call.
+        const QString memberAfter = homeserver.stateEvent(roomId, eventType::callMember, aliceKey)
+                                        ->value("event_id")
+                                        .toString();
+        EXPECT_NE(memberAfter, memberBefore);
+        ASSERT_TRUE(processEventsUntil([&] {
+            const RoomEvent *state = bobRoom->stateEvent(eventType::callMember, aliceKey);
+            return state && state->full() && state->full()->eventId == memberAfter;
+        }));
+        ASSERT_TRUE(processEventsUntil([&] { return bob->mediaState().connecting == false; }));
+        EXPECT_FALSE(bob->closed());
+        EXPECT_FALSE(alice->closed());
+        EXPECT_EQ(aliceClosed, closedBefore);
+        EXPECT_FALSE(bobSaw.isEmpty());
+        EXPECT_FALSE(bobSaw.contains("empty")) << bobSaw.join(", ").toStdString();
+        // Nor did the server ever hold the empty membership, nor a second delayed leave.
+        for (const QJsonObject &event : homeserver.roomEvents(roomId).mid(eventsBefore)) {
+            if (event.value("state_key") == aliceKey) {
+                EXPECT_FALSE(event.value("content").toObject().isEmpty()) << "emptied";
+            }
+        }
+        // Alice's one delayed leave (Bob holds his own).
+        qsizetype aliceLeaves = 0;
+        for (const FakeHomeserver::DelayedEvent &delayed : homeserver.delayedEvents()) {
+            aliceLeaves += delayed.stateKey == aliceKey ? 1 : 0;
+        }
+        EXPECT_EQ(aliceLeaves, c.delayedEvents ? 1 : 0);
+        for (const RecordedRequest &request : homeserver.server().requests()) {
+            EXPECT_NE(request.json().value("action"), "send");
+        }
+
+        await(bob->close());
+        ASSERT_TRUE(processEventsUntil([&] { return aliceClosed == closedBefore + 1; }, 30000));
+        closeAndSettle(*alice);
+        closeAndSettle(*bob);
+        EXPECT_TRUE(homeserver.stateEvent(roomId, eventType::callMember, aliceKey)
+                        ->value("content")
+                        .toObject()
+                        .isEmpty())
+            << "the hang-up takes the membership back";
+        alice.reset();
+        bob.reset();
+        homeserver.server().clearRequests();
+    }
+}
+
 // A drop while the join still runs its last steps (here: the group's notification is on
 // its way) is reconnected once the join is done.
 TEST_F(GroupCallControllerTest, ADropWhileTheJoinFinishesIsRejoinedAfterIt) {

@@ -76,6 +76,34 @@ TEST(LiveKitDiscovery, OnlyWhatTheCompanyHostRuleAdmitsIsUsed) {
     }
 }
 
+TEST(LiveKitDiscovery, OnlyACompanyMediaAddressIsConnectedTo) {
+    CompanyHostRule release;
+    release.hosts = {"rtc.zavivari.example"};
+    CompanyHostRule development = release;
+    development.allowLoopback = true;
+    struct Case {
+        const char *name;
+        QString address;
+        const CompanyHostRule &rule;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"wss to the company host", "wss://rtc.zavivari.example/rtc", release, true},
+        {"https to the company host", "https://rtc.zavivari.example", release, true},
+        {"wss to another host", "wss://rtc.elsewhere.example/rtc", release, false},
+        {"ws to the company host", "ws://rtc.zavivari.example/rtc", release, false},
+        {"wss on another port", "wss://rtc.zavivari.example:7880", release, false},
+        {"with user info", "wss://me@rtc.zavivari.example", release, false},
+        {"loopback in a release build", "ws://127.0.0.1:7880/rtc", release, false},
+        {"loopback in the development profile", "ws://127.0.0.1:7880/rtc", development, true},
+        {"not an address", "rtc", development, false},
+        {"another scheme", "ftp://rtc.zavivari.example", release, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isUsableMediaAddress(c.address, c.rule), c.usable) << c.name;
+    }
+}
+
 // Alice (DEV) in "Plans" with Bob; the media servers check her OpenID token with the homeserver.
 class LiveKitCredentialsTest : public SignedInRoomFixture {
 protected:
@@ -142,6 +170,20 @@ TEST_F(LiveKitCredentialsTest, FailuresNameWhatWentWrong) {
               "Unable to authenticate to any of the visible LiveKit instances!");
     closed = true;
     EXPECT_EQ(failureOf({second.serviceUrl()}), "Call was closed");
+}
+
+TEST_F(LiveKitCredentialsTest, AServiceAnsweringAForeignMediaAddressIsPassedOver) {
+    first.server().enqueue(
+        "POST", "/livekit/jwt/sfu/get",
+        ScriptedResponse::json(QJsonObject{{"url", "wss://media.evil.example"}, {"jwt", "a.b.c"}}));
+    const LiveKitCredentials credentials = fetch({first.serviceUrl(), second.serviceUrl()});
+    EXPECT_TRUE(credentials.url.startsWith("ws://127.0.0.1:"));
+    EXPECT_TRUE(second.verify(credentials.jwt));
+    first.server().enqueue(
+        "POST", "/livekit/jwt/sfu/get",
+        ScriptedResponse::json(QJsonObject{{"url", "wss://media.evil.example"}, {"jwt", "a.b.c"}}));
+    EXPECT_EQ(failureOf({first.serviceUrl()}),
+              "Unable to authenticate to any of the visible LiveKit instances!");
 }
 
 TEST_F(LiveKitCredentialsTest, AJoinerTakesTheRunningCallsSessionId) {
