@@ -112,6 +112,32 @@ InlineVideoCoordinator::Release InlineVideoCoordinator::pauseInline() {
     };
 }
 
+std::shared_ptr<void> InlineVideoCoordinator::holdPlayer() {
+    if (shared_->openPlayers++ == 0) {
+        shared_->closed = std::make_shared<detail::CompletionSignal>();
+    }
+    std::weak_ptr<Shared> weak = shared_;
+    return std::shared_ptr<void>(nullptr, [weak](void *) {
+        const std::shared_ptr<Shared> held = weak.lock();
+        if (!held || held->openPlayers <= 0 || --held->openPlayers > 0) {
+            return;
+        }
+        if (const std::shared_ptr<detail::CompletionSignal> closed =
+                std::exchange(held->closed, nullptr)) {
+            emit closed->completed();
+        }
+    });
+}
+
+QCoro::Task<void> InlineVideoCoordinator::waitUntilIdle() {
+    // Held while suspended: a test's coordinator may go before its waiters.
+    const std::shared_ptr<Shared> shared = shared_;
+    while (shared->openPlayers > 0) {
+        const std::shared_ptr<detail::CompletionSignal> closed = shared->closed;
+        co_await qCoro(closed.get(), &detail::CompletionSignal::completed);
+    }
+}
+
 void InlineVideoCoordinator::stopCurrent() {
     if (InlineVideoTile *playing = std::exchange(current_, nullptr)) {
         playing->stopPlayback();

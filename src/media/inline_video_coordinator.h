@@ -1,7 +1,10 @@
 #pragma once
 
+#include "api/async.h"
+
 #include <QSet>
 #include <QString>
+#include <qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -55,6 +58,15 @@ public:
     // pause is released; then the first queued tile starts.
     [[nodiscard]] Release pauseInline();
 
+    // A tile's player exists until the returned hold is dropped, which the tile does once the
+    // player object is gone (its engine shut down), not when it is merely told to stop.
+    [[nodiscard]] std::shared_ptr<void> holdPlayer();
+    // No tile's player exists.
+    bool idle() const { return shared_->openPlayers == 0; }
+    // Completes at once when idle, else when the last tile's player is gone: a full-window
+    // player opens only after the chat's has closed.
+    QCoro::Task<void> waitUntilIdle();
+
     bool paused() const { return shared_->pauseCount > 0; }
     int pauseCount() const { return shared_->pauseCount; }
     InlineVideoTile *currentTile() const { return current_; }
@@ -64,6 +76,10 @@ private:
     struct Shared {
         int pauseCount = 0;
         InlineVideoCoordinator *owner = nullptr;
+        int openPlayers = 0;
+        // Emits once, when the players open since the last idle moment are all gone; each
+        // busy spell has its own, so no waiter sees two emissions.
+        std::shared_ptr<detail::CompletionSignal> closed;
     };
 
     void stopCurrent();

@@ -6,8 +6,11 @@
 #include "media/attachment_download.h"
 #include "message_view/media_tiles.h"
 #include "message_view/message_display.h"
+#include "room/room.h"
+#include "room/room_host.h"
 #include "services/app_setting.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -16,7 +19,7 @@ namespace zv {
 
 namespace {
 
-constexpr int defaultOpenLimitMs = 20000;
+constexpr std::chrono::milliseconds defaultOpenLimit{20000};
 
 } // namespace
 
@@ -29,12 +32,8 @@ bool inlineVideoHalfVisible(const QRectF &tile, const QRectF &area) {
 }
 
 InlineVideoState::InlineVideoState(QObject *parent)
-    : QObject(parent) {
-    openLimit_.setSingleShot(true);
-    openLimit_.setInterval(defaultOpenLimitMs);
-    connect(&openLimit_, &QTimer::timeout, this,
-            [this] { fail(QStringLiteral("Video did not open")); });
-}
+    : QObject(parent)
+    , openLimit_(defaultOpenLimit) {}
 
 InlineVideoState::~InlineVideoState() {
     disposed_ = true;
@@ -45,6 +44,17 @@ InlineVideoState::~InlineVideoState() {
 
 InlineVideoCoordinator &InlineVideoState::coordinator() const {
     return coordinator_ ? *coordinator_ : InlineVideoCoordinator::instance();
+}
+
+Clock &InlineVideoState::clock() const {
+    if (clock_) {
+        return *clock_;
+    }
+    const std::optional<Event> shown = event();
+    if (shown && shown->room && shown->room->host()) {
+        return shown->room->host()->clock();
+    }
+    return *Clock::system();
 }
 
 void InlineVideoState::setCoordinator(InlineVideoCoordinator *keeper) {
@@ -182,13 +192,17 @@ QCoro::Task<void> InlineVideoState::start(int generation) {
         co_return;
     }
     player->setParent(this);
+    // The coordinator counts the player as the chat's until the object is gone, which is
+    // after its engine has shut down.
+    connect(player, &QObject::destroyed, player,
+            [hold = coordinator().holdPlayer()]() mutable { hold.reset(); });
     player_ = player;
     handle_ = handle;
     connect(player, &MediaPlayer::opened, this, [this, player] {
         if (player_ != player) {
             return;
         }
-        openLimit_.stop();
+        openLimitTimer_.reset();
         player->setVolume(0);
         connect(player, &MediaPlayer::positionChanged, this, &InlineVideoState::timeChanged);
         connect(player, &MediaPlayer::durationChanged, this, &InlineVideoState::timeChanged);
@@ -210,7 +224,11 @@ QCoro::Task<void> InlineVideoState::start(int generation) {
         }
     });
     emit stateChanged();
-    openLimit_.start();
+    openLimitTimer_ = clock().callAfter(openLimit_, [self, player] {
+        if (self && self->player_ == player && !self->opened_) {
+            self->fail(QStringLiteral("Video did not open"));
+        }
+    });
     player->setVolume(0);
     player->open(handle->path());
 }
@@ -230,13 +248,19 @@ void InlineVideoState::fail(const QString &message) {
 }
 
 void InlineVideoState::closePlayer() {
-    openLimit_.stop();
+    openLimitTimer_.reset();
     const bool had = player_ || handle_ || opened_;
     if (MediaPlayer *player = player_.data()) {
         player_ = nullptr;
         disconnect(player, nullptr, this, nullptr);
         player->pause();
-        player->deleteLater();
+        // Shut down on the next turn of whichever event loop runs, outside the player's own
+        // signals: unlike deleteLater it does not wait for the loop that ran when it closed to
+        // return, and a viewer waits for it to be gone before it opens its own.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [closing = QPointer<MediaPlayer>(player)] { delete closing.data(); },
+            Qt::QueuedConnection);
     }
     if (const std::shared_ptr<PlaybackFileHandle> handle = std::exchange(handle_, nullptr)) {
         handle->release();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/clock.h"
 #include "media/inline_video_coordinator.h"
 #include "media/playback_files.h"
 #include "message_view/media_player.h"
@@ -8,9 +9,9 @@
 
 #include <QPointer>
 #include <QRectF>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -64,11 +65,13 @@ public:
     // Every condition but the coordinator's turn holds.
     bool mayPlay() const;
 
-    // For tests: the event itself, the file store, the coordinator and the open limit.
+    // For tests: the event itself, the file store, the coordinator, the open limit and the
+    // clock it runs on (else the room's client's).
     void setEvent(Event event);
     void setFileStore(PlaybackFileStore *store) { store_ = store; }
     void setCoordinator(InlineVideoCoordinator *keeper);
-    void setOpenLimit(int milliseconds) { openLimit_.setInterval(milliseconds); }
+    void setOpenLimit(int milliseconds) { openLimit_ = std::chrono::milliseconds(milliseconds); }
+    void setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }
 
     void startPlayback() override;
     void stopPlayback() override;
@@ -88,6 +91,7 @@ private:
     void closePlayer();
     std::optional<Event> event() const;
     InlineVideoCoordinator &coordinator() const;
+    Clock &clock() const;
     std::optional<qint64> infoDuration() const;
 
     QPointer<MessageDisplay> display_;
@@ -103,7 +107,10 @@ private:
     std::shared_ptr<PlaybackFileHandle> handle_;
     bool opened_ = false;
     int generation_ = 0;
-    QTimer openLimit_;
+    std::shared_ptr<Clock> clock_;
+    std::chrono::milliseconds openLimit_;
+    // The pending open's limit; dropping it cancels the limit.
+    std::shared_ptr<void> openLimitTimer_;
 };
 
 } // namespace zv

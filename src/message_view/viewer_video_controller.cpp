@@ -3,6 +3,8 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "message_view/message_display.h"
+#include "room/room.h"
+#include "room/room_host.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,7 @@ namespace zv {
 
 namespace {
 
-constexpr int defaultOpenLimitMs = 20000;
+constexpr std::chrono::milliseconds defaultOpenLimit{20000};
 constexpr int defaultControlsHideMs = 3000;
 constexpr qint64 seekStepMs = 5000;
 constexpr double volumeStep = 0.1;
@@ -23,15 +25,8 @@ bool sharedMuted = false;
 } // namespace
 
 ViewerVideoController::ViewerVideoController(QObject *parent)
-    : QObject(parent) {
-    openLimit_.setSingleShot(true);
-    openLimit_.setInterval(defaultOpenLimitMs);
-    connect(&openLimit_, &QTimer::timeout, this, [this] {
-        Logger::instance().warning(QStringLiteral("Unable to play video"),
-                                   QStringLiteral("Video did not open"));
-        closePlayer();
-        setFailure(PlayFailure);
-    });
+    : QObject(parent)
+    , openLimit_(defaultOpenLimit) {
     hideTimer_.setSingleShot(true);
     hideTimer_.setInterval(defaultControlsHideMs);
     connect(&hideTimer_, &QTimer::timeout, this, [this] {
@@ -44,6 +39,25 @@ ViewerVideoController::ViewerVideoController(QObject *parent)
 ViewerVideoController::~ViewerVideoController() {
     ++generation_;
     closePlayer();
+    // Then the chat's videos may play again.
+    if (const InlineVideoCoordinator::Release release = std::exchange(releaseInline_, nullptr)) {
+        release();
+    }
+}
+
+InlineVideoCoordinator &ViewerVideoController::coordinator() const {
+    return coordinator_ ? *coordinator_ : InlineVideoCoordinator::instance();
+}
+
+Clock &ViewerVideoController::clock() const {
+    if (clock_) {
+        return *clock_;
+    }
+    const std::optional<Event> shown = event();
+    if (shown && shown->room && shown->room->host()) {
+        return shown->room->host()->clock();
+    }
+    return *Clock::system();
 }
 
 void ViewerVideoController::resetSharedVolume() {
@@ -80,7 +94,7 @@ void ViewerVideoController::setEvent(Event event) {
 }
 
 void ViewerVideoController::setLimits(int openLimitMs, int controlsHideMs) {
-    openLimit_.setInterval(openLimitMs);
+    openLimit_ = std::chrono::milliseconds(openLimitMs);
     hideTimer_.setInterval(controlsHideMs);
 }
 
@@ -103,6 +117,10 @@ std::optional<Event> ViewerVideoController::event() const {
 }
 
 void ViewerVideoController::load() {
+    if (!releaseInline_) {
+        // The chat's playing video stops now; none starts while this page lives.
+        releaseInline_ = coordinator().pauseInline();
+    }
     runDetached(loadTask(++generation_));
 }
 
@@ -145,6 +163,12 @@ QCoro::Task<void> ViewerVideoController::loadTask(int generation) {
         // The page moved on: the file goes with the handle.
         co_return;
     }
+    // The chat's player, told to stop, may not have shut down yet: two engines never play at
+    // once.
+    co_await coordinator().waitUntilIdle();
+    if (!self || self->generation_ != generation) {
+        co_return;
+    }
     MediaPlayer *player = MediaPlayer::create();
     if (!player) {
         loading_ = false;
@@ -158,7 +182,7 @@ QCoro::Task<void> ViewerVideoController::loadTask(int generation) {
         if (player_ != player) {
             return;
         }
-        openLimit_.stop();
+        openLimitTimer_.reset();
         loading_ = false;
         progress_ = -1;
         player->setVolume(sharedMuted ? 0 : sharedVolume);
@@ -183,12 +207,20 @@ QCoro::Task<void> ViewerVideoController::loadTask(int generation) {
         }
     });
     emit stateChanged();
-    openLimit_.start();
+    openLimitTimer_ = clock().callAfter(openLimit_, [self, player] {
+        if (!self || self->player_ != player || !self->loading_) {
+            return;
+        }
+        Logger::instance().warning(QStringLiteral("Unable to play video"),
+                                   QStringLiteral("Video did not open"));
+        self->closePlayer();
+        self->setFailure(PlayFailure);
+    });
     player->open(handle->path());
 }
 
 void ViewerVideoController::closePlayer() {
-    openLimit_.stop();
+    openLimitTimer_.reset();
     hideTimer_.stop();
     pointerOverControls_ = false;
     dragging_ = false;

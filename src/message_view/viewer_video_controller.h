@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/clock.h"
+#include "media/inline_video_coordinator.h"
 #include "media/playback_files.h"
 #include "message_view/media_player.h"
 #include "message_view/message_display.h"
@@ -10,6 +12,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <memory>
 
 namespace zv {
@@ -22,7 +25,8 @@ qreal viewerVideoScale(const QSizeF &picture, const QSizeF &available, bool unpl
 
 // The video page of the media viewer: loads the video's playback file, plays it, and keeps
 // the controls, the keys, the speed and the volume. The volume and muting are shared by every
-// viewer of the process.
+// viewer of the process. While the page lives no video plays in the chat, and its player opens
+// only once the chat's player has closed.
 class ViewerVideoController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -62,9 +66,13 @@ public:
     double volume() const;
     bool muted() const;
 
-    // Where the files come from (the app's store by default) and the events' lookup, for tests.
+    // Where the files come from (the app's store by default), the events' lookup, the chat's
+    // video coordinator and the clock the open limit runs on (else the room's client's), for
+    // tests.
     void setFileStore(PlaybackFileStore *store) { store_ = store; }
     void setEvent(Event event);
+    void setCoordinator(InlineVideoCoordinator *coordinator) { coordinator_ = coordinator; }
+    void setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }
     void setLimits(int openLimitMs, int controlsHideMs);
 
     // Loads (again, after a failure) and plays when current.
@@ -105,6 +113,8 @@ private:
     void setControlsVisible(bool visible);
     void hideLater();
     std::optional<Event> event() const;
+    InlineVideoCoordinator &coordinator() const;
+    Clock &clock() const;
 
     QPointer<MessageDisplay> display_;
     QString eventId_;
@@ -121,7 +131,12 @@ private:
     bool pointerOverControls_ = false;
     bool dragging_ = false;
     double speed_ = 1;
-    QTimer openLimit_;
+    InlineVideoCoordinator *coordinator_ = nullptr;
+    InlineVideoCoordinator::Release releaseInline_;
+    std::shared_ptr<Clock> clock_;
+    std::chrono::milliseconds openLimit_;
+    // The pending open's limit; dropping it cancels the limit.
+    std::shared_ptr<void> openLimitTimer_;
     QTimer hideTimer_;
 };
 

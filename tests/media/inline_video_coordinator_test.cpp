@@ -1,4 +1,5 @@
 #include "media/inline_video_coordinator.h"
+#include "support/coro.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,47 @@ TEST(InlineVideoCoordinator, ATileFailingAsItStartsHandsOnTheTurn) {
     EXPECT_EQ(coordinator.currentTile(), &next);
     EXPECT_EQ(next.starts, 1);
     EXPECT_FALSE(coordinator.isQueued(failing));
+}
+
+// A full-window player waits for the chat's players to be gone, not merely told to stop.
+TEST(InlineVideoCoordinator, WaitingUntilIdleEndsWhenTheLastChatPlayerIsGone) {
+    InlineVideoCoordinator coordinator;
+    bool done = false;
+    const auto wait = [&] {
+        done = false;
+        runDetached([](InlineVideoCoordinator *keeper, bool *ended) -> QCoro::Task<void> {
+            co_await keeper->waitUntilIdle();
+            *ended = true;
+        }(&coordinator, &done));
+    };
+    EXPECT_TRUE(coordinator.idle());
+    wait();
+    EXPECT_TRUE(done) << "nothing to wait for";
+
+    std::shared_ptr<void> first = coordinator.holdPlayer();
+    std::shared_ptr<void> second = coordinator.holdPlayer();
+    wait();
+    first.reset();
+    EXPECT_FALSE(coordinator.idle());
+    EXPECT_FALSE(done) << "one player is still there";
+    second.reset();
+    EXPECT_TRUE(coordinator.idle());
+    ASSERT_TRUE(testing::processEventsUntil([&] { return done; }));
+
+    // The next busy spell is waited for again.
+    std::shared_ptr<void> third = coordinator.holdPlayer();
+    wait();
+    EXPECT_FALSE(done);
+    third.reset();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return done; }));
+
+    // A hold that outlives its coordinator lets go quietly.
+    std::shared_ptr<void> orphan;
+    {
+        InlineVideoCoordinator gone;
+        orphan = gone.holdPlayer();
+    }
+    orphan.reset();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "../support/coro.h"
+#include "../support/fake_clock.h"
 #include "../support/scripted_video_player.h"
+#include "api/logger.h"
 #include "message_view/inline_video_state.h"
 
 #include <QDir>
@@ -169,6 +171,42 @@ TEST_F(InlineVideoStateTest, AVideoThatFailsNeverPlaysInPlaceAgain) {
         EXPECT_EQ(store.entryCount(), 0);
         players.clear();
     }
+}
+
+// The open limit runs on the app's clock: 20 s of a player that never opens end the start
+// with "Video did not open", a moment less does not.
+TEST_F(InlineVideoStateTest, AnOpenThatTakesTwentySecondsFailsWithVideoDidNotOpen) {
+    using namespace std::chrono_literals;
+    neverOpens = true;
+    auto clock = std::make_shared<testing::FakeClock>();
+    auto tile = tileFor(video("$slow"));
+    tile->setClock(clock);
+    Logger::instance().entries.clear();
+    const auto didNotOpen = [] {
+        return std::any_of(Logger::instance().entries.begin(), Logger::instance().entries.end(),
+                           [](const LogEvent &entry) {
+                               return entry.level == LogLevel::warning &&
+                                      entry.message ==
+                                          QStringLiteral("Video could not be played in the chat") &&
+                                      entry.error == QStringLiteral("Video did not open");
+                           });
+    };
+    tile->setInView(true);
+    ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() == 1; }));
+    ASSERT_EQ(players.size(), 1);
+    EXPECT_FALSE(players[0]->openedPath.isEmpty());
+
+    clock->advance(19999ms);
+    EXPECT_FALSE(didNotOpen());
+    EXPECT_EQ(tile->player(), players[0].data()) << "still opening";
+    EXPECT_FALSE(tile->opened());
+
+    clock->advance(1ms);
+    EXPECT_TRUE(didNotOpen());
+    EXPECT_EQ(tile->player(), nullptr);
+    EXPECT_FALSE(tile->mayPlay()) << "it stays a picture";
+    EXPECT_EQ(coordinator.currentTile(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return store.entryCount() == 0 && !players[0]; }));
 }
 
 TEST_F(InlineVideoStateTest, OnlySentVideosOfAKnownCacheableSizePlayInPlace) {

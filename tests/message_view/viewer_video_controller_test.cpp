@@ -1,5 +1,8 @@
 #include "../support/coro.h"
+#include "../support/fake_clock.h"
 #include "../support/scripted_video_player.h"
+#include "api/logger.h"
+#include "message_view/inline_video_state.h"
 #include "message_view/viewer_video_controller.h"
 
 #include <QTemporaryDir>
@@ -122,6 +125,81 @@ TEST_F(ViewerVideoControllerTest, AVideoThatDoesNotOpenInTimeFails) {
         [&] { return controller->failure() != ViewerVideoController::NoFailure; }));
     EXPECT_EQ(controller->failure(), ViewerVideoController::PlayFailure);
     EXPECT_EQ(store.entryCount(), 0);
+}
+
+// The open limit runs on the app's clock: 20 s of a player that never opens end the load
+// with "Video did not open" and the unplayable note; a moment less does not.
+TEST_F(ViewerVideoControllerTest, AnOpenThatTakesTwentySecondsFailsWithVideoDidNotOpen) {
+    using namespace std::chrono_literals;
+    neverOpens = true;
+    auto clock = std::make_shared<testing::FakeClock>();
+    auto controller = controllerFor("$slow");
+    controller->setClock(clock);
+    Logger::instance().entries.clear();
+    const auto didNotOpen = [] {
+        return std::any_of(Logger::instance().entries.begin(), Logger::instance().entries.end(),
+                           [](const LogEvent &entry) {
+                               return entry.level == LogLevel::warning &&
+                                      entry.message == QStringLiteral("Unable to play video") &&
+                                      entry.error == QStringLiteral("Video did not open");
+                           });
+    };
+    controller->load();
+    ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() == 1; }));
+    ASSERT_EQ(players.size(), 1);
+
+    clock->advance(19999ms);
+    EXPECT_FALSE(didNotOpen());
+    EXPECT_TRUE(controller->loading()) << "still opening";
+    EXPECT_EQ(controller->failure(), ViewerVideoController::NoFailure);
+    EXPECT_NE(controller->player(), nullptr);
+
+    clock->advance(1ms);
+    EXPECT_TRUE(didNotOpen());
+    EXPECT_FALSE(controller->loading());
+    EXPECT_EQ(controller->failure(), ViewerVideoController::PlayFailure);
+    EXPECT_EQ(controller->player(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return store.entryCount() == 0; }));
+}
+
+// Opening the viewer on a video while a chat video plays: the chat's player stops at once, and
+// the viewer's player is made only after the chat's is gone. Another holder keeps the file, so
+// the viewer has it without waiting for a download.
+TEST_F(ViewerVideoControllerTest, APlayingChatVideoClosesBeforeTheViewersPlayerOpens) {
+    InlineVideoCoordinator coordinator;
+    auto tile = std::make_unique<InlineVideoState>();
+    tile->setFileStore(&store);
+    tile->setCoordinator(&coordinator);
+    tile->setEvent(video("$a"));
+    tile->setInView(true);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return tile->opened() && tile->player() && tile->player()->playing(); }));
+    std::shared_ptr<PlaybackFileHandle> other;
+    runDetached([](PlaybackFileStore *files,
+                   std::shared_ptr<PlaybackFileHandle> *out) -> QCoro::Task<void> {
+        *out = co_await files->acquire(video("$a"));
+    }(&store, &other));
+    ASSERT_TRUE(processEventsUntil([&] { return other != nullptr; }));
+
+    const QPointer<MediaPlayer> chatPlayer = tile->player();
+    QList<bool> chatPlayerGone;
+    scripted.onCreate = [&] { chatPlayerGone.append(chatPlayer.isNull()); };
+    auto controller = controllerFor("$a");
+    controller->setCoordinator(&coordinator);
+    controller->load();
+    EXPECT_EQ(tile->player(), nullptr) << "the chat video stops at once";
+    EXPECT_FALSE(tile->opened());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->player() && controller->player()->playing(); }));
+    EXPECT_EQ(chatPlayerGone, QList<bool>{true});
+    EXPECT_EQ(tile->player(), nullptr) << "no chat video plays while the viewer is open";
+
+    // The viewer closes: the chat's video plays again.
+    scripted.onCreate = {};
+    controller.reset();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return tile->opened() && tile->player() && tile->player()->playing(); }));
+    other->release();
 }
 
 TEST_F(ViewerVideoControllerTest, AFailedDownloadCanBeTriedAgain) {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 namespace zv::testing {
 
 // A player that opens files whose first byte is 'v' (60 s long, 640 x 360) and plays when
@@ -42,6 +44,9 @@ public:
     ScriptedVideoPlayers() {
         MediaPlayer::setVideoPlaybackAvailable(true);
         MediaPlayer::setFactory([this]() -> MediaPlayer * {
+            if (onCreate) {
+                onCreate();
+            }
             auto *player = new ScriptedVideoPlayer;
             player->neverOpens = neverOpens;
             players.append(player);
@@ -57,6 +62,8 @@ public:
 
     // Players made from now on never open.
     bool neverOpens = false;
+    // Runs as each player is about to be made.
+    std::function<void()> onCreate;
     QList<QPointer<ScriptedVideoPlayer>> players;
 };
 
