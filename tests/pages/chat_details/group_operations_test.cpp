@@ -667,8 +667,7 @@ TEST_F(GroupOperationsTest, SavedMessagesHeaderHasItsNameAndNoEditOrPhotoChange)
     EXPECT_EQ(menuLabelsOf(*details), QStringList{QStringLiteral("Search")});
 }
 
-// Off: it hangs after the first step on this build; to be looked at before merging.
-TEST_F(GroupOperationsTest, DISABLED_TheHeadersMuteAsksHowLongAndAMutedRoomUnmutesAtOnce) {
+TEST_F(GroupOperationsTest, TheHeadersMuteAsksHowLongAndAMutedRoomUnmutesAtOnce) {
     const LanguageScope english(Language::english);
     buildGroup({bob});
     openDetails();
