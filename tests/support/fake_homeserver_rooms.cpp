@@ -304,6 +304,18 @@ void FakeHomeserver::installRoomRoutes() {
             const QJsonObject body = document.object();
             const QString roomId =
                 createRoom(session.userId, {}, body.value(QStringLiteral("name")).toString());
+            // The override's keys replace those of the levels the room was made with.
+            const QJsonObject override =
+                body.value(QStringLiteral("power_level_content_override")).toObject();
+            if (!override.isEmpty()) {
+                const QString levelsType = QStringLiteral("m.room.power_levels");
+                QJsonObject levels =
+                    stateEvent(roomId, levelsType)->value(QStringLiteral("content")).toObject();
+                for (auto it = override.begin(); it != override.end(); ++it) {
+                    levels.insert(it.key(), it.value());
+                }
+                appendEvent(roomId, session.userId, levelsType, levels, QString());
+            }
             for (const QJsonValue &entry : body.value(QStringLiteral("initial_state")).toArray()) {
                 const QJsonObject state = entry.toObject();
                 appendEvent(roomId, session.userId, state.value(QStringLiteral("type")).toString(),

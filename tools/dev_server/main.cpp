@@ -3,6 +3,7 @@
 
 #include "api/canonical_json.h"
 #include "api/matrix_names.h"
+#include "demo_group_calls.h"
 #include "demo_verifying_device.h"
 #include "encryption/pk_encryption.h"
 #include "encryption/secret_storage.h"
@@ -758,6 +759,8 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
 
     const QString team =
         homeserver.createRoom(somchai, {alice, malee, bob}, QStringLiteral("ทีมพัฒนา · Dev team"));
+    // Its members call from it as from a group made in the app ("Video call" in its header).
+    zv::dev::letMembersCall(homeserver, team, somchai);
     setRoomPicture(homeserver, team, somchai, 0xFF2EB8C9, 0xFF1A6F9E);
     const QString meeting = homeserver.sendTextMessage(
         team, somchai, QStringLiteral("ประชุมทีมพรุ่งนี้ 10 โมงนะครับ"), minutesAgo(20));

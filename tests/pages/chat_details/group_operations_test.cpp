@@ -1,3 +1,4 @@
+#include "../../../tools/dev_server/demo_group_calls.h"
 #include "app/avatar.h"
 #include "pages/chat/call_ring_mode.h"
 #include "pages/chat/mute_duration.h"
@@ -6,6 +7,7 @@
 #include "pages/chat_details/group_operations.h"
 #include "pages/chat_details/group_settings_controller.h"
 #include "pages/chat_list/mute_label_source.h"
+#include "pages/chat_list/new_group_controller.h"
 #include "pages/text_avatar/text_avatar.h"
 #include "pages/text_avatar/text_avatar_editor.h"
 #include "room/room.h"
@@ -667,8 +669,7 @@ TEST_F(GroupOperationsTest, SavedMessagesHeaderHasItsNameAndNoEditOrPhotoChange)
     EXPECT_EQ(menuLabelsOf(*details), QStringList{QStringLiteral("Search")});
 }
 
-// Off: it hangs after the first step on this build; to be looked at before merging.
-TEST_F(GroupOperationsTest, DISABLED_TheHeadersMuteAsksHowLongAndAMutedRoomUnmutesAtOnce) {
+TEST_F(GroupOperationsTest, TheHeadersMuteAsksHowLongAndAMutedRoomUnmutesAtOnce) {
     const LanguageScope english(Language::english);
     buildGroup({bob});
     openDetails();
@@ -744,6 +745,31 @@ TEST_F(GroupOperationsTest, TheHeadersVideoCallAsksAGroupWhomToRingAndStartsQuie
     EXPECT_EQ(asked->size(), 2);
     EXPECT_EQ(started, (QStringList{roomId, solo}));
     EXPECT_EQ(takeCallRingMode(solo), CallRingMode::quiet);
+}
+
+// The development server's "Dev team": Somchai made it and the viewer is a member at level 0.
+// The levels a new room gets alone ask state_default for the call membership, so only its
+// maker may call; named at 0, as in the groups the app makes, every member may.
+TEST_F(GroupOperationsTest, TheHeadersVideoCallShowsForAMemberWhereMembersMayCall) {
+    homeserver.addUser(bob, QStringLiteral("pw"));
+    homeserver.createRoom(bob, {alice}, QStringLiteral("Dev team"), roomId);
+    ASSERT_NO_FATAL_FAILURE(settleRoom());
+    openDetails();
+    details->setStartCall([](const QString &) {});
+    EXPECT_EQ(room()->ownPowerLevel(), 0);
+    EXPECT_FALSE(details->canCall()) << "the call membership needs state_default (50)";
+
+    const auto headers = recordSignal(details.get(), &GroupDetailsController::headerChanged);
+    dev::letMembersCall(homeserver, roomId, bob);
+    ASSERT_TRUE(processEventsUntil([&] { return details->canCall(); }));
+    EXPECT_GE(headers->size(), 1) << "the header hears of it";
+    const QJsonObject events =
+        RoomPermissions(*room()).powerLevelsContent().value(QStringLiteral("events")).toObject();
+    EXPECT_EQ(events.value(eventType::callMember), newGroupPowerLevels()
+                                                       .value(QStringLiteral("events"))
+                                                       .toObject()
+                                                       .value(eventType::callMember))
+        << "the level the app gives its own groups";
 }
 
 } // namespace

@@ -407,7 +407,14 @@ TEST_F(NewGroupTest, AnAppGroupIsMadeOnceWithItsNameInvitesAndPhoto) {
         }
     }
     EXPECT_TRUE(avatar);
-    EXPECT_NE(client->getRoomById(navigated[0][0].toString().mid(7)), nullptr);
+    const QString madeId = navigated[0][0].toString().mid(7);
+    EXPECT_NE(client->getRoomById(madeId), nullptr);
+    // The server made the group with those levels: its members may start calls.
+    EXPECT_EQ(homeserver.stateEvent(madeId, QStringLiteral("m.room.power_levels"))
+                  ->value(QStringLiteral("content"))
+                  .toObject()
+                  .value(QStringLiteral("events")),
+              QJsonValue(events));
     // On its way to the new room the page stays busy.
     EXPECT_TRUE(group->creating());
 }
