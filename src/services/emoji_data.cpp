@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <atomic>
+
 namespace zv {
 
 namespace {
@@ -31,12 +33,20 @@ std::optional<EmojiCategory> categoryOfGroup(QStringView group) {
     return *found;
 }
 
-// Emoji (without variation selectors) -> "keywords | name" of one language.
-QHash<QString, QString> readAnnotations(const QString &path) {
+// The names of one language, by emoji without variation selectors.
+struct Annotations {
+    // "keywords | name", what the picker searches.
+    QHash<QString, QString> search;
+    // The short name alone.
     QHash<QString, QString> names;
-    QFile file(path);
+};
+
+Annotations readAnnotations(Language language) {
+    Annotations read;
+    QFile file(language == Language::thai ? QStringLiteral(":/emoji/annotations/th.xml")
+                                          : QStringLiteral(":/emoji/annotations/en.xml"));
     if (!file.open(QIODevice::ReadOnly)) {
-        return names;
+        return read;
     }
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
@@ -45,33 +55,40 @@ QHash<QString, QString> readAnnotations(const QString &path) {
             continue;
         }
         const QString cp = xml.attributes().value(QLatin1String("cp")).toString();
+        const bool shortName =
+            xml.attributes().value(QLatin1String("type")) == QLatin1String("tts");
         const QString text = xml.readElementText();
-        QString &entry = names[cp];
+        if (shortName) {
+            read.names.insert(cp, text);
+        }
+        QString &entry = read.search[cp];
         entry = entry.isEmpty() ? text : entry + QStringLiteral(" | ") + text;
     }
-    return names;
+    return read;
 }
 
-QList<EmojiSection> loadCategories() {
-    QList<EmojiSection> sections;
-    for (int i = 1; i < emojiCategoryCount; ++i) {
-        sections.append(EmojiSection{EmojiCategory(i), {}});
-    }
+// One emoji of the Unicode list without skin tone, in a category of the picker.
+struct ListedEmoji {
+    EmojiCategory category = EmojiCategory::recent;
+    QString emoji;
+    // The emoji without variation selectors, as the annotations name it.
+    QString key;
+    // The list's own (English) name.
+    QString name;
+    bool hasSkinTone = false;
+};
+
+QList<ListedEmoji> readEmojiList() {
+    QList<ListedEmoji> all;
     QFile file(QStringLiteral(":/emoji/emoji-test.txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return sections;
+        return all;
     }
-    const QHash<QString, QString> english =
-        readAnnotations(QStringLiteral(":/emoji/annotations/en.xml"));
-    const QHash<QString, QString> thai =
-        readAnnotations(QStringLiteral(":/emoji/annotations/th.xml"));
-    const QStringList modifiers = skinToneModifiers();
     // Lines: "1F600 ; fully-qualified # 😀 E1.0 grinning face".
     static const QRegularExpression line(
         QStringLiteral("^[0-9A-F ]+;\\s*fully-qualified\\s*#\\s*(\\S+)\\s+E[0-9.]+\\s+(.*)$"));
     std::optional<EmojiCategory> category;
     QSet<QString> toned;
-    QList<std::pair<EmojiCategory, EmojiRecord>> all;
     while (!file.atEnd()) {
         const QString text = QString::fromUtf8(file.readLine()).trimmed();
         if (text.startsWith(QStringLiteral("# group:"))) {
@@ -88,21 +105,52 @@ QList<EmojiSection> loadCategories() {
             toned.insert(QString(bare).remove(variationSelector));
             continue;
         }
-        const QString key = QString(emoji).remove(variationSelector);
-        QStringList names{english.value(key, match.captured(2))};
-        if (const QString th = thai.value(key); !th.isEmpty()) {
+        all.append(
+            {*category, emoji, QString(emoji).remove(variationSelector), match.captured(2), false});
+    }
+    for (ListedEmoji &listed : all) {
+        listed.hasSkinTone = toned.contains(listed.key);
+    }
+    return all;
+}
+
+// Read once, for the picker and the names of every language.
+const QList<ListedEmoji> &emojiList() {
+    static const QList<ListedEmoji> list = readEmojiList();
+    return list;
+}
+
+QList<EmojiSection> loadCategories() {
+    QList<EmojiSection> sections;
+    for (int i = 1; i < emojiCategoryCount; ++i) {
+        sections.append(EmojiSection{EmojiCategory(i), {}});
+    }
+    const QHash<QString, QString> english = readAnnotations(Language::english).search;
+    const QHash<QString, QString> thai = readAnnotations(Language::thai).search;
+    for (const ListedEmoji &listed : emojiList()) {
+        QStringList names{english.value(listed.key, listed.name)};
+        if (const QString th = thai.value(listed.key); !th.isEmpty()) {
             names.append(th);
         }
         // Lower case once here, so a search per keystroke compares as it is.
-        all.append(
-            {*category, EmojiRecord{emoji, names.join(QStringLiteral(" | ")).toLower(), false}});
-    }
-    for (auto &[in, record] : all) {
-        record.hasSkinTone = toned.contains(QString(record.emoji).remove(variationSelector));
-        sections[int(in) - 1].emoji.append(record);
+        sections[int(listed.category) - 1].emoji.append(EmojiRecord{
+            listed.emoji, names.join(QStringLiteral(" | ")).toLower(), listed.hasSkinTone});
     }
     return sections;
 }
+
+QList<EmojiEntry> loadNames(Language language) {
+    const QHash<QString, QString> names = readAnnotations(language).names;
+    QList<EmojiEntry> entries;
+    entries.reserve(emojiList().size());
+    for (const ListedEmoji &listed : emojiList()) {
+        entries.append(EmojiEntry(listed.emoji, names.value(listed.key, listed.name)));
+    }
+    return entries;
+}
+
+std::atomic<bool> thaiNamesRead{false};
+std::atomic<bool> englishNamesRead{false};
 
 } // namespace
 
@@ -124,6 +172,22 @@ std::optional<EmojiRecord> EmojiRecord::fromJson(const QJsonObject &json) {
 const QList<EmojiSection> &emojiCategories() {
     static const QList<EmojiSection> categories = loadCategories();
     return categories;
+}
+
+const QList<EmojiEntry> &emojiNames(Language language) {
+    if (language == Language::thai) {
+        static const QList<EmojiEntry> thai = loadNames(Language::thai);
+        thaiNamesRead.store(true, std::memory_order_release);
+        return thai;
+    }
+    static const QList<EmojiEntry> english = loadNames(Language::english);
+    englishNamesRead.store(true, std::memory_order_release);
+    return english;
+}
+
+bool emojiNamesRead(Language language) {
+    return (language == Language::thai ? thaiNamesRead : englishNamesRead)
+        .load(std::memory_order_acquire);
 }
 
 QString emojiCategoryLabel(EmojiCategory category) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "services/l10n.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace zv {
 
@@ -20,6 +23,20 @@ struct EmojiRecord {
     // None for anything but an object with an "emoji" text.
     static std::optional<EmojiRecord> fromJson(const QJsonObject &json);
     bool operator==(const EmojiRecord &) const = default;
+};
+
+// An emoji with its name in one language, as the composer suggests it by name.
+struct EmojiEntry {
+    EmojiEntry() = default;
+    EmojiEntry(QString emoji, QString name)
+        : emoji(std::move(emoji))
+        , name(std::move(name))
+        , folded(this->name.toLower()) {}
+
+    QString emoji;
+    QString name;
+    // The name in lower case, made once so that a search per keystroke compares as it is.
+    QString folded;
 };
 
 // The picker's categories in tab order; `recent` holds the user's recently used emoji.
@@ -44,6 +61,14 @@ struct EmojiSection {
 // Every category but `recent`, in order, from the Unicode emoji list and the CLDR names the
 // app carries; read once.
 const QList<EmojiSection> &emojiCategories();
+
+// Every emoji of the categories above, in their order, named in the language: its CLDR short
+// name, else the English name of the Unicode list. Read once per language; the first call
+// for a language is costly (tens of milliseconds), later ones return at once. Safe on any
+// thread.
+const QList<EmojiEntry> &emojiNames(Language language);
+// Whether emojiNames has read the language already.
+bool emojiNamesRead(Language language);
 
 // "Smileys & People", ...
 QString emojiCategoryLabel(EmojiCategory category);

@@ -175,8 +175,14 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
             &ChatPageController::showVoiceAlert);
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
+    composerBar_ = new ComposerBarState(environment_.store, this);
+    connect(composerBar_, &ComposerBarState::emojiChanged, this,
+            &ChatPageController::refreshSuggestions);
+    composerBar_->init();
     connect(&composer_, &MentionTextController::changed, this,
             &ChatPageController::refreshSuggestions);
+    attachMenu_ = new AttachMenuState(this);
+    attachMenu_->init();
     connect(&selection_, &ChatSelection::changed, this,
             [this] { model_.setSelectedIds(selection_.eventIdSet()); });
     // A message text drawn on the pool updates its row alone.
@@ -989,6 +995,15 @@ QList<AttachMenuEntry> ChatPageController::attachEntries() const {
 
 void ChatPageController::openAttachMenu() {
     hideEmojiPanel();
+    attachMenu_->open();
+}
+
+void ChatPageController::toggleAttachMenu() {
+    if (attachMenu_->shown()) {
+        attachMenu_->close();
+        return;
+    }
+    openAttachMenu();
 }
 
 AttachMenuPlacement ChatPageController::attachMenuGeometry(const QSizeF &window,
@@ -1013,6 +1028,7 @@ SheetPlacement ChatPageController::sheetGeometry(qreal windowWidth, qreal window
 }
 
 void ChatPageController::runAttachAction(AttachAction::Value action) {
+    attachMenu_->close();
     // Only entries the menu offers right now run; a stale or made-up value does nothing.
     const QList<AttachMenuEntry> offered = attachEntries();
     const bool shown =
@@ -1180,6 +1196,8 @@ void ChatPageController::release() {
     }
     composer_.close();
     emojiButton_->dispose();
+    attachMenu_->dispose();
+    composerBar_->dispose();
     headerSyncSubscription_ = {};
     presenceSubscription_ = {};
     memberPresences_.clear();

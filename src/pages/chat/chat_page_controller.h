@@ -5,6 +5,7 @@
 #include "app/page_state.h"
 #include "message_view/message_display.h"
 #include "pages/chat/attach_menu.h"
+#include "pages/chat/attach_menu_state.h"
 #include "pages/chat/chat_app_bar.h"
 #include "pages/chat/chat_composer.h"
 #include "pages/chat/chat_header_subtitle.h"
@@ -13,6 +14,7 @@
 #include "pages/chat/chat_search_controller.h"
 #include "pages/chat/chat_selection.h"
 #include "pages/chat/chat_wallpaper.h"
+#include "pages/chat/composer_bar_state.h"
 #include "pages/chat/composer_formatting.h"
 #include "pages/chat/composer_suggestions.h"
 #include "pages/chat/emoji_button_state.h"
@@ -106,6 +108,8 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(bool sendOnEnter READ sendOnEnter CONSTANT)
     Q_PROPERTY(bool emojiPanelShown READ emojiPanelShown NOTIFY stateChanged)
     Q_PROPERTY(QList<zv::AttachMenuEntry> attachEntries READ attachEntries NOTIFY roomChanged)
+    // Whether the attach menu shows.
+    Q_PROPERTY(zv::AttachMenuState *attachMenu READ attachMenuState CONSTANT)
     Q_PROPERTY(bool detailsColumnShown READ detailsColumnShown NOTIFY stateChanged)
     // The room's details beside the chat: an extra-wide window, a joined room, and wanted.
     Q_PROPERTY(bool detailsColumnVisible READ detailsColumnVisible NOTIFY stateChanged)
@@ -188,6 +192,10 @@ public:
     EmojiButtonState &emojiButton() { return *emojiButton_; }
     EmojiButtonState *emojiButtonState() { return emojiButton_.get(); }
     ChatWallpaper *wallpaper() { return wallpaper_; }
+    // The composer bar's emoji in the user's language.
+    ComposerBarState &composerBar() { return *composerBar_; }
+    AttachMenuState &attachMenu() { return *attachMenu_; }
+    AttachMenuState *attachMenuState() { return attachMenu_; }
     std::shared_ptr<Timeline> timeline() const { return timeline_; }
     bool loading() const { return !timeline_; }
     bool canSend() const;
@@ -348,6 +356,8 @@ public:
     Q_INVOKABLE void hideEmojiPanel();
     // The attach menu opens over a hidden emoji panel.
     Q_INVOKABLE void openAttachMenu();
+    // The attach button: opens the menu, or closes it when it shows.
+    Q_INVOKABLE void toggleAttachMenu();
     // Where the floating attach menu goes in the window, given the attach button's rectangle
     // in window coordinates.
     Q_INVOKABLE zv::AttachMenuPlacement attachMenuGeometry(const QSizeF &window,
@@ -856,6 +866,8 @@ private:
     bool pageActive_ = true;
     JumpButtonsState jumpButtons_;
     std::unique_ptr<EmojiButtonState> emojiButton_;
+    ComposerBarState *composerBar_ = nullptr;
+    AttachMenuState *attachMenu_ = nullptr;
     ChatWallpaper *wallpaper_ = nullptr;
     // The camera view's photos until they are read into the send-file dialog.
     std::unique_ptr<QTemporaryDir> cameraPhotos_;

@@ -19,9 +19,11 @@ void ChatPageController::refreshSuggestions() {
     const std::shared_ptr<Room> current = room();
     if (current && suggestionsClosedAt_ != composer_.text()) {
         suggestionsClosedAt_.reset();
+        composerBar_->checkSettings();
         SuggestionSources sources;
         sources.packs = [current] { return current->imagePacks(ImagePackUsage::emoticon); };
         sources.members = [current] { return current->members(); };
+        sources.emoji = composerBar_->emoji();
         next = composerSuggestions(composer_.text(), composer_.selectionStart(),
                                    composer_.selectionEnd(), sources);
         for (ComposerSuggestion &suggestion : next) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace zv {
 
@@ -17,10 +18,11 @@ const QRegularExpression &commandPattern() {
     return pattern;
 }
 
-// ":" at the start or after a blank, an optional pack key and "~", and the typed name.
+// ":" at the start or after a blank, an optional pack key and "~", and the typed name. Marks
+// belong to the word: a Thai name carries vowel and tone marks between its letters.
 const QRegularExpression &emotePattern() {
     static const QRegularExpression pattern(
-        QStringLiteral("(\\s|^)(:(?:([\\p{L}\\p{N}_-]+)~)?([\\p{L}\\p{N}_-]+))\\z"),
+        QStringLiteral("(\\s|^)(:(?:([\\p{L}\\p{M}\\p{N}_-]+)~)?([\\p{L}\\p{M}\\p{N}_-]+))\\z"),
         QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
@@ -80,26 +82,41 @@ void addEmotes(QList<ComposerSuggestion> &list, const QString &packKey, const Im
     }
 }
 
+// Runs per keystroke over every emoji of a language, so it searches each name once and sorts
+// only the few it shows.
 void addEmoji(QList<ComposerSuggestion> &list, const QList<EmojiEntry> &catalogue,
               const QString &typed) {
     struct Found {
         qsizetype position;
-        const EmojiEntry *entry;
+        qsizetype order;
+        bool operator<(const Found &other) const {
+            return std::tie(position, order) < std::tie(other.position, other.order);
+        }
     };
     QList<Found> found;
-    for (const EmojiEntry &entry : catalogue) {
-        if (entry.name.toLower().contains(typed)) {
-            const qsizetype at = entry.name.indexOf(typed);
-            found.append({at < 0 ? std::numeric_limits<qsizetype>::max() : at, &entry});
+    for (qsizetype i = 0; i < catalogue.size(); ++i) {
+        const EmojiEntry &entry = catalogue[i];
+        qsizetype at = entry.folded.indexOf(typed);
+        if (at < 0) {
+            continue;
         }
+        // Where it sits in the name as written; a name already in lower case shares its
+        // text with the folded one.
+        if (entry.name.constData() != entry.folded.constData()) {
+            at = entry.name.indexOf(typed);
+        }
+        found.append({at < 0 ? std::numeric_limits<qsizetype>::max() : at, i});
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Found &a, const Found &b) { return a.position < b.position; });
-    for (const Found &f : std::as_const(found)) {
+    // The first is added even to a full list.
+    const qsizetype room =
+        std::min(found.size(), std::max<qsizetype>(1, suggestionLimit + 1 - list.size()));
+    std::partial_sort(found.begin(), found.begin() + room, found.end());
+    for (qsizetype i = 0; i < room; ++i) {
+        const EmojiEntry &entry = catalogue[found[i].order];
         ComposerSuggestion s;
         s.type = QStringLiteral("emoji");
-        s.emoji = f.entry->emoji;
-        s.label = f.entry->name;
+        s.emoji = entry.emoji;
+        s.label = entry.name;
         s.currentWord = QLatin1Char(':') + typed;
         list.append(s);
         if (full(list)) {
@@ -231,101 +248,6 @@ SuggestionEdit textWithSuggestion(const QString &text, int caret,
         return {text, at};
     }
     return {before + after, int(before.size())};
-}
-
-const QList<EmojiEntry> &emojiCatalogue() {
-    static const QList<EmojiEntry> catalogue{
-        {QStringLiteral("😀"), QStringLiteral("grinning face")},
-        {QStringLiteral("😃"), QStringLiteral("grinning face with big eyes")},
-        {QStringLiteral("😄"), QStringLiteral("grinning face with smiling eyes")},
-        {QStringLiteral("😁"), QStringLiteral("beaming face with smiling eyes")},
-        {QStringLiteral("😆"), QStringLiteral("grinning squinting face")},
-        {QStringLiteral("😅"), QStringLiteral("grinning face with sweat")},
-        {QStringLiteral("🤣"), QStringLiteral("rolling on the floor laughing")},
-        {QStringLiteral("😂"), QStringLiteral("face with tears of joy")},
-        {QStringLiteral("🙂"), QStringLiteral("slightly smiling face")},
-        {QStringLiteral("🙃"), QStringLiteral("upside-down face")},
-        {QStringLiteral("😉"), QStringLiteral("winking face")},
-        {QStringLiteral("😊"), QStringLiteral("smiling face with smiling eyes")},
-        {QStringLiteral("😇"), QStringLiteral("smiling face with halo")},
-        {QStringLiteral("🥰"), QStringLiteral("smiling face with hearts")},
-        {QStringLiteral("😍"), QStringLiteral("smiling face with heart-eyes")},
-        {QStringLiteral("😘"), QStringLiteral("face blowing a kiss")},
-        {QStringLiteral("😋"), QStringLiteral("face savoring food")},
-        {QStringLiteral("😛"), QStringLiteral("face with tongue")},
-        {QStringLiteral("🤔"), QStringLiteral("thinking face")},
-        {QStringLiteral("🤐"), QStringLiteral("zipper-mouth face")},
-        {QStringLiteral("😐"), QStringLiteral("neutral face")},
-        {QStringLiteral("😏"), QStringLiteral("smirking face")},
-        {QStringLiteral("😒"), QStringLiteral("unamused face")},
-        {QStringLiteral("🙄"), QStringLiteral("face with rolling eyes")},
-        {QStringLiteral("😬"), QStringLiteral("grimacing face")},
-        {QStringLiteral("😌"), QStringLiteral("relieved face")},
-        {QStringLiteral("😔"), QStringLiteral("pensive face")},
-        {QStringLiteral("😴"), QStringLiteral("sleeping face")},
-        {QStringLiteral("😷"), QStringLiteral("face with medical mask")},
-        {QStringLiteral("🤒"), QStringLiteral("face with thermometer")},
-        {QStringLiteral("🤯"), QStringLiteral("exploding head")},
-        {QStringLiteral("🥳"), QStringLiteral("partying face")},
-        {QStringLiteral("😎"), QStringLiteral("smiling face with sunglasses")},
-        {QStringLiteral("😕"), QStringLiteral("confused face")},
-        {QStringLiteral("😟"), QStringLiteral("worried face")},
-        {QStringLiteral("😮"), QStringLiteral("face with open mouth")},
-        {QStringLiteral("😲"), QStringLiteral("astonished face")},
-        {QStringLiteral("😳"), QStringLiteral("flushed face")},
-        {QStringLiteral("🥺"), QStringLiteral("pleading face")},
-        {QStringLiteral("😢"), QStringLiteral("crying face")},
-        {QStringLiteral("😭"), QStringLiteral("loudly crying face")},
-        {QStringLiteral("😱"), QStringLiteral("face screaming in fear")},
-        {QStringLiteral("😤"), QStringLiteral("face with steam from nose")},
-        {QStringLiteral("😡"), QStringLiteral("pouting face")},
-        {QStringLiteral("😠"), QStringLiteral("angry face")},
-        {QStringLiteral("😈"), QStringLiteral("smiling face with horns")},
-        {QStringLiteral("💀"), QStringLiteral("skull")},
-        {QStringLiteral("💩"), QStringLiteral("pile of poo")},
-        {QStringLiteral("🤖"), QStringLiteral("robot")},
-        {QStringLiteral("😺"), QStringLiteral("grinning cat")},
-        {QStringLiteral("🙈"), QStringLiteral("see-no-evil monkey")},
-        {QStringLiteral("💯"), QStringLiteral("hundred points")},
-        {QStringLiteral("💥"), QStringLiteral("collision")},
-        {QStringLiteral("💬"), QStringLiteral("speech balloon")},
-        {QStringLiteral("👋"), QStringLiteral("waving hand")},
-        {QStringLiteral("👌"), QStringLiteral("OK hand")},
-        {QStringLiteral("✌️"), QStringLiteral("victory hand")},
-        {QStringLiteral("🤞"), QStringLiteral("crossed fingers")},
-        {QStringLiteral("👍"), QStringLiteral("thumbs up")},
-        {QStringLiteral("👎"), QStringLiteral("thumbs down")},
-        {QStringLiteral("👏"), QStringLiteral("clapping hands")},
-        {QStringLiteral("🙌"), QStringLiteral("raising hands")},
-        {QStringLiteral("🙏"), QStringLiteral("folded hands")},
-        {QStringLiteral("💪"), QStringLiteral("flexed biceps")},
-        {QStringLiteral("👀"), QStringLiteral("eyes")},
-        {QStringLiteral("❤️"), QStringLiteral("red heart")},
-        {QStringLiteral("💔"), QStringLiteral("broken heart")},
-        {QStringLiteral("💙"), QStringLiteral("blue heart")},
-        {QStringLiteral("💚"), QStringLiteral("green heart")},
-        {QStringLiteral("🔥"), QStringLiteral("fire")},
-        {QStringLiteral("✨"), QStringLiteral("sparkles")},
-        {QStringLiteral("⭐"), QStringLiteral("star")},
-        {QStringLiteral("🌞"), QStringLiteral("sun with face")},
-        {QStringLiteral("☕"), QStringLiteral("hot beverage")},
-        {QStringLiteral("🍕"), QStringLiteral("pizza")},
-        {QStringLiteral("🎂"), QStringLiteral("birthday cake")},
-        {QStringLiteral("🎉"), QStringLiteral("party popper")},
-        {QStringLiteral("🎁"), QStringLiteral("wrapped gift")},
-        {QStringLiteral("🏆"), QStringLiteral("trophy")},
-        {QStringLiteral("📌"), QStringLiteral("pushpin")},
-        {QStringLiteral("📎"), QStringLiteral("paperclip")},
-        {QStringLiteral("📞"), QStringLiteral("telephone receiver")},
-        {QStringLiteral("💻"), QStringLiteral("laptop")},
-        {QStringLiteral("🚀"), QStringLiteral("rocket")},
-        {QStringLiteral("⏰"), QStringLiteral("alarm clock")},
-        {QStringLiteral("✅"), QStringLiteral("check mark button")},
-        {QStringLiteral("❌"), QStringLiteral("cross mark")},
-        {QStringLiteral("❓"), QStringLiteral("red question mark")},
-        {QStringLiteral("⚠️"), QStringLiteral("warning")},
-    };
-    return catalogue;
 }
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "room/image_pack.h"
 #include "room/room_member.h"
+#include "services/emoji_data.h"
 
 #include <QList>
 #include <QString>
@@ -12,15 +13,6 @@
 #include <utility>
 
 namespace zv {
-
-// One emoji of the catalogue the composer suggests from, with its English name.
-struct EmojiEntry {
-    QString emoji;
-    QString name;
-};
-
-// The emoji the composer knows by name.
-const QList<EmojiEntry> &emojiCatalogue();
 
 // One row of the composer's suggestion list. `type` is "command", "emote", "emoji" or "user";
 // the other fields are those of its type.
@@ -77,7 +69,8 @@ struct SuggestionSources {
     // The room's emote packs, by key, in their order.
     std::function<QList<std::pair<QString, ImagePack>>()> packs;
     std::function<QList<RoomMember>()> members;
-    const QList<EmojiEntry> *emoji = &emojiCatalogue();
+    // The emoji named in the composer's language (ComposerBarState); none offers no emoji.
+    const QList<EmojiEntry> *emoji = nullptr;
 };
 
 // More than this many suggestions end the kind that is being listed.

@@ -208,14 +208,7 @@ ColumnLayout {
             }
             ToolTip.visible: hovered
             ToolTip.text: qsTrId("chatFile")
-            onClicked: {
-                if (attachMenu.opened) {
-                    attachMenu.close()
-                    return
-                }
-                bar.controller.openAttachMenu()
-                attachMenu.open()
-            }
+            onClicked: bar.controller.toggleAttachMenu()
         }
 
         ScrollView {
@@ -428,12 +421,14 @@ ColumnLayout {
         }
     }
 
-    // The attach menu floats above the attach button in the window's overlay.
+    // The attach menu floats above the attach button in the window's overlay; it shows while
+    // the controller's flag says so.
     Popup {
         id: attachMenu
         objectName: "composer_attach_menu"
         // Held by the button: a press on the button is no press outside, so it toggles.
         parent: attachButton
+        readonly property AttachMenuState menuState: bar.controller.attachMenu
         readonly property list<attachMenuEntry> entries: bar.controller.attachEntries
         // Relative to the button.
         property attachMenuPlacement geometry
@@ -448,6 +443,18 @@ ColumnLayout {
                          geometry.maximumHeight)
         y: geometry.bottom - height
         transformOrigin: Item.BottomLeft
+        Connections {
+            target: attachMenu.menuState
+            function onShownChanged() {
+                if (attachMenu.menuState.shown)
+                    attachMenu.open()
+                else
+                    attachMenu.close()
+            }
+            function onFocusReleased() { attachMenu.focus = false }
+        }
+        // Escape or a press outside.
+        onClosed: attachMenu.menuState.close()
         onAboutToShow: {
             const window = Overlay.overlay
             const origin = attachButton.mapToItem(window, 0, 0)
@@ -507,11 +514,8 @@ ColumnLayout {
                         color: Theme.textPrimary
                     }
                 }
-                onClicked: {
-                    const action = modelData.action
-                    attachMenu.close()
-                    bar.controller.runAttachAction(action)
-                }
+                // The controller closes the menu.
+                onClicked: bar.controller.runAttachAction(modelData.action)
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "pages/chat/attach_menu.h"
+#include "pages/chat/attach_menu_state.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "services/l10n.h"
 #include "support/language_scope.h"
@@ -156,6 +157,50 @@ TEST_F(ChatPageAttachTest, OnlyOfferedEntriesRunAndOpeningHidesTheEmojiPanel) {
     ASSERT_TRUE(page->emojiPanelShown());
     page->openAttachMenu();
     EXPECT_FALSE(page->emojiPanelShown());
+    EXPECT_TRUE(page->attachMenu().shown());
+    page->runAttachAction(AttachAction::file);
+    EXPECT_FALSE(page->attachMenu().shown()) << "a chosen entry closes the menu";
+    page->toggleAttachMenu();
+    EXPECT_TRUE(page->attachMenu().shown());
+    page->toggleAttachMenu();
+    EXPECT_FALSE(page->attachMenu().shown());
+    page->openAttachMenu();
+    page->close();
+    EXPECT_FALSE(page->attachMenu().shown()) << "the closed page's menu";
+    EXPECT_TRUE(page->attachMenu().disposed());
+    EXPECT_TRUE(page->composerBar().disposed());
+}
+
+TEST(AttachMenuStateTest, DisposeHidesTheMenuThenReleasesTheFocusOnce) {
+    struct Case {
+        const char *name;
+        bool shown;
+        QStringList released;
+    };
+    const Case cases[] = {
+        {"shown", true, {"shown false", "focus released"}},
+        {"hidden", false, {"focus released"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AttachMenuState menu;
+        menu.init();
+        if (c.shown) {
+            menu.open();
+        }
+        QStringList log;
+        QObject::connect(&menu, &AttachMenuState::shownChanged, [&] {
+            log.append(menu.shown() ? QStringLiteral("shown true") : QStringLiteral("shown false"));
+        });
+        QObject::connect(&menu, &AttachMenuState::focusReleased,
+                         [&] { log.append(QStringLiteral("focus released")); });
+        menu.dispose();
+        EXPECT_EQ(log, c.released);
+        menu.dispose();
+        menu.open();
+        EXPECT_EQ(log, c.released) << "a second dispose, or an open after it";
+        EXPECT_FALSE(menu.shown());
+    }
 }
 
 } // namespace

@@ -887,6 +887,38 @@ TEST_F(ChatPageComposerTest, ChosenMemberSuggestionBecomesAMention) {
     EXPECT_EQ(mentionedIds(sent.first()), (QJsonArray{chosen}));
 }
 
+// The ":" emoji are named in the app's language, or in the one the setting names, which the
+// page takes up when it changes while the page is open.
+TEST_F(ChatPageComposerTest, EmojiSuggestionsSpeakTheSettingsLanguageElseTheApps) {
+    buildRoom();
+    const QString grinning = QStringLiteral("😀");
+    const auto firstEmoji = [&](const QString &typed) {
+        type(typed);
+        for (const ComposerSuggestion &s : page->suggestions()) {
+            if (s.type == QLatin1String("emoji")) {
+                return std::make_pair(s.emoji, s.label);
+            }
+        }
+        return std::pair<QString, QString>();
+    };
+    const auto offersGrinning = [&](const QString &typed, const QString &label) {
+        return settle([&] { return firstEmoji(typed) == std::make_pair(grinning, label); });
+    };
+    {
+        const LanguageScope thai(Language::thai);
+        openPage(roomId);
+        EXPECT_TRUE(offersGrinning(QStringLiteral("ok :หน้ายิ้มยิงฟัน"), QStringLiteral("หน้ายิ้มยิงฟัน")));
+        closePage();
+    }
+    openPage(roomId);
+    EXPECT_TRUE(offersGrinning(QStringLiteral("ok :grinning"), QStringLiteral("grinning face")));
+    setSetting(AppSetting::emojiSuggestionLocale, QStringLiteral("th"));
+    EXPECT_TRUE(offersGrinning(QStringLiteral("ok :หน้ายิ้มยิงฟัน"), QStringLiteral("หน้ายิ้มยิงฟัน")))
+        << "the setting overrides the app's language";
+    EXPECT_NE(firstEmoji(QStringLiteral("ok :grinning")).first, grinning);
+    type(QString());
+}
+
 TEST_F(ChatPageComposerTest, SlashSuggestionsAndFormattingChangeTheComposer) {
     buildRoom();
     openPage(roomId);

@@ -1027,6 +1027,12 @@ TEST_F(ChatPageViewTest, TheAttachMenuTogglesOnItsButtonAndClosesOnATapOutside) 
     ASSERT_TRUE(settle([&] { return menu->property("opened").toBool(); }));
     click(list, Qt::LeftButton, QPointF(10, 10));
     EXPECT_TRUE(settle([&] { return !menu->property("visible").toBool(); })) << "a tap outside";
+    EXPECT_FALSE(controller->attachMenu().shown()) << "the view's close reaches the controller";
+    // The controller's flag opens and closes the popup.
+    controller->openAttachMenu();
+    ASSERT_TRUE(settle([&] { return menu->property("opened").toBool(); }));
+    controller->attachMenu().close();
+    EXPECT_TRUE(settle([&] { return !menu->property("visible").toBool(); }));
 }
 
 // "Share location" finds the position (the development NMEA log), shows it on a map and sends

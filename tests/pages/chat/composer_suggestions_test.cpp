@@ -40,6 +40,8 @@ struct Sources {
         {QStringLiteral("🙂"), QStringLiteral("slightly smiling face")},
         {QStringLiteral("😄"), QStringLiteral("Smile")},
         {QStringLiteral("🔥"), QStringLiteral("fire")},
+        // A Thai name has vowel and tone marks between its letters.
+        {QStringLiteral("😀"), QStringLiteral("หน้ายิ้มยิงฟัน")},
     };
     SuggestionSources get() const {
         return {[this] { return packs; }, [this] { return members; }, &emoji};
@@ -87,6 +89,8 @@ TEST(ComposerSuggestions, ListsWhatTheWordAtTheCaretAsksFor) {
         {":cats~sm", {"emote:cats/smug", "emoji:🙂", "emoji:😄"}},
         {":nopack~sm", {"emoji:🙂", "emoji:😄"}},
         {"a:sm", {}},
+        {":ยิ้ม", {"emoji:😀"}},
+        {"ok :หน้ายิ้ม", {"emoji:😀"}},
         {"@", {"user:@alice:localhost", "user:@bob:localhost", "user:@carol:localhost"}},
         {"hey @BO", {"user:@bob:localhost"}},
         {"@car", {"user:@carol:localhost"}},
