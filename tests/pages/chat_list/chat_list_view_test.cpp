@@ -678,12 +678,61 @@ TEST_F(ChatListRailViewTest, ALoginsEntryDrawsItsLabelBelowItsIconAsEveryEntryDo
     EXPECT_EQ(label.top(), rectIn(all, allLabel).top()) << "at the place of every entry's label";
 }
 
-// The home's contacts, in the side pane of the wide layout.
-class ContactsPageViewTest : public ChatListViewTest {};
+// The home's contacts, in the side pane of the wide layout, pulled down with a mouse or a finger.
+class ContactsPageViewTest : public ChatListViewTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool byTouch() const { return GetParam(); }
 
-// Off: the drag reaches the list (it is dragging) but the pull does not start a load; to find out
-// why (the overshoot at the drag's end, or the release going elsewhere).
-TEST_F(ContactsPageViewTest, DISABLED_PullingTheListDownPastItsTopLoadsTheContactsAgain) {
+    // A press on `from`, a drag straight down by `distance` in ten steps, and the release.
+    void dragDown(QPointF from, qreal distance) {
+        const qreal step = distance / 10;
+        if (byTouch()) {
+            // Through the window system, which gives each point where it was pressed.
+            static QPointingDevice *const touch = QTest::createTouchDevice();
+            ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+            QTest::touchEvent(window, touch).press(0, from.toPoint(), window);
+            for (int i = 1; i <= 10; ++i) {
+                ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+                QTest::touchEvent(window, touch)
+                    .move(0, (from + QPointF(0, step * i)).toPoint(), window);
+            }
+            ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+            QTest::touchEvent(window, touch)
+                .release(0, (from + QPointF(0, distance)).toPoint(), window);
+            return;
+        }
+        quint64 time = 10'000;
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton,
+                                          Qt::LeftButton, time));
+        for (int i = 1; i <= 10; ++i) {
+            time += 16;
+            ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove,
+                                              from + QPointF(0, step * i), Qt::NoButton,
+                                              Qt::LeftButton, time));
+        }
+        time += 16;
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease,
+                                          from + QPointF(0, distance), Qt::LeftButton, Qt::NoButton,
+                                          time));
+    }
+
+    // Whether a text of that content is drawn under root.
+    static bool showsText(QQuickItem *root, const QString &text) {
+        if (root->isVisible() && root->property("text").toString() == text) {
+            return true;
+        }
+        const QList<QQuickItem *> children = root->childItems();
+        return std::any_of(children.begin(), children.end(),
+                           [&](QQuickItem *child) { return showsText(child, text); });
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(MouseAndTouch, ContactsPageViewTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Touch" : "Mouse");
+                         });
+
+TEST_P(ContactsPageViewTest, PullingTheListDownPastItsTopLoadsTheContactsAgain) {
     std::optional<Responder> held;
     const QString bob = QStringLiteral("@bob:localhost");
     // Bob's profile waits; the other views' lookups are answered at once.
@@ -700,36 +749,33 @@ TEST_F(ContactsPageViewTest, DISABLED_PullingTheListDownPastItsTopLoadsTheContac
         BasicEvent(contactsAccountDataType, QJsonObject{{bob, ContactEntry().toJson()}}));
     resize(1100);
     app->router()->go(QStringLiteral("/rooms/contacts"));
-    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("contacts_list")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(bob); }));
     ASSERT_TRUE(processEventsUntil([&] { return held.has_value(); }));
     QQuickItem *page = item(QStringLiteral("contacts_page"));
     ASSERT_TRUE(page);
     QObject *controller = page->property("controller").value<QObject *>();
     ASSERT_TRUE(controller);
     EXPECT_FALSE(controller->property("refreshing").toBool());
-
-    // The list dragged down from near its top.
-    QQuickItem *list = item(QStringLiteral("contacts_list"));
-    const QPointF from = list->mapToScene(QPointF(list->width() / 2, 20));
-    quint64 time = 10'000;
-    ASSERT_NO_FATAL_FAILURE(
-        sendMouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, time));
-    for (int step = 1; step <= 10; ++step) {
-        time += 16;
-        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, from + QPointF(0, 20 * step),
-                                          Qt::NoButton, Qt::LeftButton, time));
-    }
-    EXPECT_TRUE(list->property("dragging").toBool());
-    time += 16;
-    ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, from + QPointF(0, 200),
-                                      Qt::LeftButton, Qt::NoButton, time));
-    EXPECT_TRUE(controller->property("refreshing").toBool()) << "the pull asked for a load";
+    // The list's first row shows the first load; the wide layout's add actions are in the
+    // header's menu, not in that row.
     EXPECT_TRUE(isShown(QStringLiteral("contacts_loading")));
+    EXPECT_FALSE(isShown(QStringLiteral("contacts_row_add")));
+    EXPECT_TRUE(isShown(QStringLiteral("contacts_add_button")));
+    EXPECT_FALSE(isShown(QStringLiteral("contacts_more_button")));
+
+    // Bob's row dragged down past the list's top.
+    QQuickItem *row = item(bob);
+    ASSERT_NO_FATAL_FAILURE(
+        dragDown(row->mapToScene(QPointF(row->width() / 2, row->height() / 2)), 200));
+    ASSERT_TRUE(processEventsUntil([&] { return controller->property("refreshing").toBool(); }))
+        << "the pull asked for a load";
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts")) << "no chat opened";
 
     held->respond(ScriptedResponse::json(QJsonObject{{"displayname", "Bob"}}));
     ASSERT_TRUE(processEventsUntil([&] { return !controller->property("refreshing").toBool(); }));
     ASSERT_TRUE(processEventsUntil([&] { return !isShown(QStringLiteral("contacts_loading")); }));
-    EXPECT_TRUE(isShown(bob));
+    ASSERT_TRUE(processEventsUntil([&] { return showsText(item(bob), QStringLiteral("Bob")); }));
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts"));
 }
 
 } // namespace
