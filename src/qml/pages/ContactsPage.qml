@@ -15,6 +15,7 @@ Item {
     readonly property ContactsPageController controller: app.createContactsPage(page)
     readonly property int avatarSize: 40
     readonly property int wideAvatarSize: 44
+    readonly property int requestAvatarSize: 32
     readonly property int rowHeight: 56
     // The wide layout, where the page is the side pane's: the window's width decides, not the
     // pane's.
@@ -254,10 +255,11 @@ Item {
                     height: page.rowHeight
                     spacing: Theme.spacingMedium
                     Avatar {
+                        objectName: "contact_request_avatar_" + requestRow.modelData.userId
                         helper: page.app.avatar
                         name: requestRow.modelData.name
                         uri: requestRow.modelData.avatarUrl
-                        size: page.avatarSize
+                        size: page.requestAvatarSize
                     }
                     Label {
                         textFormat: Text.PlainText

@@ -5,6 +5,7 @@
 #include "app/qml_root_view_host.h"
 #include "app/theme.h"
 #include "company/contacts/contact_book.h"
+#include "company/contacts/contacts_service.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "support/quick_input.h"
 
@@ -776,6 +777,50 @@ TEST_P(ContactsPageViewTest, PullingTheListDownPastItsTopLoadsTheContactsAgain) 
     ASSERT_TRUE(processEventsUntil([&] { return !isShown(QStringLiteral("contacts_loading")); }));
     ASSERT_TRUE(processEventsUntil([&] { return showsText(item(bob), QStringLiteral("Bob")); }));
     EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts"));
+}
+
+// The home's contacts in the side pane of the wide layout.
+class ContactsRequestsViewTest : public ChatListViewTest {};
+
+TEST_F(ContactsRequestsViewTest, ARequestShowsInTheListsFirstRowAndAddBackMakesAContact) {
+    const QString carol = QStringLiteral("@carol:localhost");
+    const QJsonObject requests{{carol, QJsonObject{{"display_name", "Carol"}}}};
+    homeserver.setAccountData(ownUserId(), contactRequestsAccountDataType, requests);
+    client->applyAccountData(BasicEvent(contactRequestsAccountDataType, requests));
+    resize(1100);
+    app->router()->go(QStringLiteral("/rooms/contacts"));
+    const QString rowName = QStringLiteral("contact_request_") + carol;
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(rowName); }));
+    QQuickItem *row = item(rowName);
+    EXPECT_TRUE(find(row, QStringLiteral("contact_request_ignore_") + carol)->isVisible());
+    QQuickItem *avatar = find(row, QStringLiteral("contact_request_avatar_") + carol);
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->width(), 32);
+    const QString text = qtTrId("contactRequestAddedYou").arg(QStringLiteral("Carol"));
+    const auto shows = [&](QQuickItem *root, const auto &self) -> bool {
+        if (root->isVisible() && root->property("text").toString() == text) {
+            return true;
+        }
+        const QList<QQuickItem *> children = root->childItems();
+        return std::any_of(children.begin(), children.end(),
+                           [&](QQuickItem *child) { return self(child, self); });
+    };
+    EXPECT_TRUE(shows(row, shows));
+
+    QQuickItem *addBack = find(row, QStringLiteral("contact_request_add_") + carol);
+    ASSERT_TRUE(addBack);
+    ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+    const QPointF at = addBack->mapToScene(QPointF(addBack->width() / 2, addBack->height() / 2));
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton));
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton));
+    // The server keeps Carol as a contact and her request no more; the list follows.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return homeserver.accountData(ownUserId(), contactsAccountDataType).contains(carol) &&
+               !homeserver.accountData(ownUserId(), contactRequestsAccountDataType).contains(carol);
+    }));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(carol) && !isShown(rowName); }));
 }
 
 } // namespace
