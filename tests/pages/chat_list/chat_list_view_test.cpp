@@ -823,5 +823,31 @@ TEST_F(ContactsRequestsViewTest, ARequestShowsInTheListsFirstRowAndAddBackMakesA
     ASSERT_TRUE(processEventsUntil([&] { return isShown(carol) && !isShown(rowName); }));
 }
 
+TEST_F(ContactsRequestsViewTest, TappingAContactOpensTheChatAndTakesTheKeysFromTheSearchField) {
+    const QString bob = QStringLiteral("@bob:localhost");
+    client->applyAccountData(
+        BasicEvent(contactsAccountDataType, QJsonObject{{bob, ContactEntry().toJson()}}));
+    resize(1100);
+    app->router()->go(QStringLiteral("/rooms/contacts"));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(bob); }));
+    QQuickItem *field = item(QStringLiteral("contacts_search_field"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    ASSERT_TRUE(field->hasActiveFocus());
+
+    ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+    QQuickItem *row = item(bob);
+    const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton));
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton));
+    ASSERT_TRUE(processEventsUntil([&] { return !field->hasActiveFocus(); }));
+    // The chat with Bob opens.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return app->router()->location() != QStringLiteral("/rooms/contacts"); }));
+    EXPECT_TRUE(app->router()->location().startsWith(QStringLiteral("/rooms/!")));
+}
+
 } // namespace
 } // namespace zv::testing
