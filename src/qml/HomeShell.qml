@@ -646,6 +646,7 @@ Item {
         ContactsPage {
             anchors.fill: parent
             app: shell.app
+            wide: shell.wide
         }
     }
 

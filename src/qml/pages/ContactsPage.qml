@@ -15,8 +15,11 @@ Item {
     readonly property ContactsPageController controller: app.createContactsPage(page)
     readonly property int avatarSize: 40
     readonly property int wideAvatarSize: 44
+    readonly property int requestAvatarSize: 32
     readonly property int rowHeight: 56
-    property bool wide: Theme.isWide(width)
+    // The wide layout, where the page is the side pane's: the window's width decides, not the
+    // pane's.
+    property bool wide: false
 
     Connections {
         target: page.controller
@@ -112,6 +115,7 @@ Item {
             onTextEdited: page.controller.search = text
         }
         ListView {
+            id: list
             objectName: "contacts_list"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -119,117 +123,12 @@ Item {
             spacing: 0
             // Pulled down past its top: the contacts load again.
             onDragEnded: if (atYBeginning && verticalOvershoot < 0) page.controller.refresh()
-            header: Column {
-                width: ListView.view ? ListView.view.width : 0
-                // Narrow: the two ways to add someone come first.
-                ItemDelegate {
-                    objectName: "contacts_row_add"
-                    visible: !page.wide
-                    width: parent ? parent.width : 0
-                    text: qsTrId("addContactTitle")
-                    onClicked: page.openAdd("")
-                }
-                ItemDelegate {
-                    objectName: "contacts_my_qr_button"
-                    visible: !page.wide
-                    width: parent ? parent.width : 0
-                    text: qsTrId("myQrCode")
-                    onClicked: myQr.open()
-                }
-                Repeater {
-                    model: page.controller ? page.controller.requests : []
-                    delegate: RowLayout {
-                        id: requestRow
-                        required property contactRequestRow modelData
-                        objectName: "contact_request_" + modelData.userId
-                        width: parent ? parent.width : 0
-                        height: page.rowHeight
-                        spacing: Theme.spacingMedium
-                        Avatar {
-                            helper: page.app.avatar
-                            name: requestRow.modelData.name
-                            uri: requestRow.modelData.avatarUrl
-                            size: page.avatarSize
-                        }
-                        Label {
-                            textFormat: Text.PlainText
-                            Layout.fillWidth: true
-                            elide: Text.ElideRight
-                            color: Theme.textPrimary
-                            text: qsTrId("contactRequestAddedYou").arg(requestRow.modelData.name)
-                        }
-                        Button {
-                            objectName: "contact_request_ignore_" + requestRow.modelData.userId
-                            flat: true
-                            enabled: !requestRow.modelData.busy
-                            text: qsTrId("contactRequestIgnore")
-                            onClicked: page.controller.ignoreRequest(requestRow.modelData.userId)
-                        }
-                        Button {
-                            objectName: "contact_request_add_" + requestRow.modelData.userId
-                            highlighted: true
-                            enabled: !requestRow.modelData.busy
-                            text: qsTrId("contactRequestAddBack")
-                            onClicked: page.controller.acceptRequest(requestRow.modelData.userId)
-                        }
-                    }
-                }
-                // The first load, and a load the list's pull-down asked for.
-                BusyIndicator {
-                    objectName: "contacts_loading"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: page.controller !== null
-                             && (page.controller.loading || page.controller.refreshing)
-                    running: visible
-                }
-                Label {
-                    objectName: "contacts_error"
-                    textFormat: Text.PlainText
-                    width: parent ? parent.width : 0
-                    padding: Theme.spacingLarge
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    visible: text !== ""
-                    color: Theme.error
-                    text: page.controller ? page.controller.error : ""
-                }
-                ItemDelegate {
-                    objectName: "contacts_find_username"
-                    width: parent ? parent.width : 0
-                    visible: page.controller !== null && page.controller.findUsername !== ""
-                    text: page.controller ? qsTrId("chatListFindUsername")
-                                            .arg(page.controller.findUsername) : ""
-                    onClicked: page.openAdd(page.controller.findUsername)
-                }
-                Label {
-                    objectName: "contacts_empty"
-                    textFormat: Text.PlainText
-                    width: parent ? parent.width : 0
-                    padding: Theme.spacingLarge
-                    horizontalAlignment: Text.AlignHCenter
-                    visible: page.controller !== null && page.controller.emptyText !== ""
-                    color: Theme.textSecondary
-                    text: page.controller ? page.controller.emptyText : ""
-                }
-                // An empty contact book offers both ways to add someone.
-                Row {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: Theme.spacingSmall
-                    visible: page.controller !== null && page.controller.emptyText !== ""
-                             && page.controller.bookEmpty
-                    Button {
-                        objectName: "contacts_empty_add"
-                        highlighted: true
-                        text: qsTrId("addContactTitle")
-                        onClicked: page.openAdd("")
-                    }
-                    Button {
-                        objectName: "contacts_empty_my_qr"
-                        flat: true
-                        text: qsTrId("myQrCode")
-                        onClicked: myQr.open()
-                    }
-                }
+            // Row 0, made by the list in a slot of its own (ViewSlots).
+            header: ViewSlots.slot
+            onHeaderItemChanged: {
+                const slot = headerItem as BoundLoader
+                if (slot)
+                    slot.sourceComponent = listTop
             }
             model: page.controller ? page.controller.rows : []
             delegate: ItemDelegate {
@@ -320,6 +219,125 @@ Item {
                         palette.windowText: Theme.error
                         onTriggered: page.controller.deleteContact(contactRow.modelData.userId)
                     }
+                }
+            }
+        }
+    }
+
+    // Row 0: the narrow layout's ways to add someone, the requests, the load's progress and
+    // error, and what a search without contact rows offers.
+    Component {
+        id: listTop
+        Column {
+            width: list.width
+            // Narrow: the two ways to add someone come first.
+            ItemDelegate {
+                objectName: "contacts_row_add"
+                visible: !page.wide
+                width: parent ? parent.width : 0
+                text: qsTrId("addContactTitle")
+                onClicked: page.openAdd("")
+            }
+            ItemDelegate {
+                objectName: "contacts_my_qr_button"
+                visible: !page.wide
+                width: parent ? parent.width : 0
+                text: qsTrId("myQrCode")
+                onClicked: myQr.open()
+            }
+            Repeater {
+                model: page.controller ? page.controller.requests : []
+                delegate: RowLayout {
+                    id: requestRow
+                    required property contactRequestRow modelData
+                    objectName: "contact_request_" + modelData.userId
+                    width: parent ? parent.width : 0
+                    height: page.rowHeight
+                    spacing: Theme.spacingMedium
+                    Avatar {
+                        objectName: "contact_request_avatar_" + requestRow.modelData.userId
+                        helper: page.app.avatar
+                        name: requestRow.modelData.name
+                        uri: requestRow.modelData.avatarUrl
+                        size: page.requestAvatarSize
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        color: Theme.textPrimary
+                        text: qsTrId("contactRequestAddedYou").arg(requestRow.modelData.name)
+                    }
+                    Button {
+                        objectName: "contact_request_ignore_" + requestRow.modelData.userId
+                        flat: true
+                        enabled: !requestRow.modelData.busy
+                        text: qsTrId("contactRequestIgnore")
+                        onClicked: page.controller.ignoreRequest(requestRow.modelData.userId)
+                    }
+                    Button {
+                        objectName: "contact_request_add_" + requestRow.modelData.userId
+                        highlighted: true
+                        enabled: !requestRow.modelData.busy
+                        text: qsTrId("contactRequestAddBack")
+                        onClicked: page.controller.acceptRequest(requestRow.modelData.userId)
+                    }
+                }
+            }
+            // The first load, and a load the list's pull-down asked for.
+            BusyIndicator {
+                objectName: "contacts_loading"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: page.controller !== null
+                         && (page.controller.loading || page.controller.refreshing)
+                running: visible
+            }
+            Label {
+                objectName: "contacts_error"
+                textFormat: Text.PlainText
+                width: parent ? parent.width : 0
+                padding: Theme.spacingLarge
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                visible: text !== ""
+                color: Theme.error
+                text: page.controller ? page.controller.error : ""
+            }
+            ItemDelegate {
+                objectName: "contacts_find_username"
+                width: parent ? parent.width : 0
+                visible: page.controller !== null && page.controller.findUsername !== ""
+                text: page.controller ? qsTrId("chatListFindUsername")
+                                        .arg(page.controller.findUsername) : ""
+                onClicked: page.openAdd(page.controller.findUsername)
+            }
+            Label {
+                objectName: "contacts_empty"
+                textFormat: Text.PlainText
+                width: parent ? parent.width : 0
+                padding: Theme.spacingLarge
+                horizontalAlignment: Text.AlignHCenter
+                visible: page.controller !== null && page.controller.emptyText !== ""
+                color: Theme.textSecondary
+                text: page.controller ? page.controller.emptyText : ""
+            }
+            // An empty contact book offers both ways to add someone.
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: Theme.spacingSmall
+                visible: page.controller !== null && page.controller.emptyText !== ""
+                         && page.controller.bookEmpty
+                Button {
+                    objectName: "contacts_empty_add"
+                    highlighted: true
+                    text: qsTrId("addContactTitle")
+                    onClicked: page.openAdd("")
+                }
+                Button {
+                    objectName: "contacts_empty_my_qr"
+                    flat: true
+                    text: qsTrId("myQrCode")
+                    onClicked: myQr.open()
                 }
             }
         }

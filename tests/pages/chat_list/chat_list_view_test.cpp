@@ -5,6 +5,7 @@
 #include "app/qml_root_view_host.h"
 #include "app/theme.h"
 #include "company/contacts/contact_book.h"
+#include "company/contacts/contacts_service.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "support/quick_input.h"
 
@@ -678,12 +679,61 @@ TEST_F(ChatListRailViewTest, ALoginsEntryDrawsItsLabelBelowItsIconAsEveryEntryDo
     EXPECT_EQ(label.top(), rectIn(all, allLabel).top()) << "at the place of every entry's label";
 }
 
-// The home's contacts, in the side pane of the wide layout.
-class ContactsPageViewTest : public ChatListViewTest {};
+// The home's contacts, in the side pane of the wide layout, pulled down with a mouse or a finger.
+class ContactsPageViewTest : public ChatListViewTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool byTouch() const { return GetParam(); }
 
-// Off: the drag reaches the list (it is dragging) but the pull does not start a load; to find out
-// why (the overshoot at the drag's end, or the release going elsewhere).
-TEST_F(ContactsPageViewTest, DISABLED_PullingTheListDownPastItsTopLoadsTheContactsAgain) {
+    // A press on `from`, a drag straight down by `distance` in ten steps, and the release.
+    void dragDown(QPointF from, qreal distance) {
+        const qreal step = distance / 10;
+        if (byTouch()) {
+            // Through the window system, which gives each point where it was pressed.
+            static QPointingDevice *const touch = QTest::createTouchDevice();
+            ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+            QTest::touchEvent(window, touch).press(0, from.toPoint(), window);
+            for (int i = 1; i <= 10; ++i) {
+                ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+                QTest::touchEvent(window, touch)
+                    .move(0, (from + QPointF(0, step * i)).toPoint(), window);
+            }
+            ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+            QTest::touchEvent(window, touch)
+                .release(0, (from + QPointF(0, distance)).toPoint(), window);
+            return;
+        }
+        quint64 time = 10'000;
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton,
+                                          Qt::LeftButton, time));
+        for (int i = 1; i <= 10; ++i) {
+            time += 16;
+            ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove,
+                                              from + QPointF(0, step * i), Qt::NoButton,
+                                              Qt::LeftButton, time));
+        }
+        time += 16;
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease,
+                                          from + QPointF(0, distance), Qt::LeftButton, Qt::NoButton,
+                                          time));
+    }
+
+    // Whether a text of that content is drawn under root.
+    static bool showsText(QQuickItem *root, const QString &text) {
+        if (root->isVisible() && root->property("text").toString() == text) {
+            return true;
+        }
+        const QList<QQuickItem *> children = root->childItems();
+        return std::any_of(children.begin(), children.end(),
+                           [&](QQuickItem *child) { return showsText(child, text); });
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(MouseAndTouch, ContactsPageViewTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Touch" : "Mouse");
+                         });
+
+TEST_P(ContactsPageViewTest, PullingTheListDownPastItsTopLoadsTheContactsAgain) {
     std::optional<Responder> held;
     const QString bob = QStringLiteral("@bob:localhost");
     // Bob's profile waits; the other views' lookups are answered at once.
@@ -700,36 +750,103 @@ TEST_F(ContactsPageViewTest, DISABLED_PullingTheListDownPastItsTopLoadsTheContac
         BasicEvent(contactsAccountDataType, QJsonObject{{bob, ContactEntry().toJson()}}));
     resize(1100);
     app->router()->go(QStringLiteral("/rooms/contacts"));
-    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("contacts_list")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(bob); }));
     ASSERT_TRUE(processEventsUntil([&] { return held.has_value(); }));
     QQuickItem *page = item(QStringLiteral("contacts_page"));
     ASSERT_TRUE(page);
     QObject *controller = page->property("controller").value<QObject *>();
     ASSERT_TRUE(controller);
     EXPECT_FALSE(controller->property("refreshing").toBool());
-
-    // The list dragged down from near its top.
-    QQuickItem *list = item(QStringLiteral("contacts_list"));
-    const QPointF from = list->mapToScene(QPointF(list->width() / 2, 20));
-    quint64 time = 10'000;
-    ASSERT_NO_FATAL_FAILURE(
-        sendMouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, time));
-    for (int step = 1; step <= 10; ++step) {
-        time += 16;
-        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, from + QPointF(0, 20 * step),
-                                          Qt::NoButton, Qt::LeftButton, time));
-    }
-    EXPECT_TRUE(list->property("dragging").toBool());
-    time += 16;
-    ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, from + QPointF(0, 200),
-                                      Qt::LeftButton, Qt::NoButton, time));
-    EXPECT_TRUE(controller->property("refreshing").toBool()) << "the pull asked for a load";
+    // The list's first row shows the first load; the wide layout's add actions are in the
+    // header's menu, not in that row.
     EXPECT_TRUE(isShown(QStringLiteral("contacts_loading")));
+    EXPECT_FALSE(isShown(QStringLiteral("contacts_row_add")));
+    EXPECT_TRUE(isShown(QStringLiteral("contacts_add_button")));
+    EXPECT_FALSE(isShown(QStringLiteral("contacts_more_button")));
+
+    // Bob's row dragged down past the list's top.
+    QQuickItem *row = item(bob);
+    ASSERT_NO_FATAL_FAILURE(
+        dragDown(row->mapToScene(QPointF(row->width() / 2, row->height() / 2)), 200));
+    ASSERT_TRUE(processEventsUntil([&] { return controller->property("refreshing").toBool(); }))
+        << "the pull asked for a load";
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts")) << "no chat opened";
 
     held->respond(ScriptedResponse::json(QJsonObject{{"displayname", "Bob"}}));
     ASSERT_TRUE(processEventsUntil([&] { return !controller->property("refreshing").toBool(); }));
     ASSERT_TRUE(processEventsUntil([&] { return !isShown(QStringLiteral("contacts_loading")); }));
-    EXPECT_TRUE(isShown(bob));
+    ASSERT_TRUE(processEventsUntil([&] { return showsText(item(bob), QStringLiteral("Bob")); }));
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts"));
+}
+
+// The home's contacts in the side pane of the wide layout.
+class ContactsRequestsViewTest : public ChatListViewTest {};
+
+TEST_F(ContactsRequestsViewTest, ARequestShowsInTheListsFirstRowAndAddBackMakesAContact) {
+    const QString carol = QStringLiteral("@carol:localhost");
+    const QJsonObject requests{{carol, QJsonObject{{"display_name", "Carol"}}}};
+    homeserver.setAccountData(ownUserId(), contactRequestsAccountDataType, requests);
+    client->applyAccountData(BasicEvent(contactRequestsAccountDataType, requests));
+    resize(1100);
+    app->router()->go(QStringLiteral("/rooms/contacts"));
+    const QString rowName = QStringLiteral("contact_request_") + carol;
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(rowName); }));
+    QQuickItem *row = item(rowName);
+    EXPECT_TRUE(find(row, QStringLiteral("contact_request_ignore_") + carol)->isVisible());
+    QQuickItem *avatar = find(row, QStringLiteral("contact_request_avatar_") + carol);
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->width(), 32);
+    const QString text = qtTrId("contactRequestAddedYou").arg(QStringLiteral("Carol"));
+    const auto shows = [&](QQuickItem *root, const auto &self) -> bool {
+        if (root->isVisible() && root->property("text").toString() == text) {
+            return true;
+        }
+        const QList<QQuickItem *> children = root->childItems();
+        return std::any_of(children.begin(), children.end(),
+                           [&](QQuickItem *child) { return self(child, self); });
+    };
+    EXPECT_TRUE(shows(row, shows));
+
+    QQuickItem *addBack = find(row, QStringLiteral("contact_request_add_") + carol);
+    ASSERT_TRUE(addBack);
+    ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+    const QPointF at = addBack->mapToScene(QPointF(addBack->width() / 2, addBack->height() / 2));
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton));
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton));
+    // The server keeps Carol as a contact and her request no more; the list follows.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return homeserver.accountData(ownUserId(), contactsAccountDataType).contains(carol) &&
+               !homeserver.accountData(ownUserId(), contactRequestsAccountDataType).contains(carol);
+    }));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(carol) && !isShown(rowName); }));
+}
+
+TEST_F(ContactsRequestsViewTest, TappingAContactOpensTheChatAndTakesTheKeysFromTheSearchField) {
+    const QString bob = QStringLiteral("@bob:localhost");
+    client->applyAccountData(
+        BasicEvent(contactsAccountDataType, QJsonObject{{bob, ContactEntry().toJson()}}));
+    resize(1100);
+    app->router()->go(QStringLiteral("/rooms/contacts"));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(bob); }));
+    QQuickItem *field = item(QStringLiteral("contacts_search_field"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    ASSERT_TRUE(field->hasActiveFocus());
+
+    ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+    QQuickItem *row = item(bob);
+    const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton));
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton));
+    ASSERT_TRUE(processEventsUntil([&] { return !field->hasActiveFocus(); }));
+    // The chat with Bob opens.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return app->router()->location() != QStringLiteral("/rooms/contacts"); }));
+    EXPECT_TRUE(app->router()->location().startsWith(QStringLiteral("/rooms/!")));
 }
 
 } // namespace
