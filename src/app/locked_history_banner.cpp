@@ -17,7 +17,8 @@ QString escrowProgressText(const KeyEscrowService &escrow) {
 
 LockedHistoryBanner::LockedHistoryBanner(Environment environment, QObject *parent)
     : QObject(parent)
-    , env_(std::move(environment)) {
+    , env_(std::move(environment))
+    , keyRestore_(std::make_unique<KeyRestoreBannerState>(env_.escrow)) {
     if (env_.escrow) {
         coordinatorConnection_ =
             connect(&env_.escrow->coordinator(), &CryptoIdentityCoordinator::stateChanged, this,
@@ -40,6 +41,7 @@ void LockedHistoryBanner::rebuild() {
     QString escrowText;
     const std::shared_ptr<Client> client = env_.activeClient ? env_.activeClient() : nullptr;
     accountKey_ = client ? cryptoAccountKey(*client) : QString();
+    keyRestore_->setClient(client.get());
     if (client && env_.escrow) {
         const CryptoIdentityState state = env_.escrow->coordinator().stateOf(accountKey_);
         KeyEscrowService *escrow = env_.escrow->find(*client);

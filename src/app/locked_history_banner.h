@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/key_restore_banner_state.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -34,6 +36,8 @@ class LockedHistoryBanner : public QObject {
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool escrowPanelShown READ escrowPanelShown NOTIFY changed)
     Q_PROPERTY(QString escrowText READ escrowText NOTIFY changed)
+    // "Loading old messages…" of the active account.
+    Q_PROPERTY(zv::KeyRestoreBannerState *keyRestore READ keyRestore CONSTANT)
 
 public:
     static constexpr std::chrono::hours dismissDuration{1};
@@ -56,6 +60,7 @@ public:
     QString message() const { return message_; }
     bool escrowPanelShown() const { return escrowPanelShown_; }
     QString escrowText() const { return escrowText_; }
+    KeyRestoreBannerState *keyRestore() const { return keyRestore_.get(); }
     std::optional<QString> dismissedAccountKey() const { return dismissedAccountKey_; }
 
     // "Not now": hidden for this account for an hour.
@@ -73,6 +78,7 @@ private:
     QString message_;
     bool escrowPanelShown_ = false;
     QString escrowText_;
+    std::unique_ptr<KeyRestoreBannerState> keyRestore_;
     QString accountKey_;
     std::optional<QString> dismissedAccountKey_;
     // The account last offered to save its recovery key while ready.

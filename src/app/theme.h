@@ -173,6 +173,8 @@ class Theme : public QObject {
     // The circular progress indicator of a progress box: its side and its stroke.
     Q_PROPERTY(int progressIndicatorSize MEMBER progressIndicatorSize_ CONSTANT)
     Q_PROPERTY(int progressStrokeWidth MEMBER progressStrokeWidth_ CONSTANT)
+    // The small one beside a line of text, as "Loading old messages…" has it.
+    Q_PROPERTY(int progressIndicatorSmall MEMBER progressIndicatorSmall_ CONSTANT)
     // A small avatar: the account on its tab, the one typing under the timeline.
     Q_PROPERTY(int avatarSmall MEMBER avatarSmall_ CONSTANT)
     // The smallest avatar: a voter's beside a poll answer's vote count.
@@ -387,6 +389,7 @@ private:
     int caseAttachmentTileSize_ = 132;
     int progressIndicatorSize_ = 36;
     int progressStrokeWidth_ = 2;
+    int progressIndicatorSmall_ = 16;
     int avatarSmall_ = 24;
     int avatarViewer_ = 36;
     int avatarTiny_ = 12;

@@ -14,7 +14,9 @@ namespace zv {
 
 VerifyDevicePageState::VerifyDevicePageState(Environment environment, QObject *parent)
     : QObject(parent)
-    , env_(std::move(environment)) {
+    , env_(std::move(environment))
+    , keyRestore_(std::make_unique<KeyRestoreBannerState>(env_.escrow)) {
+    keyRestore_->setClient(env_.client);
     if (env_.escrow) {
         connect(env_.escrow, &KeyEscrowServices::changed, this,
                 &VerifyDevicePageState::onEscrowChanged);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/key_restore_banner_state.h"
 #include "app/verification_dialog_state.h"
 
 #include <QObject>
@@ -31,6 +32,8 @@ class VerifyDevicePageState : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     // While the company key escrow unlocks the old messages: what it is doing.
     Q_PROPERTY(QString escrowText READ escrowText NOTIFY changed)
+    // "Loading old messages…" while it does.
+    Q_PROPERTY(zv::KeyRestoreBannerState *keyRestore READ keyRestore CONSTANT)
     // The running verification with another device, or none.
     Q_PROPERTY(zv::VerificationDialogState *verification READ verification NOTIFY changed)
 
@@ -58,6 +61,7 @@ public:
     bool verified() const { return verified_; }
     bool wrongKey() const { return wrongKey_; }
     QString escrowText() const { return escrowText_; }
+    KeyRestoreBannerState *keyRestore() const { return keyRestore_.get(); }
     bool failed() const { return failed_; }
     VerificationDialogState *verification() const { return verification_.get(); }
 
@@ -89,6 +93,7 @@ private:
 
     Environment env_;
     QString escrowText_;
+    std::unique_ptr<KeyRestoreBannerState> keyRestore_;
     QString recoveryKey_;
     std::unique_ptr<VerificationDialogState> verification_;
     bool busy_ = false;

@@ -1,3 +1,4 @@
+#include "app/key_restore_banner_state.h"
 #include "app/locked_history_banner.h"
 #include "app/verify_device_page_state.h"
 #include "company/crypto_identity/key_escrow_service.h"
@@ -117,6 +118,7 @@ TEST_F(LockedHistoryBannerTest, TheEscrowPanelReplacesTheBannerWhileTheHolderIsA
     ASSERT_TRUE(processEventsUntil([&] { return banner->escrowPanelShown(); }));
     EXPECT_FALSE(banner->shown());
     EXPECT_EQ(banner->escrowText(), "Asking your company to unlock old messages on this device…");
+    EXPECT_TRUE(banner->keyRestore()->shown());
 }
 
 // The verify-this-device page follows the same unlock while it is open.
@@ -132,6 +134,7 @@ TEST_F(LockedHistoryBannerTest, TheVerifyPageShowsTheEscrowWhileTheHolderIsAsked
     ASSERT_TRUE(processEventsUntil([&] { return !page.escrowText().isEmpty(); }));
     EXPECT_EQ(page.escrowText(), "Asking your company to unlock old messages on this device…");
     EXPECT_FALSE(page.verified());
+    EXPECT_TRUE(page.keyRestore()->shown());
 }
 
 // The holder answers: the escrow restores the history by itself and the open page shows
@@ -168,7 +171,71 @@ TEST_F(LockedHistoryBannerTest, TheVerifyPageEndsVerifiedWhenTheEscrowRestoredTh
     ASSERT_TRUE(processEventsUntil([&] { return page.verified(); }, 60000));
     EXPECT_EQ(escrow.unlockState(), EscrowUnlockState::restored);
     EXPECT_EQ(page.escrowText(), QString());
+    EXPECT_FALSE(page.keyRestore()->shown());
     ASSERT_TRUE(processEventsUntil([&] { return !escrow.busy(); }, 60000));
+}
+
+// "Loading old messages…": while the holder can be asked for the account's recovery key, or
+// its answer is awaited or applied; not before the account is known to be locked, not when
+// the escrow cannot unlock it, not once the old messages are open.
+TEST_F(LockedHistoryBannerTest, TheKeyRestoreRowShowsWhileTheEscrowUnlocksTheOldMessages) {
+    // The account's escrow was retired from the device that made the identity: the answer's
+    // key opens it as it is.
+    homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                              {{"retired_at", "2026-12-01T00:00:00.000Z"}, {"key_id", "K"}});
+    homeserver.createSession(bobId, "BOBDEV");
+    KeyRestoreBannerState row(services.get());
+    row.setClient(client.get());
+    EXPECT_FALSE(row.shown()) << "checking, no escrow service yet";
+
+    ASSERT_NO_FATAL_FAILURE(askTheHolder());
+    KeyEscrowService &escrow = services->of(*client);
+    EXPECT_EQ(escrow.unlockState(), EscrowUnlockState::idle);
+    EXPECT_TRUE(row.shown()) << "locked, and the escrow names the published company key";
+
+    // The escrow names a company key that is no longer the published one.
+    setAccountData(escrowType::keyEscrow, testing::escrowFor(generatePkKeyPair().publicKey, aliceId,
+                                                             "K", encodeRecoveryKey(ssssKey)));
+    escrow.start();
+    ASSERT_TRUE(processEventsUntil([&] { return !row.shown(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !escrow.busy(); }, 60000));
+    EXPECT_FALSE(escrow.needsUnlock());
+    EXPECT_FALSE(row.shown()) << "locked, the escrow names an older company key";
+
+    // What the row showed at every step of the service from here on.
+    QList<std::pair<EscrowUnlockState, bool>> seen;
+    QObject::connect(services.get(), &KeyEscrowServices::changed, &row, [&] {
+        seen.append({escrow.unlockState(), row.shown()});
+    });
+    setAccountData(escrowType::keyEscrow, testing::escrowFor(companyPair.publicKey, aliceId, "K",
+                                                             encodeRecoveryKey(ssssKey)));
+    QJsonObject request;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            for (const QJsonObject &event : homeserver.pendingToDevice(bobId, "BOBDEV")) {
+                if (event.value("type").toString() == escrowType::unlockRequest) {
+                    request = event.value("content").toObject();
+                }
+            }
+            return !request.isEmpty();
+        },
+        60000));
+    EXPECT_EQ(escrow.unlockState(), EscrowUnlockState::waiting);
+    EXPECT_TRUE(row.shown()) << "waiting for the holder";
+
+    homeserver.sendToDevice(bobId, aliceId, "ALICEDEV", escrowType::unlockAnswer,
+                            testing::holderAnswer(companyPair.privateKey, request, aliceId,
+                                                  request.value("request_id").toString()));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return escrow.unlockState() == EscrowUnlockState::restored; }, 60000));
+    ASSERT_TRUE(processEventsUntil([&] { return !escrow.busy(); }, 60000));
+    EXPECT_EQ(coordinator->stateOf(cryptoAccountKey(*client)), CryptoIdentityState::ready);
+    EXPECT_FALSE(row.shown()) << "restored";
+    EXPECT_TRUE(seen.contains(std::pair(EscrowUnlockState::restoring, true)));
+    EXPECT_FALSE(seen.contains(std::pair(EscrowUnlockState::restored, true)));
+
+    row.setClient(nullptr);
+    EXPECT_FALSE(row.shown()) << "no account";
 }
 
 } // namespace

@@ -273,6 +273,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             // Without a verification: its waiting view.
             {"components/VerificationView", {}},
             {"components/VerifyDeviceView", {}},
+            // Without an account: nothing to load.
+            {"components/KeyRestoreBanner", {}},
             {"components/PulsingHalo", {{"spread", 10}}},
             {"components/SheetHeader", {{"title", "Title"}, {"showBackButton", true}}},
             {"components/ShimmerSweep", {}},

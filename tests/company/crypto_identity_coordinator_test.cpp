@@ -1,3 +1,4 @@
+#include "api/logger.h"
 #include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "company/crypto_identity/identity_checks.h"
 #include "encryption/identity_fixture.h"
@@ -26,6 +27,7 @@ protected:
         company.setOpenIdVerifier(
             [this](const QString &token) { return homeserver.openIdUserId(token); });
         makeCoordinator();
+        Logger::instance().entries.clear();
     }
 
     // As the app makes it at start.
@@ -61,6 +63,28 @@ protected:
 
     QJsonObject serverAccountData(const QString &type) {
         return await(client->getAccountData(aliceId, type));
+    }
+
+    // The published cross-signing keys without their signatures, which signing this device
+    // in adds to.
+    QJsonObject publishedKeys() const {
+        QJsonObject keys;
+        const QJsonObject published = homeserver.crossSigningKeys(aliceId);
+        for (auto it = published.constBegin(); it != published.constEnd(); ++it) {
+            keys.insert(it.key(), it->toObject().value("keys"));
+        }
+        return keys;
+    }
+
+    // Why the account's attempts failed, in order, as the job logged it.
+    static QStringList jobFailures() {
+        QStringList failures;
+        for (const LogEvent &entry : std::as_const(Logger::instance().entries)) {
+            if (entry.message == QStringLiteral("Crypto identity job failed")) {
+                failures.append(entry.error.value_or(QString()));
+            }
+        }
+        return failures;
     }
 
     // A room of Alice's with encryption on, once the client has it; empty when it did not come.
@@ -311,15 +335,6 @@ TEST_F(CryptoIdentityCoordinatorTest, AnIdentityIsNotReplacedWhileTheBackupHasOl
     }
     // Already in the backup as this device has it: not sent again.
     holdAndBackUp(roomId, session);
-    // The public keys; signing this device in adds signatures to them.
-    const auto publishedKeys = [&] {
-        QJsonObject keys;
-        const QJsonObject published = homeserver.crossSigningKeys(aliceId);
-        for (auto it = published.constBegin(); it != published.constEnd(); ++it) {
-            keys.insert(it.key(), it->toObject().value("keys"));
-        }
-        return keys;
-    };
     const QJsonObject before = publishedKeys();
     runJob();
 
@@ -358,6 +373,7 @@ TEST_F(CryptoIdentityCoordinatorTest, ACompanyServerWithoutPasswordLeavesTheJobR
     runJob();
 
     EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_EQ(jobFailures(), QStringList{QStringLiteral("UIA unavailable")});
     EXPECT_EQ(coordinator->jobOf(accountKey())->attempts, 1);
     EXPECT_TRUE(coordinator->jobOf(accountKey())->retryTimer);
     // Nothing was replaced on the server.
@@ -387,6 +403,7 @@ TEST_F(CryptoIdentityCoordinatorTest, ALeaseOfAnotherDeviceStopsTheChange) {
     runJob();
 
     EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_EQ(jobFailures(), QStringList{QStringLiteral("Identity change in progress")});
     EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
     EXPECT_EQ(serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
                   .value(QStringLiteral("rotating_by"))
@@ -418,6 +435,7 @@ TEST_F(CryptoIdentityCoordinatorTest, OfTwoDevicesClaimingTogetherOnlyTheOneRead
     ASSERT_TRUE(playedToItsEnd(std::move(job), done));
 
     EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_EQ(jobFailures(), QStringList{QStringLiteral("Identity change in progress")});
     EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
     EXPECT_EQ(serverAccountData(retiredType).value(QStringLiteral("rotating_by")).toString(),
               QStringLiteral("OTHERDEV"));
@@ -580,6 +598,156 @@ TEST_F(CryptoIdentityCoordinatorTest, SignOutForgetsTheAccount) {
     EXPECT_EQ(state(), CryptoIdentityState::checking);
     EXPECT_FALSE(coordinator->jobOf(accountKey())->retryTimer);
 }
+
+class CryptoIdentityEdgeCaseTest;
+
+// How one account's automatic job ends when its identity is in an unusual state.
+struct IdentityEdgeCase {
+    const char *name;
+    // The server and this device before the job.
+    void (CryptoIdentityEdgeCaseTest::*arrange)();
+    // What happens after the job, if anything.
+    void (CryptoIdentityEdgeCaseTest::*then)();
+    CryptoIdentityState state;
+    // Why attempts failed, in order; empty when none did.
+    QStringList failures;
+    // The identity on the server (default key and published cross-signing keys) is the one
+    // it was before the job.
+    bool identityKept;
+    // com.zavivari.escrow_retired has a retired_at, with the current default key's id.
+    bool retired;
+    int passwordRequests;
+};
+
+void PrintTo(const IdentityEdgeCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class CryptoIdentityEdgeCaseTest : public CryptoIdentityCoordinatorTest,
+                                   public ::testing::WithParamInterface<IdentityEdgeCase> {
+public:
+    // The steps the table names.
+
+    // An identity made elsewhere that no key of this device opens.
+    void unopenableIdentity() {
+        setUpIdentity(true);
+        company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    }
+
+    void wrongKeyTypedTwice() {
+        ASSERT_EQ(state(), CryptoIdentityState::locked);
+        for (int i = 0; i < 2; ++i) {
+            const QString wrong = encodeRecoveryKey(secureRandomBytes(32));
+            EXPECT_THROW(await(coordinator->runJobWithRecoveryKey(*client, wrong)),
+                         InvalidRecoveryKeyError);
+            EXPECT_EQ(state(), CryptoIdentityState::locked);
+            // And the automatic job again.
+            runJob();
+        }
+    }
+
+    // The app's own device-only identity, whose creation ended before the escrow was
+    // retired: the record holds only this device's lapsed lease. A room key of this device
+    // counts as backed up already.
+    void deviceOnlyIdentityNotRetired() {
+        company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+        runJob();
+        ASSERT_EQ(state(), CryptoIdentityState::ready);
+        homeserver.setAccountData(
+            aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+            {{"rotating_by", "ALICEDEV"}, {"expires_at", clock->nowMs() - 1}});
+        InboundGroupSessionOptions uploaded;
+        uploaded.uploaded = true;
+        await(encryption().keyManager().setInboundGroupSession(
+            roomKeyRoom, roomKey.sessionId, senderKey, roomKey.roomKey(roomKeyRoom), uploaded));
+        ASSERT_FALSE(roomKeyQueuedForUpload());
+    }
+
+    void roomKeyQueuedForBackup() { EXPECT_TRUE(roomKeyQueuedForUpload()); }
+
+    // An identity made elsewhere that the stored key opens, its escrow not retired; while
+    // the company server hands out the reset password, another device retires it.
+    void foreignIdentityRetiredMeanwhile() {
+        setUpIdentity(true);
+        await(credentials->write(recoveryKeyStorageKey(aliceId), encodeRecoveryKey(ssssKey)));
+        company.routeWithOpenId(
+            QStringLiteral("keys/recovery/allow-reset"),
+            [this](const testing::RecordedRequest &, const QString &) {
+                homeserver.setAccountData(
+                    aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                    {{"retired_at", "2026-12-01T00:00:00.000Z"}, {"key_id", "K"}});
+                return testing::ScriptedResponse::json(QJsonObject{{"password", "pw"}});
+            });
+    }
+
+    // The company server answers, but with an empty password.
+    void emptyResetPassword() {
+        company.routeWithOpenId(
+            QStringLiteral("keys/recovery/allow-reset"),
+            [](const testing::RecordedRequest &, const QString &) {
+                return testing::ScriptedResponse::json(QJsonObject{{"password", ""}});
+            });
+    }
+
+protected:
+    bool roomKeyQueuedForUpload() {
+        return await(client->database().inboundGroupSessionsUploadQueueBox().getAllKeys())
+            .contains(roomKey.sessionId);
+    }
+
+    const QString roomKeyRoom = QStringLiteral("!kept:localhost");
+    testing::LibolmGroupSender roomKey;
+};
+
+TEST_P(CryptoIdentityEdgeCaseTest, EndsAsTheIdentityAllows) {
+    const IdentityEdgeCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE((this->*c.arrange)());
+    Logger::instance().entries.clear();
+    const std::optional<QString> keyBefore = encryption().ssss().defaultKeyId();
+    const QJsonObject publishedBefore = publishedKeys();
+
+    runJob();
+    if (c.then) {
+        ASSERT_NO_FATAL_FAILURE((this->*c.then)());
+    }
+
+    EXPECT_EQ(state(), c.state);
+    EXPECT_EQ(jobFailures(), c.failures);
+    const std::optional<QString> keyAfter = encryption().ssss().defaultKeyId();
+    EXPECT_EQ(keyAfter == keyBefore && publishedKeys() == publishedBefore, c.identityKept);
+    const QJsonObject retired =
+        homeserver.accountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"));
+    EXPECT_EQ(retired.value(QStringLiteral("retired_at")).isString(), c.retired);
+    if (c.retired) {
+        EXPECT_EQ(retired.value(QStringLiteral("key_id")).toString(), keyAfter.value_or(QString()));
+    }
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")),
+              c.passwordRequests);
+}
+
+const IdentityEdgeCase identityEdgeCases[] = {
+    {"LockedStaysLockedWhenLaterAttemptsFail", &CryptoIdentityEdgeCaseTest::unopenableIdentity,
+     &CryptoIdentityEdgeCaseTest::wrongKeyTypedTwice, CryptoIdentityState::locked,
+     QStringList{QStringLiteral("This key does not unlock the current identity"),
+                 QStringLiteral("This key does not unlock the current identity")},
+     true, false, 0},
+    {"ADeviceOnlyIdentityIsRetiredWithItsRoomKeysQueuedForTheBackup",
+     &CryptoIdentityEdgeCaseTest::deviceOnlyIdentityNotRetired,
+     &CryptoIdentityEdgeCaseTest::roomKeyQueuedForBackup, CryptoIdentityState::ready, QStringList(),
+     true, true, 1},
+    {"AForeignIdentityIsNotReplacedOnceTheEscrowIsRetired",
+     &CryptoIdentityEdgeCaseTest::foreignIdentityRetiredMeanwhile, nullptr,
+     CryptoIdentityState::locked, QStringList(), true, true, 1},
+    {"AnEmptyResetPasswordIsUiaUnavailable", &CryptoIdentityEdgeCaseTest::emptyResetPassword,
+     nullptr, CryptoIdentityState::retrying, QStringList{QStringLiteral("UIA unavailable")}, true,
+     false, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(IdentityStates, CryptoIdentityEdgeCaseTest,
+                         ::testing::ValuesIn(identityEdgeCases),
+                         [](const ::testing::TestParamInfo<IdentityEdgeCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CryptoIdentityRetryDelay, DoublesFromFiveSecondsUpTo320) {
     const int expected[] = {5, 10, 20, 40, 80, 160, 320, 320, 320};

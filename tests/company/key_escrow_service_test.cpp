@@ -1,3 +1,4 @@
+#include "api/logger.h"
 #include "company/crypto_identity/key_escrow_service.h"
 #include "encryption/escrow_records.h"
 #include "encryption/identity_fixture.h"
@@ -257,7 +258,19 @@ TEST_F(KeyEscrowHolderTest, AListedDeviceGetsItsRecoveryKeyOnceAndTheHolderIsTol
 }
 
 TEST_F(KeyEscrowHolderTest, RequestsThatDoNotCheckOutGetNoAnswer) {
+    // A device of Bob's that the server lists and that Alice blocked.
+    const testing::LibolmPeer blocked{"@bob:localhost", "BOBOLD"};
+    homeserver.setDeviceKeys(bobId, blocked.deviceId, blocked.deviceKeys());
+    encryption().mutableUserDeviceKeys()[bobId].outdated = true;
+    await(encryption().updateUserDeviceKeys({bobId}));
+    const std::shared_ptr<DeviceKeys> blockedKeys =
+        encryption().userDeviceKeys().value(bobId).deviceKeys.value(blocked.deviceId);
+    ASSERT_TRUE(blockedKeys);
+    blockedKeys->blocked = true;
+    Logger::instance().entries.clear();
+
     const PkKeyPair olderCompany = generatePkKeyPair();
+    QJsonObject blockedDevice = request("blocked-device", blocked.deviceId);
     QJsonObject unknownDevice = request("unknown-device", "GHOSTDEV");
     QJsonObject olderKey = request("older-key");
     olderKey.insert("escrow", escrowFor(olderCompany.publicKey, bobId, "BK", "k"));
@@ -267,7 +280,8 @@ TEST_F(KeyEscrowHolderTest, RequestsThatDoNotCheckOutGetNoAnswer) {
     zeroEphemeral.insert("ephemeral",
                          QString::fromLatin1(QByteArray(32, '\0').toBase64(
                              QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals)));
-    for (const QJsonObject &bad : {unknownDevice, olderKey, othersEscrow, zeroEphemeral}) {
+    for (const QJsonObject &bad :
+         {blockedDevice, unknownDevice, olderKey, othersEscrow, zeroEphemeral}) {
         send(bad);
     }
     // Worked in arrival order: once this one is answered, the others were judged.
@@ -278,8 +292,19 @@ TEST_F(KeyEscrowHolderTest, RequestsThatDoNotCheckOutGetNoAnswer) {
     ASSERT_EQ(answered.size(), 1);
     EXPECT_EQ(answered[0].value("request_id").toString(), "good");
     EXPECT_TRUE(homeserver.pendingToDevice(bobId, "GHOSTDEV").isEmpty());
+    EXPECT_TRUE(messagesOf(bobId, blocked.deviceId, escrowType::unlockAnswer).isEmpty());
     ASSERT_TRUE(processEventsUntil([&] { return notices.size() >= 1; }, 30000));
     EXPECT_EQ(notices.size(), 1);
+    // Each refusal is logged with its sender; the one whose escrow is another user's as such.
+    QStringList refusals;
+    for (const LogEvent &entry : std::as_const(Logger::instance().entries)) {
+        if (entry.message.startsWith(QStringLiteral("Key escrow request"))) {
+            refusals.append(entry.message + " - " + entry.error.value_or(QString()));
+        }
+    }
+    const QString rejected = "Key escrow request rejected - " + bobId;
+    EXPECT_EQ(refusals, (QStringList{rejected, rejected, rejected,
+                                     "Key escrow request identity mismatch - " + bobId, rejected}));
 }
 
 // Alice's new device cannot open her identity; Bob holds the company key.

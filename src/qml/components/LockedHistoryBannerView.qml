@@ -57,6 +57,10 @@ Item {
                 text: !root.banner ? "" : root.banner.escrowPanelShown ? root.banner.escrowText
                                                                        : root.banner.message
             }
+            KeyRestoreBanner {
+                Layout.fillWidth: true
+                model: root.banner ? root.banner.keyRestore : null
+            }
             Button {
                 objectName: "locked_history_banner_verify"
                 visible: root.banner !== null && root.banner.shown

@@ -69,12 +69,11 @@ ColumnLayout {
             onClicked: view.model.tryAgain()
         }
         // The company key escrow unlocking the old messages by itself.
-        ProgressBox {
+        KeyRestoreBanner {
             Layout.alignment: Qt.AlignHCenter
-            visible: escrowProgress.visible
+            model: view.model ? view.model.keyRestore : null
         }
         Label {
-            id: escrowProgress
             objectName: "verify_device_escrow"
             Layout.fillWidth: true
             visible: view.model !== null && view.model.escrowText.length > 0
