@@ -2127,6 +2127,7 @@ TEST_F(ChatPageViewTest, TheTimelineRunsUnderTheHeaderAndItsOldestMessageStandsB
         const QSize size = window->size();
         if (c.narrow) {
             window->resize(700, size.height());
+            ASSERT_TRUE(settle([&] { return !pageItem->property("wide").toBool(); }));
         }
         QQuickItem *header = findShown(QStringLiteral("chat_app_bar"));
         QQuickItem *covering = findShown(QStringLiteral("chat_top_bars"));
@@ -2166,17 +2167,24 @@ TEST_F(ChatPageViewTest, TheTimelineRunsUnderTheHeaderAndItsOldestMessageStandsB
         }
         EXPECT_EQ(buttonGlasses > 0, c.narrow);
 
-        // Scrolled to the oldest message: it stands below all that covers the list's top.
+        // Scrolled to the oldest message with the wheel, as a user scrolls: it stands below
+        // all that covers the list's top.
         const qreal coveredBottom = sceneTop(covering) + covering->height();
+        const QPointF overList = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
         QQuickItem *oldest = nullptr;
         ASSERT_TRUE(settle([&] {
+            if (list->property("moving").toBool()) {
+                return false;
+            }
             if (!list->property("atYBeginning").toBool()) {
-                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                sendWheel(window, overList, 120, clickTime += 100);
                 return false;
             }
             oldest = rowItem(list->property("count").toInt() - 1);
             return oldest && !controller->loading();
-        }));
+        })) << "scrolled to "
+            << list->property("contentY").toReal() << " of "
+            << list->property("originY").toReal() - list->property("topMargin").toReal();
         auto *oldestEnd = list->property("footerItem").value<QQuickItem *>();
         ASSERT_TRUE(oldestEnd);
         EXPECT_GE(sceneTop(oldestEnd), coveredBottom - 0.5);
