@@ -43,11 +43,16 @@ inline void sendMouse(QQuickWindow *window, QEvent::Type type, QPointF scene,
     QCoreApplication::sendEvent(window, &event);
 }
 
-// One notch of a mouse wheel (120 up, -120 down) at the scene point of the window.
-inline void sendWheel(QQuickWindow *window, QPointF scene, int angleDeltaY) {
+// One notch of a mouse wheel (120 up, -120 down) at the scene point of the window; `time` (ms)
+// is the event's timestamp: a list scrolls only by notches that come later than the one before.
+inline void sendWheel(QQuickWindow *window, QPointF scene, int angleDeltaY,
+                      std::optional<quint64> time = {}) {
     ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
     QWheelEvent event(scene, window->mapToGlobal(scene), QPoint(), QPoint(0, angleDeltaY),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    if (time) {
+        event.setTimestamp(*time);
+    }
     QCoreApplication::sendEvent(window, &event);
 }
 

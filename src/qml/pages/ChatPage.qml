@@ -509,339 +509,19 @@ Item {
                 onAccepted: content.controller.saveAttachment(eventId, selectedFile)
             }
 
-            ColumnLayout {
+            // The messages run on under the header and the bars under it, and under the
+            // composer: the timeline keeps its first and last rows clear of them, and the
+            // header's glass shows the messages behind it.
+            Item {
+                id: chatArea
                 anchors.fill: parent
-                spacing: 0
 
-                // The app bar: the back button in the narrow layout, the title (the chat's
-                // avatar in the wide layout, its name and the line under it), which opens
-                // the chat's details, and the chat's buttons; in the narrow layout each
-                // stands on glass. While selecting, the title is plain.
-                ChatHeaderBar {
-                    id: appBar
-                    objectName: "chat_app_bar"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: implicitHeight
-                    barHeight: content.appBarMinimumHeight
-                    plainTitle: content.controller.selection.active
-                    backdrop: pageBackground
-
-                    leadingView: [
-                        // While selecting: ends the selection; on glass in either layout.
-                        NarrowLayoutGlass {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: content.controller.selection.active
-                            wide: false
-                            backdrop: pageBackground
-                            ToolButton {
-                                id: selectionClose
-                                objectName: "chat_selection_close"
-                                implicitWidth: Theme.controlSize
-                                implicitHeight: Theme.controlSize
-                                Accessible.name: qsTrId("close")
-                                contentItem: AppIcon {
-                                    name: "close"
-                                    color: selectionClose.palette.buttonText
-                                }
-                                ToolTip.visible: hovered
-                                ToolTip.text: qsTrId("close")
-                                onClicked: content.controller.selection.clear()
-                            }
-                        },
-
-                        NarrowLayoutGlass {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: !page.wide && !content.controller.selection.active
-                            wide: page.wide
-                            backdrop: pageBackground
-                            ChatHeaderBackButton {
-                                id: backButton
-                                objectName: "chat_back_button"
-                                otherUnreadCount: content.controller.otherUnreadCount
-                                onClicked: page.app.router.go("/rooms")
-                            }
-                        }
-                    ]
-
-                    titleView: Item {
-                        id: title
-                        objectName: "chat_title"
-                        anchors.fill: parent
-                        // The avatar's side in the wide layout.
-                        readonly property int avatarSize: 40
-
-                        Row {
-                            id: titleRow
-                            anchors.verticalCenter: parent.verticalCenter
-                            anchors.horizontalCenter: page.wide ? undefined
-                                                                : parent.horizontalCenter
-                            x: page.wide ? 0 : undefined
-                            width: Math.min(implicitWidth, parent.width)
-                            spacing: Theme.spacingMedium
-
-                            Avatar {
-                                objectName: "chat_title_avatar"
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: page.wide && !content.controller.selection.active
-                                helper: page.app.avatar
-                                name: content.controller.roomName
-                                uri: content.controller.roomAvatarUrl
-                                presenceUserId: content.controller.directChatPartnerId
-                                size: title.avatarSize
-                            }
-
-                            // Sized from its texts' own widths: a column sized from its
-                            // children, which are sized from it, would leave them at no width,
-                            // and the column would then stack them on one another.
-                            Column {
-                                id: titleColumn
-                                // What the badge takes of the name's line.
-                                readonly property real badgeRoom: partnerBadge.visible
-                                                                  ? partnerBadge.width
-                                                                    + nameRow.spacing : 0
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(Math.max(nameLabel.implicitWidth + badgeRoom,
-                                                         subtitleLabel.visible
-                                                         ? subtitleLabel.implicitWidth : 0),
-                                                title.width
-                                                - (page.wide ? title.avatarSize
-                                                               + titleRow.spacing : 0))
-                                spacing: page.wide ? Theme.spacingTiny : 0
-
-                                // The name, with the direct-chat partner's "Developer" badge
-                                // in the same line.
-                                Row {
-                                    id: nameRow
-                                    anchors.horizontalCenter: page.wide ? undefined
-                                                                        : parent.horizontalCenter
-                                    spacing: Theme.spacingXSmall
-
-                                    Label {
-                                        id: nameLabel
-                                        objectName: "chat_page_title"
-                                        width: Math.min(implicitWidth, titleColumn.width
-                                                                       - titleColumn.badgeRoom)
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: Theme.textHeadline
-                                        font.weight: page.wide ? Font.DemiBold : Font.Bold
-                                        horizontalAlignment: page.wide ? Text.AlignLeft
-                                                                       : Text.AlignHCenter
-                                        color: Theme.textPrimary
-                                        text: content.controller.selection.active
-                                              ? (content.controller.selection.count > 0
-                                                 ? String(content.controller.selection.count)
-                                                 : qsTrId("chatSelectMessages"))
-                                              : content.controller.roomName
-                                    }
-
-                                    DeveloperBadge {
-                                        id: partnerBadge
-                                        objectName: "chat_title_developer_badge"
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        roles: content.controller.messageDisplay.developerRoles
-                                        // The count of a selection stands alone.
-                                        userId: content.controller.selection.active
-                                                ? "" : content.controller.directChatPartnerId
-                                    }
-                                }
-
-                                Label {
-                                    id: subtitleLabel
-                                    objectName: "chat_header_subtitle"
-                                    width: parent.width
-                                    visible: !content.controller.selection.active
-                                             && text !== ""
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: Theme.textSmall
-                                    horizontalAlignment: page.wide ? Text.AlignLeft
-                                                                   : Text.AlignHCenter
-                                    color: content.controller.subtitleActive ? Theme.primary
-                                                                             : Theme.textSecondary
-                                    text: content.controller.subtitle
-                                }
-                            }
-                        }
-
-                        TapHandler {
-                            enabled: !content.controller.selection.active
-                            onTapped: content.controller.titleTapped()
-                        }
-                    }
-
-                    actionViews: [
-                        ChatSelectionActions {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: content.controller.selection.active
-                            controller: content.controller
-                        },
-
-                        // Calls stay hidden until the homeserver offers them.
-                        ToolButton {
-                            id: callButton
-                            objectName: "chat_call_button"
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: page.wide && content.controller.callsAvailable
-                                     && !content.controller.selection.active
-                                     && !content.controller.hasLeftRoom
-                            implicitWidth: Theme.controlSize
-                            implicitHeight: Theme.controlSize
-                            contentItem: AppIcon {
-                                name: "call_outlined"
-                                color: callButton.palette.buttonText
-                            }
-                            ToolTip.visible: hovered
-                            ToolTip.text: qsTrId("chatVoiceCall")
-                            onClicked: content.controller.voiceCall()
-                        },
-
-                        NarrowLayoutGlass {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: !content.controller.selection.active
-                                     && !content.controller.hasLeftRoom
-                            wide: page.wide
-                            backdrop: pageBackground
-                            HeaderIconButton {
-                                objectName: "chat_search_button"
-                                iconName: "search"
-                                tip: qsTrId("search")
-                                onClicked: content.controller.openSearch()
-                            }
-                        },
-
-                        NarrowLayoutGlass {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: !content.controller.selection.active
-                                     && !content.controller.hasLeftRoom
-                            wide: page.wide
-                            backdrop: pageBackground
-                            ChatMenuButton {
-                                controller: content.controller
-                            }
-                        },
-
-                        // The narrow layout's chat picture, which opens the chat's details.
-                        Avatar {
-                            id: headerAvatar
-                            objectName: "chat_header_avatar"
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: !page.wide && !content.controller.selection.active
-                            helper: page.app.avatar
-                            name: content.controller.roomName
-                            uri: content.controller.roomAvatarUrl
-                            size: Theme.controlSize
-                            TapHandler {
-                                enabled: !content.controller.hasLeftRoom
-                                onTapped: content.controller.titleTapped()
-                            }
-                        }
-                    ]
-                }
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 1
-                    color: Theme.divider
-                }
-
-                NowPlayingBanner {
-                    Layout.fillWidth: true
-                    playback: content.controller.messageDisplay.audioPlayback
-                    onMessageRequested: (route) => {
-                        if (page.app.router.hasView(route))
-                            page.app.router.go(route)
-                    }
-                }
-
-                ChatSearchBar {
-                    id: searchBar
-                    Layout.fillWidth: true
-                    visible: content.controller.search.open
-                    controller: content.controller
-                    compact: content.controller.search.open
-                             && content.controller.search.compactIn(content.width, page.wide,
-                                                                    content.textScale)
-                }
-
-                // Ctrl+F: this chat's search, opened and focused while the chat is shown.
-                SearchShortcutTarget {
-                    scope: page.app.shortcuts
-                    key: content.controller.roomId
-                    field: searchBar.fieldItem
-                    current: page.visible
-                    onRevealRequested: content.controller.openSearch()
-                }
-
-                PinnedEventsBar {
-                    Layout.fillWidth: true
-                    visible: content.controller.pinnedBarShown
-                    controller: content.controller
-                    wide: page.wide
-                    onListRequested: pinnedList.open()
-                }
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 1
-                    visible: content.controller.pinnedBarShown
-                    color: Theme.divider
-                }
-
-                // An event the page was to open at could not be loaded: back to it, or on.
-                RowLayout {
-                    id: lastReadBanner
-                    objectName: "chat_jump_to_last_read"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Theme.spacingSmall
-                    Layout.rightMargin: Theme.spacingSmall
-                    Layout.minimumHeight: content.bannerMinimumHeight
-                    visible: content.controller.lastReadJumpOffered
-                    spacing: Theme.spacingSmall
-
-                    ToolButton {
-                        id: lastReadClose
-                        objectName: "chat_jump_to_last_read_close"
-                        implicitWidth: Theme.controlSize
-                        implicitHeight: Theme.controlSize
-                        contentItem: AppIcon {
-                            name: "close"
-                            color: lastReadClose.palette.buttonText
-                        }
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTrId("close")
-                        onClicked: content.controller.closeLastReadJump()
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.textBody
-                        color: Theme.textPrimary
-                        text: qsTrId("chatJumpToLastRead")
-                    }
-                    Button {
-                        objectName: "chat_jump_to_last_read_jump"
-                        flat: true
-                        text: qsTrId("chatJump")
-                        onClicked: content.controller.jumpToLastRead()
-                    }
-                }
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 1
-                    visible: lastReadBanner.visible
-                    color: Theme.divider
-                }
-
-                // The timeline runs on under the composer, which keeps its own height clear.
+                // What the glass of the header and of the jump buttons shows blurred: the
+                // chat's background and wallpaper, and the messages over them.
                 Item {
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
+                    id: messagesLayer
+                    objectName: "chat_messages_layer"
+                    anchors.fill: parent
 
                     // The chosen chat background, and over it the account's wallpaper,
                     // filling the area behind the messages.
@@ -868,275 +548,635 @@ Item {
                         controller: content.controller
                         avatarHelper: page.app.avatar
                         wide: page.wide
+                        coveredTop: topBars.height
                         composerHeight: composerArea.height
                     }
+                }
 
-                    // Placeholder bubbles, a light band sweeping over them, until the
-                    // timeline is open.
-                    ShimmerSweep {
-                        id: chatLoading
-                        objectName: "chat_loading"
-                        anchors.fill: parent
-                        visible: content.controller.loading
-                        running: visible
-                        Column {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            anchors.margins: Theme.spacingLarge
-                            spacing: Theme.spacingMedium
-                            Repeater {
-                                // The placeholders' widths, as shares of the timeline's.
-                                model: [0.55, 0.35, 0.6, 0.45, 0.3, 0.5]
-                                delegate: ShimmerShape {
-                                    required property int index
-                                    required property real modelData
-                                    sweep: chatLoading
-                                    x: index % 2 === 1 ? parent.width - width : 0
-                                    width: parent.width * modelData
-                                    height: Theme.controlSize
-                                    radius: Theme.radiusLarge
-                                }
-                            }
-                        }
-                    }
-
-                    // A frosted backing under the jump buttons, over the messages.
-                    FrostedPanel {
-                        objectName: "chat_jump_buttons_panel"
-                        visible: mentionButton.visible || latestButton.visible
-                        x: jumpButtons.x - Theme.spacingXSmall
-                        y: jumpButtons.y - Theme.spacingXSmall
-                        width: jumpButtons.width + 2 * Theme.spacingXSmall
-                        height: jumpButtons.height + 2 * Theme.spacingXSmall
-                        radius: width / 2
-                        backdrop: timeline
-                        elevated: true
-                    }
-
-                    // The two jump buttons.
+                // Placeholder bubbles, a light band sweeping over them, until the
+                // timeline is open; below the header.
+                ShimmerSweep {
+                    id: chatLoading
+                    objectName: "chat_loading"
+                    anchors.fill: parent
+                    anchors.topMargin: topBars.height
+                    visible: content.controller.loading
+                    running: visible
                     Column {
-                        id: jumpButtons
+                        anchors.left: parent.left
                         anchors.right: parent.right
-                        anchors.bottom: composerArea.top
-                        anchors.margins: Theme.spacingMedium
+                        anchors.bottom: parent.bottom
+                        anchors.margins: Theme.spacingLarge
                         spacing: Theme.spacingMedium
-                        RoundButton {
-                            id: mentionButton
-                            objectName: "chat_go_to_mention"
-                            width: Theme.controlSize
-                            height: Theme.controlSize
-                            // The spinner that stands in for the icon while the search runs.
-                            readonly property int spinnerSize: 20
-                            readonly property bool searching:
-                                content.controller.mentionSearchRunning
-                            visible: content.controller.mentionCount > 0
-                            // One search at a time: the button waits for the running one.
-                            enabled: !searching
-                            text: String(content.controller.mentionCount)
-                            contentItem: Row {
-                                spacing: Theme.spacingTiny
-                                AppIcon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: !mentionButton.searching
-                                    name: "alternate_email"
-                                    size: Theme.iconSmall
-                                    color: mentionButton.palette.buttonText
-                                }
-                                BusyIndicator {
-                                    objectName: "chat_go_to_mention_busy"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: mentionButton.searching
-                                    running: visible
-                                    width: mentionButton.spinnerSize
-                                    height: mentionButton.spinnerSize
-                                    padding: 0
-                                }
-                                Label {
-                                    textFormat: Text.PlainText
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: mentionButton.text
-                                    color: mentionButton.palette.buttonText
-                                }
+                        Repeater {
+                            // The placeholders' widths, as shares of the timeline's.
+                            model: [0.55, 0.35, 0.6, 0.45, 0.3, 0.5]
+                            delegate: ShimmerShape {
+                                required property int index
+                                required property real modelData
+                                sweep: chatLoading
+                                x: index % 2 === 1 ? parent.width - width : 0
+                                width: parent.width * modelData
+                                height: Theme.controlSize
+                                radius: Theme.radiusLarge
                             }
-                            ToolTip.visible: hovered
-                            ToolTip.text: qsTrId("chatGoToMention")
-                            onClicked: content.controller.jumpToNextMention()
                         }
-                        RoundButton {
-                            id: latestButton
-                            objectName: "chat_scroll_to_latest"
-                            width: Theme.controlSize
-                            height: Theme.controlSize
-                            visible: content.controller.showLatest
-                            text: content.controller.unreadBelowCount > 0
-                                  ? String(content.controller.unreadBelowCount) : ""
-                            contentItem: Row {
-                                spacing: Theme.spacingTiny
-                                AppIcon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: "arrow_downward"
-                                    size: Theme.iconSmall
-                                    color: latestButton.palette.buttonText
+                    }
+                }
+
+                // A frosted backing under the jump buttons, over the messages.
+                FrostedPanel {
+                    objectName: "chat_jump_buttons_panel"
+                    visible: mentionButton.visible || latestButton.visible
+                    x: jumpButtons.x - Theme.spacingXSmall
+                    y: jumpButtons.y - Theme.spacingXSmall
+                    width: jumpButtons.width + 2 * Theme.spacingXSmall
+                    height: jumpButtons.height + 2 * Theme.spacingXSmall
+                    radius: width / 2
+                    backdrop: messagesLayer
+                    elevated: true
+                }
+
+                // The two jump buttons.
+                Column {
+                    id: jumpButtons
+                    anchors.right: parent.right
+                    anchors.bottom: composerArea.top
+                    anchors.margins: Theme.spacingMedium
+                    spacing: Theme.spacingMedium
+                    RoundButton {
+                        id: mentionButton
+                        objectName: "chat_go_to_mention"
+                        width: Theme.controlSize
+                        height: Theme.controlSize
+                        // The spinner that stands in for the icon while the search runs.
+                        readonly property int spinnerSize: 20
+                        readonly property bool searching:
+                            content.controller.mentionSearchRunning
+                        visible: content.controller.mentionCount > 0
+                        // One search at a time: the button waits for the running one.
+                        enabled: !searching
+                        text: String(content.controller.mentionCount)
+                        contentItem: Row {
+                            spacing: Theme.spacingTiny
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: !mentionButton.searching
+                                name: "alternate_email"
+                                size: Theme.iconSmall
+                                color: mentionButton.palette.buttonText
+                            }
+                            BusyIndicator {
+                                objectName: "chat_go_to_mention_busy"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: mentionButton.searching
+                                running: visible
+                                width: mentionButton.spinnerSize
+                                height: mentionButton.spinnerSize
+                                padding: 0
+                            }
+                            Label {
+                                textFormat: Text.PlainText
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: mentionButton.text
+                                color: mentionButton.palette.buttonText
+                            }
+                        }
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTrId("chatGoToMention")
+                        onClicked: content.controller.jumpToNextMention()
+                    }
+                    RoundButton {
+                        id: latestButton
+                        objectName: "chat_scroll_to_latest"
+                        width: Theme.controlSize
+                        height: Theme.controlSize
+                        visible: content.controller.showLatest
+                        text: content.controller.unreadBelowCount > 0
+                              ? String(content.controller.unreadBelowCount) : ""
+                        contentItem: Row {
+                            spacing: Theme.spacingTiny
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "arrow_downward"
+                                size: Theme.iconSmall
+                                color: latestButton.palette.buttonText
+                            }
+                            Label {
+                                textFormat: Text.PlainText
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: text !== ""
+                                text: latestButton.text
+                                color: latestButton.palette.buttonText
+                            }
+                        }
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTrId("chatGoToLatest")
+                        onClicked: content.controller.jumpToLatest()
+                    }
+                }
+
+                Rectangle {
+                    id: composerArea
+                    objectName: "chat_composer_area"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    // A replaced room offers its successor; a direct chat whose partner
+                    // left offers to invite them back; else the composer or why not.
+                    readonly property bool replaced: content.controller.tombstoneBarShown
+                    readonly property bool partnerLeft:
+                        !replaced && content.controller.partnerLeftBarShown
+                    readonly property bool selecting:
+                        !replaced && !partnerLeft && content.controller.selection.active
+                    readonly property bool composing: !replaced && !partnerLeft && !selecting
+                    readonly property bool mayWrite: content.controller.writeRefusal === ""
+                    // The search's compact row sits under the rest.
+                    readonly property real searchRowHeight:
+                        searchCompactBar.visible ? searchCompactBar.height : 0
+                    // Room around what sits below the timeline: more in the wide layout.
+                    readonly property int padding:
+                        page.wide ? Theme.spacingLarge : Theme.spacingSmall
+                    height: (replaced ? tombstoneBar.implicitHeight
+                          : partnerLeft ? partnerLeftBar.implicitHeight
+                          : selecting ? Math.max(selectionBar.implicitHeight, Theme.controlSize)
+                          : mayWrite ? composerBar.height
+                          : writeRefusal.implicitHeight) + searchRowHeight + 2 * padding
+                    color: Theme.background
+
+                    Item {
+                        anchors.fill: parent
+                        anchors.margins: composerArea.padding
+
+                        ColumnLayout {
+                            id: tombstoneBar
+                            objectName: "chat_tombstone_bar"
+                            width: parent.width
+                            visible: composerArea.replaced
+                            spacing: Theme.spacingSmall
+                            Label {
+                                Layout.fillWidth: true
+                                Layout.topMargin: Theme.spacingLarge
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                horizontalAlignment: Text.AlignHCenter
+                                color: Theme.textSecondary
+                                text: qsTrId("chatRoomReplaced")
+                            }
+                            Button {
+                                objectName: "chat_enter_new_chat"
+                                Layout.alignment: Qt.AlignHCenter
+                                Layout.bottomMargin: Theme.spacingLarge
+                                text: qsTrId("chatEnterNewChat")
+                                onClicked: content.controller.openReplacementRoom()
+                            }
+                        }
+
+                        RowLayout {
+                            id: partnerLeftBar
+                            objectName: "chat_partner_left_bar"
+                            width: parent.width
+                            visible: composerArea.partnerLeft
+                            spacing: Theme.spacingSmall
+                            Item { Layout.fillWidth: true }
+                            Button {
+                                objectName: "chat_partner_left_leave"
+                                Layout.topMargin: Theme.spacingLarge
+                                Layout.bottomMargin: Theme.spacingLarge
+                                visible: content.controller.partnerLeftMayLeave
+                                text: qsTrId("chatPartnerLeftLeave")
+                                contentItem: Row {
+                                    spacing: Theme.spacingTiny
+                                    AppIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "archive_outlined"
+                                        size: Theme.iconSmall
+                                    }
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        textFormat: Text.PlainText
+                                        text: qsTrId("chatPartnerLeftLeave")
+                                    }
                                 }
-                                Label {
-                                    textFormat: Text.PlainText
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: text !== ""
-                                    text: latestButton.text
-                                    color: latestButton.palette.buttonText
+                                onClicked: content.controller.leaveAndGoToList()
+                            }
+                            Button {
+                                objectName: "chat_reopen_chat"
+                                Layout.topMargin: Theme.spacingLarge
+                                Layout.bottomMargin: Theme.spacingLarge
+                                text: qsTrId("chatReopenChat")
+                                contentItem: Row {
+                                    spacing: Theme.spacingTiny
+                                    AppIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "forum_outlined"
+                                        size: Theme.iconSmall
+                                    }
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        textFormat: Text.PlainText
+                                        text: qsTrId("chatReopenChat")
+                                    }
+                                }
+                                onClicked: content.controller.recreateDirectChat()
+                            }
+                            Item { Layout.fillWidth: true }
+                        }
+
+                        ChatSelectionBar {
+                            id: selectionBar
+                            width: parent.width
+                            visible: composerArea.selecting
+                            controller: content.controller
+                        }
+
+                        ChatComposerBar {
+                            id: composerBar
+                            width: parent.width
+                            visible: composerArea.composing && composerArea.mayWrite
+                            controller: content.controller
+                            wide: page.wide
+                        }
+
+                        // Why the user may not write, in the composer's place.
+                        Label {
+                            id: writeRefusal
+                            objectName: "chat_write_refusal"
+                            textFormat: Text.PlainText
+                            width: parent.width
+                            visible: composerArea.composing && !composerArea.mayWrite
+                            padding: Theme.spacingLarge
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            color: Theme.textSecondary
+                            text: content.controller.writeRefusal
+                        }
+
+                        ChatSearchCompactBar {
+                            id: searchCompactBar
+                            width: parent.width
+                            anchors.bottom: parent.bottom
+                            visible: searchBar.compact
+                            controller: content.controller
+                        }
+                    }
+                }
+
+                // Under the bars, the page's own colour: they let no message through.
+                Rectangle {
+                    objectName: "chat_bars_background"
+                    y: appBar.height
+                    width: topBars.width
+                    height: barsEnd.y - appBar.height
+                    visible: barsDivider.visible
+                    color: Theme.background
+                }
+
+                ColumnLayout {
+                    id: topBars
+                    objectName: "chat_top_bars"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    spacing: 0
+
+
+                    // The app bar: the back button in the narrow layout, the title (the chat's
+                    // avatar in the wide layout, its name and the line under it), which opens
+                    // the chat's details, and the chat's buttons; in the narrow layout each
+                    // stands on glass. While selecting, the title is plain.
+                    ChatHeaderBar {
+                        id: appBar
+                        objectName: "chat_app_bar"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: implicitHeight
+                        barHeight: content.appBarMinimumHeight
+                        plainTitle: content.controller.selection.active
+                        backdrop: messagesLayer
+
+                        leadingView: [
+                            // While selecting: ends the selection; on glass in either layout.
+                            NarrowLayoutGlass {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: content.controller.selection.active
+                                wide: false
+                                backdrop: messagesLayer
+                                ToolButton {
+                                    id: selectionClose
+                                    objectName: "chat_selection_close"
+                                    implicitWidth: Theme.controlSize
+                                    implicitHeight: Theme.controlSize
+                                    Accessible.name: qsTrId("close")
+                                    contentItem: AppIcon {
+                                        name: "close"
+                                        color: selectionClose.palette.buttonText
+                                    }
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: qsTrId("close")
+                                    onClicked: content.controller.selection.clear()
+                                }
+                            },
+
+                            NarrowLayoutGlass {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: !page.wide && !content.controller.selection.active
+                                wide: page.wide
+                                backdrop: messagesLayer
+                                ChatHeaderBackButton {
+                                    id: backButton
+                                    objectName: "chat_back_button"
+                                    otherUnreadCount: content.controller.otherUnreadCount
+                                    onClicked: page.app.router.go("/rooms")
                                 }
                             }
+                        ]
+
+                        titleView: Item {
+                            id: title
+                            objectName: "chat_title"
+                            anchors.fill: parent
+                            // The avatar's side in the wide layout.
+                            readonly property int avatarSize: 40
+
+                            Row {
+                                id: titleRow
+                                anchors.verticalCenter: parent.verticalCenter
+                                anchors.horizontalCenter: page.wide ? undefined
+                                                                    : parent.horizontalCenter
+                                x: page.wide ? 0 : undefined
+                                width: Math.min(implicitWidth, parent.width)
+                                spacing: Theme.spacingMedium
+
+                                Avatar {
+                                    objectName: "chat_title_avatar"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: page.wide && !content.controller.selection.active
+                                    helper: page.app.avatar
+                                    name: content.controller.roomName
+                                    uri: content.controller.roomAvatarUrl
+                                    presenceUserId: content.controller.directChatPartnerId
+                                    size: title.avatarSize
+                                }
+
+                                // Sized from its texts' own widths: a column sized from its
+                                // children, which are sized from it, would leave them at no width,
+                                // and the column would then stack them on one another.
+                                Column {
+                                    id: titleColumn
+                                    // What the badge takes of the name's line.
+                                    readonly property real badgeRoom: partnerBadge.visible
+                                                                      ? partnerBadge.width
+                                                                        + nameRow.spacing : 0
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: Math.min(Math.max(nameLabel.implicitWidth + badgeRoom,
+                                                             subtitleLabel.visible
+                                                             ? subtitleLabel.implicitWidth : 0),
+                                                    title.width
+                                                    - (page.wide ? title.avatarSize
+                                                                   + titleRow.spacing : 0))
+                                    spacing: page.wide ? Theme.spacingTiny : 0
+
+                                    // The name, with the direct-chat partner's "Developer" badge
+                                    // in the same line.
+                                    Row {
+                                        id: nameRow
+                                        anchors.horizontalCenter: page.wide ? undefined
+                                                                            : parent.horizontalCenter
+                                        spacing: Theme.spacingXSmall
+
+                                        Label {
+                                            id: nameLabel
+                                            objectName: "chat_page_title"
+                                            width: Math.min(implicitWidth, titleColumn.width
+                                                                           - titleColumn.badgeRoom)
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                            textFormat: Text.PlainText
+                                            font.pixelSize: Theme.textHeadline
+                                            font.weight: page.wide ? Font.DemiBold : Font.Bold
+                                            horizontalAlignment: page.wide ? Text.AlignLeft
+                                                                           : Text.AlignHCenter
+                                            color: Theme.textPrimary
+                                            text: content.controller.selection.active
+                                                  ? (content.controller.selection.count > 0
+                                                     ? String(content.controller.selection.count)
+                                                     : qsTrId("chatSelectMessages"))
+                                                  : content.controller.roomName
+                                        }
+
+                                        DeveloperBadge {
+                                            id: partnerBadge
+                                            objectName: "chat_title_developer_badge"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            roles: content.controller.messageDisplay.developerRoles
+                                            // The count of a selection stands alone.
+                                            userId: content.controller.selection.active
+                                                    ? "" : content.controller.directChatPartnerId
+                                        }
+                                    }
+
+                                    Label {
+                                        id: subtitleLabel
+                                        objectName: "chat_header_subtitle"
+                                        width: parent.width
+                                        visible: !content.controller.selection.active
+                                                 && text !== ""
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: Theme.textSmall
+                                        horizontalAlignment: page.wide ? Text.AlignLeft
+                                                                       : Text.AlignHCenter
+                                        color: content.controller.subtitleActive ? Theme.primary
+                                                                                 : Theme.textSecondary
+                                        text: content.controller.subtitle
+                                    }
+                                }
+                            }
+
+                            TapHandler {
+                                enabled: !content.controller.selection.active
+                                onTapped: content.controller.titleTapped()
+                            }
+                        }
+
+                        actionViews: [
+                            ChatSelectionActions {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: content.controller.selection.active
+                                controller: content.controller
+                            },
+
+                            // Calls stay hidden until the homeserver offers them.
+                            ToolButton {
+                                id: callButton
+                                objectName: "chat_call_button"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: page.wide && content.controller.callsAvailable
+                                         && !content.controller.selection.active
+                                         && !content.controller.hasLeftRoom
+                                implicitWidth: Theme.controlSize
+                                implicitHeight: Theme.controlSize
+                                contentItem: AppIcon {
+                                    name: "call_outlined"
+                                    color: callButton.palette.buttonText
+                                }
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTrId("chatVoiceCall")
+                                onClicked: content.controller.voiceCall()
+                            },
+
+                            NarrowLayoutGlass {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: !content.controller.selection.active
+                                         && !content.controller.hasLeftRoom
+                                wide: page.wide
+                                backdrop: messagesLayer
+                                HeaderIconButton {
+                                    objectName: "chat_search_button"
+                                    iconName: "search"
+                                    tip: qsTrId("search")
+                                    onClicked: content.controller.openSearch()
+                                }
+                            },
+
+                            NarrowLayoutGlass {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: !content.controller.selection.active
+                                         && !content.controller.hasLeftRoom
+                                wide: page.wide
+                                backdrop: messagesLayer
+                                ChatMenuButton {
+                                    controller: content.controller
+                                }
+                            },
+
+                            // The narrow layout's chat picture, which opens the chat's details.
+                            Avatar {
+                                id: headerAvatar
+                                objectName: "chat_header_avatar"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: !page.wide && !content.controller.selection.active
+                                helper: page.app.avatar
+                                name: content.controller.roomName
+                                uri: content.controller.roomAvatarUrl
+                                size: Theme.controlSize
+                                TapHandler {
+                                    enabled: !content.controller.hasLeftRoom
+                                    onTapped: content.controller.titleTapped()
+                                }
+                            }
+                        ]
+                    }
+
+                    // The header stands over the messages; the bars under it start at a line.
+                    Rectangle {
+                        id: barsDivider
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        visible: nowPlaying.visible || searchBar.visible || pinnedBar.visible
+                                 || lastReadBanner.visible
+                        color: Theme.divider
+                    }
+
+                    NowPlayingBanner {
+                        id: nowPlaying
+                        Layout.fillWidth: true
+                        playback: content.controller.messageDisplay.audioPlayback
+                        onMessageRequested: (route) => {
+                            if (page.app.router.hasView(route))
+                                page.app.router.go(route)
+                        }
+                    }
+
+                    ChatSearchBar {
+                        id: searchBar
+                        Layout.fillWidth: true
+                        visible: content.controller.search.open
+                        controller: content.controller
+                        compact: content.controller.search.open
+                                 && content.controller.search.compactIn(content.width, page.wide,
+                                                                        content.textScale)
+                    }
+
+                    // Ctrl+F: this chat's search, opened and focused while the chat is shown.
+                    SearchShortcutTarget {
+                        scope: page.app.shortcuts
+                        key: content.controller.roomId
+                        field: searchBar.fieldItem
+                        current: page.visible
+                        onRevealRequested: content.controller.openSearch()
+                    }
+
+                    PinnedEventsBar {
+                        id: pinnedBar
+                        Layout.fillWidth: true
+                        visible: content.controller.pinnedBarShown
+                        controller: content.controller
+                        wide: page.wide
+                        onListRequested: pinnedList.open()
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        visible: content.controller.pinnedBarShown
+                        color: Theme.divider
+                    }
+
+                    // An event the page was to open at could not be loaded: back to it, or on.
+                    RowLayout {
+                        id: lastReadBanner
+                        objectName: "chat_jump_to_last_read"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: Theme.spacingSmall
+                        Layout.rightMargin: Theme.spacingSmall
+                        Layout.minimumHeight: content.bannerMinimumHeight
+                        visible: content.controller.lastReadJumpOffered
+                        spacing: Theme.spacingSmall
+
+                        ToolButton {
+                            id: lastReadClose
+                            objectName: "chat_jump_to_last_read_close"
+                            implicitWidth: Theme.controlSize
+                            implicitHeight: Theme.controlSize
+                            contentItem: AppIcon {
+                                name: "close"
+                                color: lastReadClose.palette.buttonText
+                            }
                             ToolTip.visible: hovered
-                            ToolTip.text: qsTrId("chatGoToLatest")
-                            onClicked: content.controller.jumpToLatest()
+                            ToolTip.text: qsTrId("close")
+                            onClicked: content.controller.closeLastReadJump()
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            textFormat: Text.PlainText
+                            font.pixelSize: Theme.textBody
+                            color: Theme.textPrimary
+                            text: qsTrId("chatJumpToLastRead")
+                        }
+                        Button {
+                            objectName: "chat_jump_to_last_read_jump"
+                            flat: true
+                            text: qsTrId("chatJump")
+                            onClicked: content.controller.jumpToLastRead()
                         }
                     }
 
                     Rectangle {
-                        id: composerArea
-                        objectName: "chat_composer_area"
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        // A replaced room offers its successor; a direct chat whose partner
-                        // left offers to invite them back; else the composer or why not.
-                        readonly property bool replaced: content.controller.tombstoneBarShown
-                        readonly property bool partnerLeft:
-                            !replaced && content.controller.partnerLeftBarShown
-                        readonly property bool selecting:
-                            !replaced && !partnerLeft && content.controller.selection.active
-                        readonly property bool composing: !replaced && !partnerLeft && !selecting
-                        readonly property bool mayWrite: content.controller.writeRefusal === ""
-                        // The search's compact row sits under the rest.
-                        readonly property real searchRowHeight:
-                            searchCompactBar.visible ? searchCompactBar.height : 0
-                        // Room around what sits below the timeline: more in the wide layout.
-                        readonly property int padding:
-                            page.wide ? Theme.spacingLarge : Theme.spacingSmall
-                        height: (replaced ? tombstoneBar.implicitHeight
-                              : partnerLeft ? partnerLeftBar.implicitHeight
-                              : selecting ? Math.max(selectionBar.implicitHeight, Theme.controlSize)
-                              : mayWrite ? composerBar.height
-                              : writeRefusal.implicitHeight) + searchRowHeight + 2 * padding
-                        color: Theme.background
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        visible: lastReadBanner.visible
+                        color: Theme.divider
+                    }
 
-                        Item {
-                            anchors.fill: parent
-                            anchors.margins: composerArea.padding
-
-                            ColumnLayout {
-                                id: tombstoneBar
-                                objectName: "chat_tombstone_bar"
-                                width: parent.width
-                                visible: composerArea.replaced
-                                spacing: Theme.spacingSmall
-                                Label {
-                                    Layout.fillWidth: true
-                                    Layout.topMargin: Theme.spacingLarge
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    horizontalAlignment: Text.AlignHCenter
-                                    color: Theme.textSecondary
-                                    text: qsTrId("chatRoomReplaced")
-                                }
-                                Button {
-                                    objectName: "chat_enter_new_chat"
-                                    Layout.alignment: Qt.AlignHCenter
-                                    Layout.bottomMargin: Theme.spacingLarge
-                                    text: qsTrId("chatEnterNewChat")
-                                    onClicked: content.controller.openReplacementRoom()
-                                }
-                            }
-
-                            RowLayout {
-                                id: partnerLeftBar
-                                objectName: "chat_partner_left_bar"
-                                width: parent.width
-                                visible: composerArea.partnerLeft
-                                spacing: Theme.spacingSmall
-                                Item { Layout.fillWidth: true }
-                                Button {
-                                    objectName: "chat_partner_left_leave"
-                                    Layout.topMargin: Theme.spacingLarge
-                                    Layout.bottomMargin: Theme.spacingLarge
-                                    visible: content.controller.partnerLeftMayLeave
-                                    text: qsTrId("chatPartnerLeftLeave")
-                                    contentItem: Row {
-                                        spacing: Theme.spacingTiny
-                                        AppIcon {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            name: "archive_outlined"
-                                            size: Theme.iconSmall
-                                        }
-                                        Label {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            textFormat: Text.PlainText
-                                            text: qsTrId("chatPartnerLeftLeave")
-                                        }
-                                    }
-                                    onClicked: content.controller.leaveAndGoToList()
-                                }
-                                Button {
-                                    objectName: "chat_reopen_chat"
-                                    Layout.topMargin: Theme.spacingLarge
-                                    Layout.bottomMargin: Theme.spacingLarge
-                                    text: qsTrId("chatReopenChat")
-                                    contentItem: Row {
-                                        spacing: Theme.spacingTiny
-                                        AppIcon {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            name: "forum_outlined"
-                                            size: Theme.iconSmall
-                                        }
-                                        Label {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            textFormat: Text.PlainText
-                                            text: qsTrId("chatReopenChat")
-                                        }
-                                    }
-                                    onClicked: content.controller.recreateDirectChat()
-                                }
-                                Item { Layout.fillWidth: true }
-                            }
-
-                            ChatSelectionBar {
-                                id: selectionBar
-                                width: parent.width
-                                visible: composerArea.selecting
-                                controller: content.controller
-                            }
-
-                            ChatComposerBar {
-                                id: composerBar
-                                width: parent.width
-                                visible: composerArea.composing && composerArea.mayWrite
-                                controller: content.controller
-                                wide: page.wide
-                            }
-
-                            // Why the user may not write, in the composer's place.
-                            Label {
-                                id: writeRefusal
-                                objectName: "chat_write_refusal"
-                                textFormat: Text.PlainText
-                                width: parent.width
-                                visible: composerArea.composing && !composerArea.mayWrite
-                                padding: Theme.spacingLarge
-                                wrapMode: Text.Wrap
-                                horizontalAlignment: Text.AlignHCenter
-                                color: Theme.textSecondary
-                                text: content.controller.writeRefusal
-                            }
-
-                            ChatSearchCompactBar {
-                                id: searchCompactBar
-                                width: parent.width
-                                anchors.bottom: parent.bottom
-                                visible: searchBar.compact
-                                controller: content.controller
-                            }
-                        }
+                    // Room under the bars before the oldest message, as under the header.
+                    Item {
+                        id: barsEnd
+                        Layout.preferredHeight: ChatHeaderLayout.bottomInset
+                        visible: barsDivider.visible
                     }
                 }
             }

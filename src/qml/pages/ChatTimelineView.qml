@@ -17,8 +17,9 @@ ListView {
     property bool wide: true
     // The composer's height once it is laid out (0 before), which the list keeps clear.
     property real composerHeight: 0
-    // The platform's top inset (none on the desktop).
-    property real topInset: 0
+    // How high the page's header and the bars under it cover the list's top: the list runs on
+    // under them, keeps its oldest row clear of them and counts no row behind them as read.
+    property real coveredTop: 0
     // What the list keeps clear under its newest row before the composer is laid out.
     readonly property int composerFallbackHeight: wide ? 88 : 72
     // The busy mark of a "Load more…" row, left of the row's centre.
@@ -43,7 +44,7 @@ ListView {
     cacheBuffer: 600
     reuseItems: false
     boundsBehavior: Flickable.StopAtBounds
-    topMargin: Theme.spacingMedium + topInset
+    topMargin: coveredTop > 0 ? coveredTop : Theme.spacingMedium
     bottomMargin: Theme.spacingSmall
                   + (composerHeight > 0 ? composerHeight : composerFallbackHeight)
     model: rows
@@ -56,12 +57,15 @@ ListView {
             rows.nearNewestEnd = nearNewestEnd
     }
 
-    // Rows of the reading band: on screen by at least half the band (or whole when shorter).
+    // Rows of the reading band, the list below what covers its top: in the band by at least
+    // half of it (or whole when shorter).
     function reportVisibleRows() {
         if (count === 0)
             return
         const visible = []
-        let first = indexAt(width / 2, contentY + 1)
+        const bandTop = Math.min(coveredTop, height)
+        const band = height - bandTop
+        let first = indexAt(width / 2, contentY + bandTop + 1)
         let last = indexAt(width / 2, contentY + height - 1)
         if (first < 0 || last < 0) {
             first = 0
@@ -74,8 +78,8 @@ ListView {
             if (!item || item.height <= 0)
                 continue
             const top = item.mapToItem(list, 0, 0).y
-            const shown = Math.min(top + item.height, height) - Math.max(top, 0)
-            if (shown > 0 && shown >= Math.min(item.height, height / 2) - 1)
+            const shown = Math.min(top + item.height, height) - Math.max(top, bandTop)
+            if (shown > 0 && shown >= Math.min(item.height, band / 2) - 1)
                 visible.push(i)
         }
         controller.reportVisibleRows(visible)

@@ -2125,6 +2125,110 @@ TEST_F(ChatPageViewTest, TheReplyBarNeverCoversTheNewestMessage) {
     EXPECT_TRUE(list->property("nearNewestEnd").toBool());
 }
 
+// The messages run on under the header, whose glass shows them, and the list keeps as much
+// clear at its top as the header and the bars under it cover: the oldest message, scrolled
+// to the top, stands below them.
+TEST_F(ChatPageViewTest, TheTimelineRunsUnderTheHeaderAndItsOldestMessageStandsBelowIt) {
+    struct Case {
+        const char *name;
+        bool narrow;
+        bool pinned;
+    };
+    const Case cases[] = {{"wide, the header alone", false, false},
+                          {"narrow, the header alone", true, false},
+                          {"narrow, with the pinned bar under the header", true, true}};
+    const auto sceneTop = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+    int opened = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString room = QStringLiteral("!under%1:localhost").arg(opened++);
+        ASSERT_NO_FATAL_FAILURE(seedTallRoom(room, 12));
+        if (c.pinned) {
+            homeserver.appendEvent(
+                room, sync.ownUserId(), QStringLiteral("m.room.pinned_events"),
+                QJsonObject{
+                    {"pinned", QJsonArray{client->getRoomById(room)->lastEvent()->eventId}}},
+                QString());
+        }
+        ASSERT_NO_FATAL_FAILURE(openView(room, !c.pinned));
+        QQuickWindow *window = pageItem->window();
+        const QSize size = window->size();
+        if (c.narrow) {
+            window->resize(700, size.height());
+            ASSERT_TRUE(settle([&] { return !pageItem->property("wide").toBool(); }));
+        }
+        QQuickItem *header = findShown(QStringLiteral("chat_app_bar"));
+        QQuickItem *covering = findShown(QStringLiteral("chat_top_bars"));
+        QQuickItem *layer = findShown(QStringLiteral("chat_messages_layer"));
+        QQuickItem *titleGlass = findShown(QStringLiteral("chat_header_title_glass"));
+        ASSERT_TRUE(header && covering && layer && titleGlass);
+        if (c.pinned) {
+            ASSERT_TRUE(settle([&] {
+                QQuickItem *title = findShown(QStringLiteral("chat_pinned_title"));
+                return title && title->isVisible();
+            }));
+        }
+        ASSERT_TRUE(settle([&] {
+            return header->height() > 0 &&
+                   std::abs(list->property("topMargin").toReal() - covering->height()) < 0.5;
+        })) << "top margin "
+            << list->property("topMargin").toReal() << ", covered " << covering->height();
+        if (c.pinned) {
+            EXPECT_GT(covering->height(), header->height()) << "the bar adds to what is kept clear";
+        } else {
+            EXPECT_DOUBLE_EQ(list->property("topMargin").toReal(), header->height());
+        }
+        EXPECT_DOUBLE_EQ(sceneTop(list), sceneTop(header)) << "the list starts under the header";
+        EXPECT_DOUBLE_EQ(sceneTop(layer), sceneTop(header));
+        EXPECT_TRUE(layer->isAncestorOf(list));
+
+        // The header's glass, the title's and in the narrow layout each button's, shows the
+        // messages behind it.
+        EXPECT_EQ(titleGlass->property("backdrop").value<QQuickItem *>(), layer);
+        int buttonGlasses = 0;
+        for (QQuickItem *glass :
+             header->findChildren<QQuickItem *>(QStringLiteral("narrow_layout_glass_surface"))) {
+            if (glass->isVisible()) {
+                ++buttonGlasses;
+                EXPECT_EQ(glass->property("backdrop").value<QQuickItem *>(), layer);
+            }
+        }
+        EXPECT_EQ(buttonGlasses > 0, c.narrow);
+
+        // Scrolled to the oldest message with the wheel, as a user scrolls: it stands below
+        // all that covers the list's top.
+        const qreal coveredBottom = sceneTop(covering) + covering->height();
+        const QPointF overList = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        QQuickItem *oldest = nullptr;
+        ASSERT_TRUE(settle([&] {
+            if (list->property("moving").toBool()) {
+                return false;
+            }
+            if (!list->property("atYBeginning").toBool()) {
+                sendWheel(window, overList, 120, clickTime += 100);
+                return false;
+            }
+            oldest = rowItem(list->property("count").toInt() - 1);
+            return oldest && !controller->loading();
+        })) << "scrolled to "
+            << list->property("contentY").toReal() << " of "
+            << list->property("originY").toReal() - list->property("topMargin").toReal();
+        auto *oldestEnd = list->property("footerItem").value<QQuickItem *>();
+        ASSERT_TRUE(oldestEnd);
+        EXPECT_GE(sceneTop(oldestEnd), coveredBottom - 0.5);
+        EXPECT_GE(sceneTop(oldest), coveredBottom - 0.5)
+            << "the oldest message's top " << sceneTop(oldest) << ", covered down to "
+            << coveredBottom;
+        EXPECT_TRUE(oldest->isVisible());
+
+        if (c.narrow) {
+            window->resize(size);
+        }
+        closeView();
+        messages.clear();
+    }
+}
+
 // An event the page could not load: the banner offers to jump back to it or to go on reading.
 TEST_F(ChatPageViewTest, TheBannerOfAnEventThatCouldNotBeLoadedJumpsOrCloses) {
     ASSERT_NO_FATAL_FAILURE(seedRoom());
