@@ -5,6 +5,7 @@
 #include "api/logger.h"
 #include "app/exception_to_user_text.h"
 #include "client/client.h"
+#include "company/case_service.h"
 #include "message_view/media_message_tiles.h"
 #include "room/room.h"
 #include "room/timeline.h"
@@ -178,10 +179,8 @@ QString CaseCard::text() const {
     if (!event_) {
         return {};
     }
-    const QJsonValue text =
-        event_->content.value(msgType::companyCase).toObject().value(QStringLiteral("text"));
-    return text.isString() ? text.toString()
-                           : event_->content.value(QStringLiteral("body")).toString();
+    return caseObjectText(*event_).value_or(
+        event_->content.value(QStringLiteral("body")).toString());
 }
 
 QList<Event> CaseCard::attachments() const {
@@ -223,20 +222,8 @@ QStringList CaseCard::mediaEventIds() const {
 }
 
 QString CaseCard::displayNameOf(const std::optional<QString> &userId) const {
-    if (!userId) {
-        return {};
-    }
-    if (event_ && event_->room) {
-        if (const RoomEvent *member = event_->room->stateEvent(eventType::roomMember, *userId)) {
-            const QJsonValue name = member->content().value(QStringLiteral("displayname"));
-            if (name.isString() && !name.toString().isEmpty()) {
-                return name.toString();
-            }
-        }
-    }
-    const QString localpart =
-        userId->startsWith(u'@') ? userId->mid(1).section(u':', 0, 0) : QString();
-    return localpart.isEmpty() ? *userId : localpart;
+    return event_ && event_->room ? caseDisplayNameOf(*event_->room, userId)
+                                  : userId.value_or(QString());
 }
 
 QString CaseCard::reportedBy() const {

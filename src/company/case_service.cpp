@@ -57,18 +57,6 @@ bool mentionsUser(const QJsonObject &content, const QString &userId, bool roomCo
     return mentions.value(QStringLiteral("user_ids")).toArray().contains(QJsonValue(userId));
 }
 
-QString displayNameIn(const Room &room, const QString &userId) {
-    if (const RoomEvent *member = room.stateEvent(eventType::roomMember, userId)) {
-        const QString name = member->content().value(QStringLiteral("displayname")).toString();
-        if (!name.isEmpty()) {
-            return name;
-        }
-    }
-    const QString localpart =
-        userId.startsWith(u'@') ? userId.mid(1).section(u':', 0, 0) : QString();
-    return localpart.isEmpty() ? userId : localpart;
-}
-
 } // namespace
 
 QString callMembershipStateKey(const Room &room) {
@@ -96,11 +84,21 @@ QString caseRingTitle(const CaseInfo &info) {
                                                    : qtTrId("caseRingUnclaimed").arg(number);
 }
 
+std::optional<QString> caseObjectText(const Event &caseEvent) {
+    const QJsonValue text =
+        caseEvent.content.value(msgType::companyCase).toObject().value(QStringLiteral("text"));
+    return text.isString() ? std::optional<QString>(text.toString()) : std::nullopt;
+}
+
 QString caseTextOf(const Event &caseEvent) {
-    return caseEvent.content.value(msgType::companyCase)
-        .toObject()
-        .value(QStringLiteral("text"))
-        .toString();
+    if (const std::optional<QString> text = caseObjectText(caseEvent)) {
+        return *text;
+    }
+    // A case message still locked reads as nothing rather than its placeholder.
+    if (caseEvent.type == eventType::roomEncrypted) {
+        return {};
+    }
+    return caseEvent.content.value(QStringLiteral("body")).toString();
 }
 
 QString caseLocation(const QString &clientName, const QString &roomId, const QString &caseEventId) {
@@ -408,7 +406,8 @@ void CaseService::showAlert(const CaseAlert &alert) {
         return;
     }
     const auto cached = caseEvents_.constFind(alert.key());
-    const QString text = cached != caseEvents_.cend() ? caseTextOf(*cached) : QString();
+    const QString text =
+        cached != caseEvents_.cend() ? caseObjectText(*cached).value_or(QString()) : QString();
     bannerShown_ = true;
     bannerAlert_ = alert;
     bannerText_ =
@@ -436,7 +435,7 @@ void CaseService::showRingDialog(const CaseAlert &alert) {
     }
     ring_ = alert;
     ringTitle_ = caseRingTitle(CaseInfo::fromEvent(*cached));
-    ringReporter_ = qtTrId("caseCardReportedBy").arg(displayNameIn(*room, cached->sender));
+    ringReporter_ = qtTrId("caseCardReportedBy").arg(caseDisplayNameOf(*room, cached->sender));
     ringText_ = caseTextOf(*cached);
     emit soundRequested(ringSound, true);
     emit changed();

@@ -139,7 +139,10 @@ bool hasOwnCallMembership(const Room &room);
 
 // "Urgent case #12" for a critical case, else "Case #12 is still unclaimed".
 QString caseRingTitle(const CaseInfo &info);
-// The text of a case message.
+// The text under "com.zavivari.case" of a case message; none without one.
+std::optional<QString> caseObjectText(const Event &caseEvent);
+// The text of a case message as the ring dialog reads it: its case text, else "" while it is
+// still encrypted, else its body.
 QString caseTextOf(const Event &caseEvent);
 // Where a case opens: its room, with the account and the case event as the query.
 QString caseLocation(const QString &clientName, const QString &roomId, const QString &caseEventId);

@@ -6,7 +6,7 @@
 #include "room/room.h"
 #include "room/timeline_display.h"
 
-#include <QHash>
+#include <QCache>
 #include <QJsonArray>
 #include <QObject>
 
@@ -27,10 +27,17 @@ QSet<QString> userIdsOf(const QJsonValue &value) {
 }
 
 // The roles read from each roles event, by its id: the state changes rarely, and the badge
-// asks for every sender drawn. A newer roles event has a new id, so a change is read anew.
+// asks for every sender drawn. A newer roles event has a new id, so a change is read anew;
+// the replaced one is asked for no more and is the first to go once the bound is reached.
+// The content is kept with the roles, so an id seen again with other content is read anew.
 // Only the UI thread asks.
-QHash<QString, CompanyRoles> &cache() {
-    static QHash<QString, CompanyRoles> entries;
+struct ReadRoles {
+    QJsonObject content;
+    CompanyRoles roles;
+};
+
+QCache<QString, ReadRoles> &cache() {
+    static QCache<QString, ReadRoles> entries(CompanyRoles::cacheBound);
     return entries;
 }
 
@@ -108,16 +115,18 @@ CompanyRoles CompanyRoles::ofClient(const Client &client) {
     if (!full || full->eventId.isEmpty()) {
         return fromContent(state->content());
     }
-    auto &entries = cache();
-    if (const auto found = entries.constFind(full->eventId); found != entries.cend()) {
-        return *found;
+    QCache<QString, ReadRoles> &entries = cache();
+    if (const ReadRoles *found = entries.object(full->eventId);
+        found && found->content == state->content()) {
+        return found->roles;
     }
-    // Old roles events are never asked for again once replaced; a few accounts' worth is all
-    // that is ever live.
-    if (entries.size() >= 16) {
-        entries.clear();
-    }
-    return *entries.insert(full->eventId, fromContent(state->content()));
+    CompanyRoles roles = fromContent(state->content());
+    entries.insert(full->eventId, new ReadRoles{state->content(), roles});
+    return roles;
+}
+
+qsizetype CompanyRoles::cachedRecordCount() {
+    return cache().size();
 }
 
 bool isCompanyDeveloper(const Client &client) {

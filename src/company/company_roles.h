@@ -33,6 +33,11 @@ struct CompanyRoles {
     // "announcements"; empty sets without that room or its state.
     static CompanyRoles ofClient(const Client &client);
 
+    // How many roles records ofClient keeps read, the most recently asked for: one per
+    // signed-in account is all that is live, and replaced ones go first.
+    static constexpr qsizetype cacheBound = 8;
+    static qsizetype cachedRecordCount();
+
     bool operator==(const CompanyRoles &) const = default;
 };
 

@@ -8,6 +8,7 @@
 #include "room/call_summary.h"
 #include "room/event.h"
 #include "room/room.h"
+#include "room/room_kinds.h"
 #include "room/timeline_display.h"
 
 namespace zv {
@@ -34,8 +35,13 @@ bool isCallFromBlockedSender(const Client &client, const Event &event) {
 }
 
 bool isDeveloperRingAlert(const Client &client, const Event &event) {
-    if (!event.room || !event.room->creators().contains(event.sender) ||
-        !isDevelopersRoom(*event.room)) {
+    if (!event.room || !isDevelopersRoom(*event.room)) {
+        return false;
+    }
+    // The case bot rings for the cases at ring level; the room's creator may ring too. Either
+    // is the case service's to answer, never an incoming call.
+    if (event.sender != caseBotUserId(*event.room) &&
+        !event.room->creators().contains(event.sender)) {
         return false;
     }
     const std::optional<RtcNotification> notification = RtcNotification::of(event);

@@ -26,6 +26,40 @@ TEST(CaseLocationTest, TheEventIdIsQueryEncodedAndTheRoomIdIsNot) {
               QStringLiteral("/rooms/!r:s?client=c&event=%24e"));
 }
 
+TEST(CaseTextTest, TheCaseTextElseNothingWhileLockedElseTheBody) {
+    struct Case {
+        const char *name;
+        QString type;
+        QJsonObject content;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the case text", eventType::roomMessage,
+         caseMessageContent(QStringLiteral(" Disk full "), CasePriority::critical),
+         QStringLiteral("Disk full")},
+        {"no case object: the body",
+         eventType::roomMessage,
+         {{"msgtype", "com.zavivari.case"}, {"body", "🔴 Printer"}},
+         QStringLiteral("🔴 Printer")},
+        {"a case text that is no text: the body",
+         eventType::roomMessage,
+         {{"msgtype", "com.zavivari.case"},
+          {"body", "🔴 Printer"},
+          {"com.zavivari.case", QJsonObject{{"text", 5}}}},
+         QStringLiteral("🔴 Printer")},
+        {"still encrypted",
+         eventType::roomEncrypted,
+         {{"body", "** Unable to decrypt **"}},
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Event event(c.content, c.type, QStringLiteral("$case"), alice,
+                          QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), nullptr);
+        EXPECT_EQ(caseTextOf(event), c.text);
+    }
+}
+
 class CaseServiceTest : public SignedInClientFixture {
 protected:
     ClientOptions clientOptions() override {

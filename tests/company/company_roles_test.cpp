@@ -139,5 +139,30 @@ TEST_F(CompanyRolesClientTest, AnAnnouncementsRoomOfAnotherServerHoldsNoRoles) {
     EXPECT_FALSE(client->isCompanyOwner());
 }
 
+TEST_F(CompanyRolesClientTest, TheReadRolesStayBoundedAndFollowEveryChange) {
+    announcements(QStringLiteral("a1"), QStringLiteral("#announcements:localhost"),
+                  QJsonArray{somchai});
+    sync.applyTo(*client);
+    const QString room = sync.roomIdFor(QStringLiteral("a1"));
+    EXPECT_TRUE(CompanyRoles::ofClient(*client).isDeveloper(somchai));
+
+    // Far more roles changes than the bound: each is read at once, and what is kept of the
+    // replaced ones never grows past the bound.
+    const qsizetype changes = 3 * CompanyRoles::cacheBound;
+    for (qsizetype i = 0; i < changes; ++i) {
+        SCOPED_TRACE(i);
+        const QString developer = QStringLiteral("@dev%1:localhost").arg(i);
+        sync.joined(room).state(eventType::companyRoles, QString(),
+                                {{"developer", QJsonArray{developer}}});
+        sync.applyTo(*client);
+        const CompanyRoles roles = CompanyRoles::ofClient(*client);
+        EXPECT_TRUE(roles.isDeveloper(developer));
+        EXPECT_FALSE(roles.isDeveloper(somchai));
+        EXPECT_EQ(CompanyRoles::ofClient(*client), roles) << "asked again, the same answer";
+        EXPECT_LE(CompanyRoles::cachedRecordCount(), CompanyRoles::cacheBound);
+    }
+    EXPECT_EQ(CompanyRoles::cachedRecordCount(), CompanyRoles::cacheBound);
+}
+
 } // namespace
 } // namespace zv::testing

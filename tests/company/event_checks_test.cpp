@@ -240,7 +240,7 @@ TEST_F(EventChecksClientTest, TheAnnouncementsCreatorMayAlwaysCall) {
     EXPECT_EQ(directChatPersonOf(*roomFor(QStringLiteral("saved"))), std::nullopt);
 }
 
-TEST_F(EventChecksClientTest, OnlyTheDevelopersRoomCreatorsRingGoesToTheCaseService) {
+TEST_F(EventChecksClientTest, OnlyARingOfTheDevelopersRoomCreatorOrCaseBotGoesToTheCaseService) {
     sync.joined(QStringLiteral("dev"))
         .create(carol)
         .member(carol)
@@ -269,7 +269,10 @@ TEST_F(EventChecksClientTest, OnlyTheDevelopersRoomCreatorsRingGoesToTheCaseServ
     };
     const Case cases[] = {
         {"the creator rings", "dev", carol, ringContent(), true},
+        {"the case bot rings", "dev", QStringLiteral("@casebot:localhost"), ringContent(), true},
         {"another member rings", "dev", bob, ringContent(), false},
+        {"another server's case bot rings", "dev", QStringLiteral("@casebot:elsewhere"),
+         ringContent(), false},
         {"a notification, no ring", "dev", carol, ringContent("notification"), false},
         {"a broken ring", "dev", carol, {{"notification_type", "ring"}}, false},
         {"another room", "other", carol, ringContent(), false},

@@ -9,6 +9,7 @@
 #include "encryption/secret_storage.h"
 #include "encryption/secret_storage_keys.h"
 #include "support/encoded_media.h"
+#include "support/fake_case_bot.h"
 #include "support/fake_company_bot.h"
 #include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
@@ -980,48 +981,15 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                     {"m.mentions", QJsonObject{{"user_ids", QJsonArray{somchai, bob}}}},
                     {"com.zavivari.case.escalate", QJsonObject{{"case", slowCase}, {"level", 1}}}},
         std::nullopt, minutesAgo(3));
-    // The case bot: it numbers a reported case and answers claims and closes with the case's
-    // state, so the cards follow what people do.
-    auto caseNumber = std::make_shared<int>(8);
-    for (const QString &requestType :
-         {QStringLiteral("com.zavivari.case.report"), QStringLiteral("com.zavivari.case.claim"),
-          QStringLiteral("com.zavivari.case.close")}) {
-        homeserver.routeAuthed(
-            "PUT",
-            QStringLiteral("/_matrix/client/v3/rooms/{roomId}/state/") + requestType +
-                QStringLiteral("/{stateKey}"),
-            [&homeserver, requestType, caseBot,
-             caseNumber](const zv::testing::RecordedRequest &request,
-                         const zv::testing::FakeSession &session) {
-                const QString roomId = request.params.value(QStringLiteral("roomId"));
-                const QString caseId = request.params.value(QStringLiteral("stateKey"));
-                const QJsonObject content = QJsonDocument::fromJson(request.body).object();
-                const QString eventId =
-                    homeserver.appendEvent(roomId, session.userId, requestType, content, caseId);
-                const qint64 now = QDateTime::currentMSecsSinceEpoch();
-                QJsonObject state =
-                    homeserver.stateEvent(roomId, QStringLiteral("com.zavivari.case"), caseId)
-                        .value_or(QJsonObject())
-                        .value(QStringLiteral("content"))
-                        .toObject();
-                if (requestType.endsWith(QLatin1String(".report"))) {
-                    state = QJsonObject{{"number", ++*caseNumber},
-                                        {"priority", content.value(QStringLiteral("priority"))},
-                                        {"created_at", double(now)}};
-                } else if (requestType.endsWith(QLatin1String(".claim"))) {
-                    state.insert(QStringLiteral("status"), QStringLiteral("claimed"));
-                    state.insert(QStringLiteral("claimed_by"), session.userId);
-                    state.insert(QStringLiteral("claimed_at"), double(now));
-                    state.remove(QStringLiteral("level"));
-                } else {
-                    state.insert(QStringLiteral("status"), QStringLiteral("closed"));
-                    state.insert(QStringLiteral("closed_by"), session.userId);
-                }
-                homeserver.appendEvent(roomId, caseBot, QStringLiteral("com.zavivari.case"), state,
-                                       caseId);
-                return zv::testing::ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
-            });
-    }
+    // The case bot: it numbers a reported case, answers claims and closes with the case's
+    // state, so the cards follow what people do, and escalates what nobody claims: a critical
+    // case rings the developers at once, a normal one gets a notice after a minute and rings
+    // after three. While a case is at ring level (case #7 from the start), it rings again
+    // every two minutes.
+    auto *caseBotPlayer =
+        new zv::testing::FakeCaseBot(homeserver, caseBot, {somchai, bob}, {}, &homeserver);
+    caseBotPlayer->setNextNumber(9);
+    caseBotPlayer->watch(developers);
     company.route(QStringLiteral("admin/developers/clear"),
                   [](const zv::testing::RecordedRequest &) {
                       return zv::testing::ScriptedResponse::json(QJsonObject());

@@ -1,6 +1,7 @@
 #include "company/cases/case_records.h"
 
 #include "api/json_reads.h"
+#include "api/matrix_id.h"
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "company/company_roles.h"
@@ -162,6 +163,20 @@ bool mayCloseCase(const Event &caseEvent, const CaseInfo &info) {
     return info.mayClose(room.ownPowerLevel(), caseEvent.sender,
                          ownUserIdOf(room).value_or(QString())) &&
            room.hasPowerFor(caseEventType::close);
+}
+
+QString caseDisplayNameOf(const Room &room, const std::optional<QString> &userId) {
+    if (!userId) {
+        return {};
+    }
+    if (const RoomEvent *member = room.stateEvent(eventType::roomMember, *userId)) {
+        const QJsonValue name = member->content().value(QStringLiteral("displayname"));
+        if (name.isString() && !name.toString().isEmpty()) {
+            return name.toString();
+        }
+    }
+    const std::optional<QString> localpart = matrixIdLocalpart(*userId);
+    return localpart && !localpart->isEmpty() ? *localpart : *userId;
 }
 
 QString formatCaseElapsed(const CaseInfo &info, const QDateTime &now) {

@@ -75,6 +75,10 @@ bool mayClaimCase(const Event &caseEvent, const CaseInfo &info);
 // Close from a card: see CaseInfo::mayClose, and allowed to write the close request.
 bool mayCloseCase(const Event &caseEvent, const CaseInfo &info);
 
+// How cards and the ring dialog name a user: the display name of the user's membership in
+// the room, else the id's localpart, else the id; "" for none.
+QString caseDisplayNameOf(const Room &room, const std::optional<QString> &userId);
+
 // "mm:ss" from the case's creation to its claim, else to now; minutes are not limited.
 QString formatCaseElapsed(const CaseInfo &info, const QDateTime &now);
 

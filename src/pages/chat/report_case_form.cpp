@@ -161,6 +161,7 @@ QCoro::Task<void> ReportCaseForm::sendNow() {
                     options.txid = entry.id;
                     options.threadRootEventId = caseEventId;
                     options.extraContent = QJsonObject{{caseAttachmentKey, true}};
+                    options.shrinkImageMaxDimension = sentImageMaxDimension;
                     const std::optional<QString> id =
                         co_await room->sendFileEvent(std::move(*prepared), std::move(options));
                     if (!self) {

@@ -70,8 +70,6 @@ bool readsAsPicture(const QByteArray &bytes) {
     return QImageReader(&buffer).canRead();
 }
 
-constexpr int compressedDimension = 1600;
-
 struct FileSendJob {
     QString name;
     MatrixFile file;
@@ -136,7 +134,7 @@ QCoro::Task<void> sendPickedFiles(SendFileDialogEnvironment environment, QList<P
             job.options.inReplyTo = replyTo;
             job.options.extraContent = extras[i];
             if (compress) {
-                job.options.shrinkImageMaxDimension = compressedDimension;
+                job.options.shrinkImageMaxDimension = sentImageMaxDimension;
             }
             // The echo shows the picture from the cache until the server has it, also while
             // the files before it are still going.

@@ -33,6 +33,9 @@ ClipboardPasteResult readClipboardForPaste(const QMimeData *data);
 // The picked file as it is sent: its bytes, the kind its type implies and, for an image, the
 // size its header gives; none when it cannot be read. Reads the disk: run it on a pool thread.
 std::optional<MatrixFile> prepareFileForSending(const PickedFile &picked);
+// The longest side an image is sent with when it is shrunk before sending.
+inline constexpr int sentImageMaxDimension = 1600;
+
 // The picked file's length in bytes; fails with "The file is gone" when it is not on disk.
 qint64 pickedFileSize(const PickedFile &file);
 

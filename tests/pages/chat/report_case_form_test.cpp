@@ -3,6 +3,8 @@
 #include "api/matrix_names.h"
 #include "app/exception_to_user_text.h"
 #include "company/cases/case_records.h"
+#include "media/image_computations.h"
+#include "media/test_images.h"
 #include "pages/chat/report_case_form.h"
 #include "pages/chat/send_file_dialog.h"
 #include "room/signed_in_room_fixture.h"
@@ -22,6 +24,16 @@ using namespace testing;
 
 class ReportCaseFormTest : public SignedInRoomFixture {
 protected:
+    // As the app's clients: pictures are measured and shrunk in place.
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInRoomFixture::clientOptions();
+        NativeComputations computations = NativeComputations::builtIn();
+        addImageComputations(computations);
+        options.nativeImplementations =
+            std::make_shared<NativeImplementationsInPlace>(std::move(computations));
+        return options;
+    }
+
     void SetUp() override {
         SignedInRoomFixture::SetUp();
         homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.canonical_alias"),
@@ -141,6 +153,21 @@ TEST_F(ReportCaseFormTest, ARetrySendsOnlyTheFileThatFailed) {
         reportPuts += request.method == "PUT" ? 1 : 0;
     }
     EXPECT_EQ(reportPuts, 1) << "the report state is written once";
+}
+
+TEST_F(ReportCaseFormTest, APictureIsSentShrunkToItsLongestSideOf1600) {
+    open();
+    const QString path = dir.filePath(QStringLiteral("screen.png"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(encodedImage(gradientImage(3000, 2000)));
+    out.close();
+    form->setDescription(QStringLiteral("The screen shows an error"));
+    form->addFiles({path});
+    sendAndWait();
+    ASSERT_EQ(finishedWith.size(), 1);
+    ASSERT_FALSE(homeserver.uploads().isEmpty());
+    EXPECT_EQ(decodedSize(homeserver.uploads().first().bytes), QSize(1600, 1067));
 }
 
 TEST_F(ReportCaseFormTest, AReportWithoutFilesClosesOnceTheReportStateIsWritten) {
