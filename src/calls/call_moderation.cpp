@@ -250,6 +250,7 @@ QCoro::Task<void> CallModerationState::ringMember(QString userId) {
 void CallModerationState::dispose() {
     disposed_ = true;
     ringing_.clear();
+    disconnect(this, &CallModerationState::changed, nullptr, nullptr);
 }
 
 } // namespace zv

@@ -113,6 +113,8 @@ void CallRingState::dispose() {
         return;
     }
     disposed_ = true;
+    // A disposed ring rings no more, whatever its timers would have said.
+    ringing_ = false;
     ringTimer_.reset();
     closeTimer_.reset();
     emit changed();

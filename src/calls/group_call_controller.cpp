@@ -970,6 +970,9 @@ void GroupCallController::dispose() {
     disconnect(ringState_.get(), nullptr, this, nullptr);
     ringState_->dispose();
     moderation_->dispose();
+    // The teardown runs on; nobody hears from a disposed controller.
+    disconnect(this, &GroupCallController::changed, nullptr, nullptr);
+    disconnect(this, &GroupCallController::hungUp, nullptr, nullptr);
 }
 
 QCoro::Task<void> GroupCallController::endActiveCall() {

@@ -317,14 +317,26 @@ void MessageSearchEngine::reset() {
     scheduleNotify();
 }
 
+void MessageSearchEngine::dispose() {
+    if (disposed_) {
+        return;
+    }
+    disposed_ = true;
+    token_->cancelled = true;
+    notifyTimer_.stop();
+}
+
 void MessageSearchEngine::scheduleNotify() {
-    if (!notifyTimer_.isActive()) {
+    if (!disposed_ && !notifyTimer_.isActive()) {
         notifyTimer_.start();
     }
 }
 
 QCoro::Task<void> MessageSearchEngine::search(QString text,
                                               QList<std::shared_ptr<MessageSearchSource>> sources) {
+    if (disposed_) {
+        co_return;
+    }
     reset();
     query_ = text.trimmed();
     if (query_.size() < tuning_.minQueryLength) {
@@ -345,7 +357,7 @@ QCoro::Task<void> MessageSearchEngine::search(QString text,
 }
 
 QCoro::Task<void> MessageSearchEngine::searchMore() {
-    if (busy_ || states_.isEmpty()) {
+    if (disposed_ || busy_ || states_.isEmpty()) {
         co_return;
     }
     const QPointer<MessageSearchEngine> self(this);

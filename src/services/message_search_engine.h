@@ -152,6 +152,12 @@ public:
     // Asks for one page more; nothing while busy or without sources.
     QCoro::Task<void> searchMore();
     void reset();
+    // Ends the engine: the running search stops at its next check and no change is told
+    // any more.
+    void dispose();
+    bool isDisposed() const { return disposed_; }
+    // A change notice waits for the next frame.
+    bool notifyScheduled() const { return notifyTimer_.isActive(); }
 
 signals:
     void changed();
@@ -179,6 +185,7 @@ private:
     States states_;
     std::shared_ptr<SearchCancelToken> token_;
     QTimer notifyTimer_;
+    bool disposed_ = false;
 };
 
 } // namespace zv

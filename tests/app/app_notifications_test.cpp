@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -756,6 +757,35 @@ TEST_F(AppNotificationsTest, TheKeyHoldersNoticeNamesWhoseOldMessagesWereUnlocke
     notifications->setKeyEscrow(nullptr);
     escrow.dispose(*main);
     escrow.dispose(*second);
+}
+
+// Ending the accounts ends the key escrow of each: both services are disposed and leave the
+// registry; an account without end-to-end encryption never had one, so nothing is disposed.
+TEST_F(AppNotificationsTest, DisposingTheAccountsDisposesEachKeyEscrowService) {
+    CryptoIdentityCoordinator coordinator(std::make_shared<InMemoryCredentialStore>(), nullptr);
+    KeyEscrowServices escrow(coordinator, std::make_shared<InMemoryCredentialStore>());
+    notifications->setKeyEscrow(&escrow);
+    const std::shared_ptr<Client> plain = addClient("plain", bob, directRoom);
+    environment.createEncryption = encryptionFactory(environment.database.credentialStore);
+    startWithBoth();
+    const QPointer<KeyEscrowService> mainService = escrow.find(*main);
+    const QPointer<KeyEscrowService> secondService = escrow.find(*second);
+    ASSERT_TRUE(mainService);
+    ASSERT_TRUE(secondService);
+    ASSERT_EQ(escrow.find(*plain), nullptr);
+    int told = 0;
+    QObject::connect(&escrow, &KeyEscrowServices::changed, [&] { ++told; });
+
+    await(controller->dispose());
+    EXPECT_EQ(escrow.find(*main), nullptr);
+    EXPECT_EQ(escrow.find(*second), nullptr);
+    EXPECT_EQ(escrow.find(*plain), nullptr);
+    ASSERT_TRUE(mainService) << "kept while its client is there";
+    ASSERT_TRUE(secondService);
+    EXPECT_TRUE(mainService->disposed());
+    EXPECT_TRUE(secondService->disposed());
+    EXPECT_EQ(told, 2) << "one per disposed service";
+    notifications->setKeyEscrow(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "support/language_scope.h"
 #include "support/signed_in_client_fixture.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -169,6 +171,66 @@ TEST_F(TelegramBridgeStatusTest, RestartDropsTheFetchUnderWay) {
     EXPECT_FALSE(status->whoami());
     EXPECT_FALSE(status->error());
     held->respond(ScriptedResponse::json(QJsonObject()));
+}
+
+// The second dispose of a monitor changes nothing: the monitor made for the account after the
+// first stays its registered one, and the disposed one goes.
+TEST_F(TelegramBridgeStatusTest, AMonitorDisposedTwiceDoesItsWorkOnce) {
+    const auto makeBridgeApi = [this] { return makeApi(); };
+    TelegramBridgeMonitor &first = TelegramBridgeMonitor::of(*client, makeBridgeApi);
+    const QPointer<TelegramBridgeMonitor> firstAlive(&first);
+    ASSERT_NE(first.status(), nullptr);
+    first.dispose();
+    EXPECT_TRUE(first.disposed());
+    EXPECT_TRUE(first.status()->closed());
+    EXPECT_EQ(TelegramBridgeMonitor::find(*client), nullptr);
+    TelegramBridgeMonitor &second = TelegramBridgeMonitor::of(*client, makeBridgeApi);
+    EXPECT_NE(&second, &first);
+    first.dispose();
+    EXPECT_EQ(TelegramBridgeMonitor::find(*client), &second);
+    EXPECT_FALSE(second.disposed());
+    EXPECT_FALSE(second.status()->closed());
+    // The app's event loop deletes what was handed to deleteLater; here the test does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstAlive.isNull());
+    EXPECT_EQ(TelegramBridgeMonitor::find(*client), &second);
+}
+
+// A monitor made while the account still reads its rooms from the store takes the Telegram
+// chats found there once that ends; a monitor disposed before then takes nothing.
+TEST_F(TelegramBridgeStatusTest, AMonitorDisposedBeforeTheRoomsAreLoadedTakesNoFreshCopy) {
+    const QString bot = QStringLiteral("@telegrambot:localhost");
+    homeserver.addUser(bot, QStringLiteral("pw"));
+    const QString chatId = homeserver.createRoom(bot, {ownUserId()}, QStringLiteral("Telegram"));
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(chatId);
+        return room && isTelegramChat(*room);
+    }));
+    testing::await(client->dispose());
+    client.reset();
+    makeClient(openDatabase());
+
+    std::unique_ptr<TelegramBridgeMonitor> disposed;
+    std::unique_ptr<TelegramBridgeMonitor> kept;
+    ClientInitParameters parameters;
+    parameters.waitUntilLoaded = false;
+    parameters.waitForFirstSync = false;
+    parameters.onInitStateChanged = [&](InitState state) {
+        if (state == InitState::finished) {
+            disposed = std::make_unique<TelegramBridgeMonitor>(*client, nullptr);
+            kept = std::make_unique<TelegramBridgeMonitor>(*client, nullptr);
+        }
+    };
+    testing::await(client->init(parameters));
+    ASSERT_TRUE(disposed && kept);
+    ASSERT_TRUE(client->startupLoads() && !client->startupLoads()->done());
+    ASSERT_TRUE(disposed->telegramChats().isEmpty()) << "made before the rooms were read";
+    disposed->dispose();
+
+    ASSERT_TRUE(
+        testing::processEventsUntil([&] { return kept->telegramChats().contains(chatId); }));
+    ASSERT_TRUE(client->startupLoads()->done());
+    EXPECT_TRUE(disposed->telegramChats().isEmpty());
 }
 
 TEST_F(TelegramBridgeStatusTest, MonitorPollsFastWhileChatsAreBeingSetUp) {

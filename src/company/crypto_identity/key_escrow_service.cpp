@@ -175,11 +175,14 @@ void KeyEscrowService::dispose() {
         return;
     }
     disposed_ = true;
-    subscriptions_.clear();
-    QObject::disconnect(coordinatorConnection_);
     retryTimer_.reset();
     unlockRetryTimer_.reset();
+    QObject::disconnect(coordinatorConnection_);
+    subscriptions_.clear();
     requestQueue_.clear();
+    pendingUnlock_.reset();
+    pendingRequestId_.reset();
+    retryAtMs_.reset();
     if (auto *encryption = client_ ? dynamic_cast<Encryption *>(client_->encryption()) : nullptr) {
         SecretStorage &ssss = encryption->ssss();
         // The hooks hold this object; the storage outlives it.
@@ -187,6 +190,8 @@ void KeyEscrowService::dispose() {
                                [](QString) -> QCoro::Task<bool> { co_return false; });
         ssss.registerCacheCallback(escrowType::companyKey, [](const QString &) {});
     }
+    // Nobody hears from a disposed service.
+    disconnect(this, &KeyEscrowService::changed, nullptr, nullptr);
 }
 
 bool KeyEscrowService::isCurrent() const {
@@ -1355,6 +1360,7 @@ KeyEscrowService &KeyEscrowServices::of(Client &client) {
     for (auto it = entries_.begin(); it != entries_.end();) {
         it = it->client.isNull() ? entries_.erase(it) : std::next(it);
     }
+    std::erase_if(retired_, [](const Entry &entry) { return entry.client.isNull(); });
     auto found = entries_.find(&client);
     if (found != entries_.end() && !found->service->disposed()) {
         return *found->service;
@@ -1394,8 +1400,12 @@ void KeyEscrowServices::dispose(Client &client) {
     if (found == entries_.end()) {
         return;
     }
-    found->service->dispose();
-    // Kept until the client goes: running steps still read it, and see it disposed.
+    // Out of the registry at once; the object itself is kept until its client goes, as
+    // running steps still read it and see it disposed.
+    Entry entry = *found;
+    entries_.erase(found);
+    entry.service->dispose();
+    retired_.push_back(std::move(entry));
     emit changed();
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zv {
 
@@ -233,6 +234,7 @@ public:
     // The service of a signed-in client with an Olm account, started, telling the holder's
     // notices to the callback.
     void registerClient(Client &client, KeyEscrowService::NoticeCallback notice);
+    // Disposes the client's service, when it has one, and takes it out of the registry.
     void dispose(Client &client);
 
     CryptoIdentityCoordinator &coordinator() const { return coordinator_; }
@@ -253,6 +255,8 @@ private:
     std::shared_ptr<CredentialStore> credentials_;
     KeyEscrowService::OwnerCheck isOwnerCheck_;
     QHash<const Client *, Entry> entries_;
+    // Disposed services whose client is still there.
+    std::vector<Entry> retired_;
 };
 
 } // namespace zv

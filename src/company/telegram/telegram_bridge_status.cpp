@@ -191,16 +191,14 @@ TelegramBridgeMonitor::TelegramBridgeMonitor(Client &client,
     : QObject(parent)
     , client_(&client)
     , status_(std::move(status)) {
-    connect(&PublishedWhoami::of(client), &PublishedWhoami::changed, this,
-            &TelegramBridgeMonitor::changed);
+    whoamiConnection_ = connect(&PublishedWhoami::of(client), &PublishedWhoami::changed, this,
+                                &TelegramBridgeMonitor::changed);
     scanChats(false);
     syncSubscription_ = client.onSync.listen(this, [this](const SyncUpdate &) { scanChats(true); });
     // A signed-out account's monitor ends; signing in again makes a new one.
     loginSubscription_ = client.onLoginState.listen(this, [this](const LoginState &state) {
-        if (state == LoginState::loggedOut && !closed_) {
-            close();
-            setParent(nullptr);
-            deleteLater();
+        if (state == LoginState::loggedOut) {
+            dispose();
         }
     });
     // The rooms read from the store at start are not arrivals.
@@ -281,15 +279,33 @@ void TelegramBridgeMonitor::scanChats(bool markArrivals) {
 }
 
 TelegramBridgeMonitor::~TelegramBridgeMonitor() {
-    close();
+    release();
 }
 
-void TelegramBridgeMonitor::close() {
+void TelegramBridgeMonitor::dispose() {
+    if (closed_) {
+        return;
+    }
+    release();
+    // The client's registry held it: out of there, and gone once the current event is over.
+    if (client_ && parent() == client_.data()) {
+        setParent(nullptr);
+        deleteLater();
+    }
+    disconnect(this, &TelegramBridgeMonitor::changed, nullptr, nullptr);
+}
+
+void TelegramBridgeMonitor::release() {
+    if (closed_) {
+        return;
+    }
     closed_ = true;
-    syncSubscription_.cancel();
     cancelTimer();
     pendingLogins_.clear();
     pendingJoins_.clear();
+    disconnect(whoamiConnection_);
+    syncSubscription_.cancel();
+    loginSubscription_.cancel();
     subFilter_.reset();
     if (status_) {
         status_->restart();

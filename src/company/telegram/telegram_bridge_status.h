@@ -115,7 +115,10 @@ public:
     void addListener();
     void removeListener();
     int listenerCount() const { return listeners_; }
-    void close();
+    // Ends the monitor, once: its timers, its subscriptions and its status stop, and it
+    // leaves its client's registry (find() makes no more of it) when it was registered there.
+    void dispose();
+    bool disposed() const { return closed_; }
 
     QCoro::Task<void> pollOnce();
     bool polling() const { return polling_; }
@@ -129,6 +132,8 @@ public:
     void markPendingJoin(const QString &roomId);
 
     TelegramBridgeStatus *status() const { return status_.get(); }
+    // The account's Telegram chats as last noted, true for the joined ones.
+    const QHash<QString, bool> &telegramChats() const { return knownChats_; }
     QList<TelegramBridgeLogin> logins() const;
     // The kind of Telegram chat the chat list's chip narrows the Telegram folders to; none
     // for all of them. It lasts as long as the monitor, so until the account signs out.
@@ -143,12 +148,15 @@ signals:
 private:
     void schedule();
     void cancelTimer();
+    // Everything of dispose() but leaving the registry.
+    void release();
     // Notes the account's Telegram chats; the new and the newly joined ones are marked.
     void scanChats(bool markArrivals);
 
     QPointer<Client> client_;
     Subscription syncSubscription_;
     Subscription loginSubscription_;
+    QMetaObject::Connection whoamiConnection_;
     // The account's Telegram chats, true for the joined ones.
     QHash<QString, bool> knownChats_;
     std::unique_ptr<TelegramBridgeStatus> status_;

@@ -1195,6 +1195,9 @@ void ChatPageController::release() {
         timeline_.reset();
     }
     composer_.close();
+    if (search_) {
+        search_->dispose();
+    }
     emojiButton_->dispose();
     attachMenu_->dispose();
     composerBar_->dispose();

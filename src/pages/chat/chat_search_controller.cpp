@@ -32,7 +32,22 @@ ChatSearchController::ChatSearchController(std::shared_ptr<Clock> clock,
     connect(engine_, &MessageSearchEngine::changed, this, &ChatSearchController::applyResults);
 }
 
-ChatSearchController::~ChatSearchController() = default;
+ChatSearchController::~ChatSearchController() {
+    dispose();
+}
+
+void ChatSearchController::dispose() {
+    if (disposed_) {
+        return;
+    }
+    disposed_ = true;
+    debounce_.reset();
+    ++generation_;
+    disconnect(engine_, nullptr, this, nullptr);
+    engine_->dispose();
+    disconnect(this, &ChatSearchController::changed, nullptr, nullptr);
+    disconnect(this, &ChatSearchController::focusRequested, nullptr, nullptr);
+}
 
 bool ChatSearchController::isBusy() const {
     return bool(debounce_) || searching_ || engine_->isBusy();
@@ -128,6 +143,9 @@ void ChatSearchController::reset() {
 }
 
 void ChatSearchController::setQueryText(const QString &text) {
+    if (disposed_) {
+        return;
+    }
     text_ = text;
     if (!open_ || text.trimmed() == query_) {
         emit changed();
@@ -224,6 +242,9 @@ QCoro::Task<void> ChatSearchController::searchUntil(int generation, std::functio
 QCoro::Task<void> ChatSearchController::runSearch() {
     const QPointer<ChatSearchController> self(this);
     const int generation = generation_;
+    if (disposed_) {
+        co_return;
+    }
     if (!open_ || !hasQuery()) {
         emit changed();
         co_return;

@@ -83,6 +83,12 @@ public:
     // keeps 16 pixels of the column as padding.
     Q_INVOKABLE bool compactIn(double columnWidth, bool wide, double textScale = 1.0) const;
 
+    // Ends the search with its page: the debounce, the running search and the engine stop,
+    // and nobody hears from it any more.
+    void dispose();
+    bool isDisposed() const { return disposed_; }
+    const MessageSearchEngine &engine() const { return *engine_; }
+
     // Completes when the running search or step has ended.
     QCoro::Task<void> runSearch();
     QCoro::Task<void> searchOlder();
@@ -110,6 +116,7 @@ private:
     QString senderName_;
     std::shared_ptr<void> debounce_;
     bool searching_ = false;
+    bool disposed_ = false;
     int generation_ = 0;
     int searchesStarted_ = 0;
     QStringList results_;

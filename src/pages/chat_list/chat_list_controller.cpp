@@ -131,6 +131,7 @@ void ChatListController::release() {
     roomWatches_.clear();
     held_.clear();
     resetMessageSearch();
+    messageSearch_->dispose();
 }
 
 ChatListItemActions *ChatListController::createItemActions(const QString &roomId, QObject *view) {

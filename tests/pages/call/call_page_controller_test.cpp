@@ -203,6 +203,22 @@ TEST_F(CallPageControllerTest, AnUnansweredCallShowsNoAnswer) {
     ASSERT_TRUE(processEventsUntil([&] { return closeRequests == 1; }));
 }
 
+// The call page goes while the partner's device still rings: the ring ends with it, and
+// neither its timeout nor the page's close runs afterwards.
+TEST_F(CallPageControllerTest, DisposingThePageDuringTheRingEndsItWithoutItsTimers) {
+    startAlice(CallIntent::voice);
+    auto page = pageFor(*alice, roomId);
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().ringing(); }, 30000));
+    page->dispose();
+    alice->dispose();
+    EXPECT_TRUE(alice->ringState().disposed());
+    EXPECT_FALSE(alice->ringState().ringing());
+    clock->advance(45s);
+    clock->advance(2s);
+    EXPECT_FALSE(alice->ringState().outcome()) << "the ring timeout never ran";
+    EXPECT_EQ(closeRequests, 0);
+}
+
 // At the end of an unanswered call the outcome stands under the room's name, full screen and
 // in the small window alike: no text lies over another.
 TEST_F(CallPageControllerTest, TheOutcomeStandsClearOfTheNameFullScreenAndSmall) {

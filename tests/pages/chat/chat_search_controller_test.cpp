@@ -3,6 +3,7 @@
 #include "support/coro.h"
 #include "support/event_json.h"
 #include "support/fake_clock.h"
+#include "support/gate.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@ struct ScriptedChat {
     // Per page asked: the sender of the search and where the page starts.
     QList<std::pair<QString, int>> asked;
     QString lastQuery;
+    // When set, every page waits for it to open.
+    Gate *hold = nullptr;
+    int answered = 0;
 
     class Source : public MessageSearchSource {
     public:
@@ -33,6 +37,9 @@ struct ScriptedChat {
         QCoro::Task<SearchFetchResult> searchLocal(int offset, int limit,
                                                    std::shared_ptr<SearchCancelToken>) override {
             chat_.asked.append({sender_.value_or(QString()), offset});
+            if (chat_.hold) {
+                co_await chat_.hold->wait();
+            }
             SearchFetchResult page;
             const int end = std::min(chat_.count, offset + limit);
             for (int i = offset; i < end; ++i) {
@@ -44,6 +51,7 @@ struct ScriptedChat {
                                          QDateTime::fromMSecsSinceEpoch(1'000'000 - i), nullptr));
             }
             page.exhausted = end >= chat_.count;
+            ++chat_.answered;
             co_return page;
         }
         QCoro::Task<SearchFetchResult> searchServer(QString, int,
@@ -182,6 +190,35 @@ TEST_F(ChatSearchControllerTest, TheBarIsCompactOnlyWhileOpenInANarrowColumn) {
     }
     search->close();
     EXPECT_FALSE(search->compactIn(300, false)) << "closed again";
+}
+
+// The page closes while a page of the history is being searched: the engine's loop asks for
+// no page after it, no change waits for the next frame and typing starts nothing.
+TEST_F(ChatSearchControllerTest, DisposingWhileASearchRunsStopsTheEnginesLoop) {
+    ScriptedChat chat;
+    chat.count = 5000;
+    chat.every = 100000;
+    Gate hold;
+    chat.hold = &hold;
+    make(chat);
+    search->setQueryText(QStringLiteral("hey"));
+    clock->advance(350ms);
+    ASSERT_TRUE(processEventsUntil([&] { return chat.asked.size() == 1; }));
+    ASSERT_TRUE(search->engine().isBusy());
+
+    search->dispose();
+    EXPECT_TRUE(search->isDisposed());
+    EXPECT_TRUE(search->engine().isDisposed());
+    EXPECT_FALSE(search->engine().notifyScheduled());
+    hold.open();
+    ASSERT_TRUE(processEventsUntil([&] { return chat.answered == 1; }));
+    EXPECT_EQ(chat.asked.size(), 1) << "no page after the one under way";
+    EXPECT_FALSE(search->engine().notifyScheduled());
+
+    search->setQueryText(QStringLiteral("other"));
+    clock->advance(1s);
+    EXPECT_EQ(search->searchesStarted(), 1);
+    EXPECT_EQ(chat.asked.size(), 1);
 }
 
 } // namespace

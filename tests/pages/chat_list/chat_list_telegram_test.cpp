@@ -427,7 +427,7 @@ TEST_F(ChatListTelegramTest, AnEndedMonitorForgetsTheChosenChip) {
     page.setTelegramSubFilter(QStringLiteral("direct"));
     ASSERT_TRUE(processEventsUntil([&] { return chatNames(page) == QStringList{"friend"}; }));
     TelegramBridgeMonitor &watched = monitor();
-    watched.close();
+    watched.dispose();
     EXPECT_EQ(watched.subFilter(), std::nullopt);
 }
 
