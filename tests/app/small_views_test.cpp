@@ -505,5 +505,17 @@ TEST(RoleTeamPicker, OnlyTheChosenTeamShowsWhatItAllowsUnlessAllAreAskedFor) {
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 0);
 }
 
+TEST(AdminPageFrame, APageThatHandlesBackIsAskedInPlaceOfTheBackRoute) {
+    ShownView view(QStringLiteral("import QtQuick\nimport ZaviVari\n"
+                                  "AdminPageFrame { property int backs: 0;"
+                                  " handlesBack: true; onBackRequested: backs += 1 }"),
+                   {{"title", "Employees"}}, QSize(400, 300));
+    ASSERT_NE(view.item(), nullptr) << view.error().toStdString();
+    QQuickItem *back = view.child("admin_page_back");
+    ASSERT_NE(back, nullptr);
+    QMetaObject::invokeMethod(back, "clicked");
+    EXPECT_EQ(view.item()->property("backs").toInt(), 1);
+}
+
 } // namespace
 } // namespace zv

@@ -15,6 +15,8 @@ Item {
     // The top bar's buttons at its end.
     property alias actions: actionRow.data
     default property alias body: bodyArea.data
+    // On: the back button asks the page (backRequested) instead of going to backRoute.
+    property bool handlesBack: false
     readonly property int barHeight: 56
     readonly property int bodyMaxWidth: 640
 
@@ -39,8 +41,9 @@ Item {
             text: Theme.icon("arrow_back")
             font.family: Theme.iconFamily
             onClicked: {
-                frame.backRequested()
-                if (frame.router)
+                if (frame.handlesBack)
+                    frame.backRequested()
+                else if (frame.router)
                     frame.router.go(frame.backRoute)
             }
         }

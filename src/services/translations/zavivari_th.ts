@@ -3855,7 +3855,7 @@ Code: %2</source>
     </message>
     <message id="adminRoleDeveloper">
         <source>Developer</source>
-        <translation>นักพัฒนา</translation>
+        <translation>Developer</translation>
     </message>
     <message id="adminRoleCaseReporter">
         <source>Case reporter</source>

@@ -43,6 +43,7 @@ protected:
         environment.clock = clock;
         console = std::make_unique<AdminConsoleModel>(environment.api);
         environment.console = console.get();
+        sharedEnvironment = environment;
         page = std::make_unique<SignInRequestsPageController>(std::move(environment));
         page->onLifecycleChanged(Qt::ApplicationActive);
     }
@@ -68,6 +69,8 @@ protected:
     std::shared_ptr<MatrixApi> matrix;
     std::unique_ptr<AdminConsoleModel> console;
     std::unique_ptr<SignInRequestsPageController> page;
+    // What another page of the same visit is made with.
+    SignInRequestsPageEnvironment sharedEnvironment;
     int counter = 0;
 };
 
@@ -197,6 +200,26 @@ TEST_F(SignInRequestsPageTest, ACardIsBusyWhileTheAreaDecidesItsRequestOnly) {
     EXPECT_EQ(company.requestCount(QStringLiteral("approval/decide")), 1);
     EXPECT_EQ(page->pending().first().requestId, QStringLiteral("req-1"));
     EXPECT_TRUE(page->pending().first().canAct);
+}
+
+TEST_F(SignInRequestsPageTest, ADecisionLeftRunningByTheLastPageKeepsTheCardBusyOnTheNextOne) {
+    addRequest(299'000);
+    page->setShown(true);
+    ASSERT_TRUE(processEventsUntil([&] { return page->pending().size() == 1; }));
+    SignInRequestsPageController next(sharedEnvironment);
+    next.onLifecycleChanged(Qt::ApplicationActive);
+    next.setShown(true);
+    ASSERT_TRUE(processEventsUntil([&] { return next.pending().size() == 1; }));
+    ASSERT_TRUE(next.pending().first().canAct);
+
+    // The first page's Deny still runs when the user comes back to the requests.
+    page->deny(QStringLiteral("req-1"));
+    EXPECT_FALSE(next.pending().first().canAct);
+    next.approve(QStringLiteral("req-1"));
+    ASSERT_TRUE(processEventsUntil([&] { return console->decidingRequestIds().isEmpty(); }));
+    next.refresh();
+    ASSERT_TRUE(processEventsUntil([&] { return next.pending().isEmpty(); }));
+    EXPECT_EQ(company.requestCount(QStringLiteral("approval/decide")), 1);
 }
 
 } // namespace
