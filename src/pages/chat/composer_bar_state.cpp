@@ -62,7 +62,8 @@ void ComposerBarState::dependenciesChanged() {
 QCoro::Task<void> ComposerBarState::read(Language language) {
     const Ticket ticket = this->ticket();
     const QPointer<ComposerBarState> self(this);
-    co_await QtConcurrent::run([language] { emojiNames(language); });
+    const auto readNames = [language] { emojiNames(language); };
+    co_await QtConcurrent::run(readNames);
     // Another language asked for meanwhile takes its own list.
     if (ticket && self && self->wanted_ == language) {
         self->take(language);
