@@ -2168,8 +2168,9 @@ TEST_F(ChatPageViewTest, TheTimelineRunsUnderTheHeaderAndItsOldestMessageStandsB
                 return title && title->isVisible();
             }));
         }
+        // A bar shown under the header adds its height once the column has laid it out.
         ASSERT_TRUE(settle([&] {
-            return header->height() > 0 &&
+            return header->height() > 0 && (!c.pinned || covering->height() > header->height()) &&
                    std::abs(list->property("topMargin").toReal() - covering->height()) < 0.5;
         })) << "top margin "
             << list->property("topMargin").toReal() << ", covered " << covering->height();
