@@ -374,19 +374,28 @@ void ContactsPageController::openDirectChat(const QString &userId) {
     runDetached(open(self, client, userId));
 }
 
-void ContactsPageController::finishAdd(const QString &userId, bool added) {
+void ContactsPageController::finishAdd(const AddContactResult &result) {
     book_ = ContactBook::ofClient(*client_);
+    Profile profile;
+    profile.userId = result.userId;
+    if (!result.displayName.isEmpty()) {
+        profile.displayName = result.displayName;
+    }
+    if (!result.avatarUrl.isEmpty()) {
+        profile.avatarUrl = QUrl(result.avatarUrl);
+    }
+    profiles_.insert(result.userId, profile);
     // The username came from the search: that search is done.
     if (!addUsername_.isEmpty()) {
         addUsername_.clear();
         search_.clear();
     }
     emit changed();
-    if (added) {
+    if (result.added) {
         emit messageShown(qtTrId("contactAdded"), messageDurationMs);
     }
     runDetached(reload());
-    openDirectChat(userId);
+    openDirectChat(result.userId);
 }
 
 AddContactController *ContactsPageController::createAddContact(const QString &initialUsername,

@@ -23,6 +23,7 @@ Q_MOC_INCLUDE("pages/contacts/my_qr_code_controller.h")
 namespace zv {
 
 class AddContactController;
+struct AddContactResult;
 class Client;
 class EditContactController;
 class MyQrCodeController;
@@ -124,8 +125,9 @@ public:
     Q_INVOKABLE void openDirectChat(const QString &userId);
     QString openingUserId() const { return openingUserId_; }
     DeveloperRoles *developerRoles() { return &developerRoles_; }
-    // "Contact added" for a new contact, then the chat.
-    Q_INVOKABLE void finishAdd(const QString &userId, bool added);
+    // What the add sheet closed with: the colleague's profile is kept, "Contact added" for a
+    // new contact, then the chat.
+    Q_INVOKABLE void finishAdd(const zv::AddContactResult &result);
     Q_INVOKABLE zv::AddContactController *createAddContact(const QString &initialUsername,
                                                            QObject *view);
     Q_INVOKABLE zv::EditContactController *createEditContact(const QString &userId, QObject *view);

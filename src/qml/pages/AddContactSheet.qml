@@ -18,6 +18,7 @@ AppDialog {
     property AddContactController controller: null
     readonly property int sheetWidth: 400
     readonly property int foundAvatarSize: 48
+    readonly property int resultAreaAnimationMs: 240
 
     signal contactChosen(string userId, bool added)
     signal resultChosen(addContactResult result)
@@ -90,63 +91,85 @@ AppDialog {
             color: Theme.textSecondary
             text: qsTrId("addContactHelp")
         }
-        Label {
-            objectName: "add_contact_error"
-            textFormat: Text.PlainText
+        // The error or the found colleague; the area grows and shrinks with what it shows.
+        Item {
+            objectName: "add_contact_result_area"
             Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            visible: sheet.controller !== null && sheet.controller.errorText !== ""
-            color: Theme.error
-            text: sheet.controller ? sheet.controller.errorText : ""
-        }
-        RowLayout {
-            objectName: "add_contact_found"
-            Layout.fillWidth: true
-            visible: sheet.controller !== null && sheet.controller.hasResult
-            spacing: Theme.spacingMedium
+            Layout.preferredHeight: resultColumn.implicitHeight
+            implicitWidth: resultColumn.implicitWidth
+            clip: true
 
-            Avatar {
-                helper: sheet.avatarHelper
-                name: sheet.controller ? sheet.controller.resultName : ""
-                uri: sheet.controller ? sheet.controller.resultAvatarUrl : ""
-                size: sheet.foundAvatarSize
+            Behavior on Layout.preferredHeight {
+                NumberAnimation {
+                    duration: sheet.resultAreaAnimationMs
+                    easing.type: Easing.InOutQuad
+                }
             }
+
             ColumnLayout {
-                Layout.fillWidth: true
-                spacing: Theme.spacingTiny
+                id: resultColumn
+                width: parent.width
+                spacing: Theme.spacingMedium
+
                 Label {
+                    objectName: "add_contact_error"
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
-                    elide: Text.ElideRight
-                    color: Theme.textPrimary
-                    font.weight: Font.DemiBold
-                    text: sheet.controller ? sheet.controller.resultName : ""
+                    wrapMode: Text.Wrap
+                    visible: sheet.controller !== null && sheet.controller.errorText !== ""
+                    color: Theme.error
+                    text: sheet.controller ? sheet.controller.errorText : ""
                 }
-                Label {
-                    textFormat: Text.PlainText
+                RowLayout {
+                    objectName: "add_contact_found"
                     Layout.fillWidth: true
-                    elide: Text.ElideRight
-                    color: Theme.textSecondary
-                    font.pixelSize: Theme.textSmall
-                    text: sheet.controller
-                          ? "@" + sheet.controller.resultUsername
-                            + (sheet.controller.resultIsContact
-                               ? " · " + qsTrId("alreadyInContacts") : "")
-                          : ""
-                }
-            }
-            Button {
-                objectName: sheet.controller && sheet.controller.resultIsContact
-                            ? "add_contact_message_button" : "add_contact_add_button"
-                highlighted: !(sheet.controller && sheet.controller.resultIsContact)
-                enabled: sheet.controller !== null && !sheet.controller.adding
-                text: sheet.controller && sheet.controller.resultIsContact
-                      ? qsTrId("contactMessage") : qsTrId("addToContacts")
-                onClicked: {
-                    if (sheet.controller.resultIsContact)
-                        sheet.controller.message()
-                    else
-                        sheet.controller.add()
+                    visible: sheet.controller !== null && sheet.controller.hasResult
+                    spacing: Theme.spacingMedium
+
+                    Avatar {
+                        helper: sheet.avatarHelper
+                        name: sheet.controller ? sheet.controller.resultName : ""
+                        uri: sheet.controller ? sheet.controller.resultAvatarUrl : ""
+                        size: sheet.foundAvatarSize
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: Theme.spacingTiny
+                        Label {
+                            textFormat: Text.PlainText
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            color: Theme.textPrimary
+                            font.weight: Font.DemiBold
+                            text: sheet.controller ? sheet.controller.resultName : ""
+                        }
+                        Label {
+                            textFormat: Text.PlainText
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            color: Theme.textSecondary
+                            font.pixelSize: Theme.textSmall
+                            text: sheet.controller
+                                  ? "@" + sheet.controller.resultUsername
+                                    + (sheet.controller.resultIsContact
+                                       ? " · " + qsTrId("alreadyInContacts") : "")
+                                  : ""
+                        }
+                    }
+                    Button {
+                        objectName: sheet.controller && sheet.controller.resultIsContact
+                                    ? "add_contact_message_button" : "add_contact_add_button"
+                        highlighted: !(sheet.controller && sheet.controller.resultIsContact)
+                        enabled: sheet.controller !== null && !sheet.controller.adding
+                        text: sheet.controller && sheet.controller.resultIsContact
+                              ? qsTrId("contactMessage") : qsTrId("addToContacts")
+                        onClicked: {
+                            if (sheet.controller.resultIsContact)
+                                sheet.controller.message()
+                            else
+                                sheet.controller.add()
+                        }
+                    }
                 }
             }
         }

@@ -357,7 +357,7 @@ Item {
         id: addSheet
         parent: Overlay.overlay
         avatarHelper: page.app.avatar
-        onContactChosen: (userId, added) => page.controller.finishAdd(userId, added)
+        onResultChosen: (result) => page.controller.finishAdd(result)
         onMyQrCodeRequested: myQr.open()
     }
     EditContactSheet {

@@ -88,13 +88,23 @@ AppDialog {
                 text: qsTrId("cancel")
                 onClicked: sheet.close()
             }
-            Item { Layout.fillWidth: true }
             Button {
                 objectName: "contact_create_button"
                 highlighted: true
+                Layout.fillWidth: true
                 enabled: sheet.controller !== null && !sheet.controller.saving
-                text: qsTrId("contactDone")
+                // While saving, a small progress indicator in place of the label.
+                text: sheet.controller && sheet.controller.saving ? "" : qsTrId("contactDone")
                 onClicked: sheet.controller.done()
+
+                BusyIndicator {
+                    objectName: "contact_saving"
+                    anchors.centerIn: parent
+                    height: parent.height - Theme.spacingSmall
+                    width: height
+                    visible: sheet.controller !== null && sheet.controller.saving
+                    running: visible
+                }
             }
         }
     }

@@ -201,6 +201,66 @@ TEST_F(ContactPagesTest, EditKeepsThePhoneAndTheUsernameIsReadOnly) {
     EXPECT_FALSE(ContactBook::ofClient(*client).entryFor(bob));
 }
 
+// "Done" stores the texts as typed, four empty ones included, with or without an entry to
+// start from; a refused write shows why, keeps the page and leaves the book as it was.
+TEST_F(ContactPagesTest, DoneStoresTheTypedTextsAndARefusedWriteKeepsThePageOpen) {
+    struct Case {
+        const char *name;
+        std::optional<ContactEntry> current;
+        ContactEntry typed;
+    };
+    const Case cases[] = {
+        {"no entry, nothing typed", std::nullopt, ContactEntry()},
+        {"every field emptied", ContactEntry{"B", "Builder", "", "a note"}, ContactEntry()},
+        {"spaces kept", std::nullopt, ContactEntry{" Ann ", "Lee ", "", " n "}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        homeserver.setAccountData(ownUserId(), contactsAccountDataType,
+                                  c.current ? QJsonObject{{bob, c.current->toJson()}}
+                                            : QJsonObject());
+        EditContactController page(shared, bob, c.current);
+        page.setFirstName(c.typed.firstName);
+        page.setLastName(c.typed.lastName);
+        page.setNote(c.typed.note);
+        await(page.doneTask());
+        EXPECT_TRUE(page.errorText().isEmpty());
+        EXPECT_EQ(homeserver.accountData(ownUserId(), contactsAccountDataType).value(bob),
+                  c.typed.toJson());
+        EXPECT_TRUE(ContactBook::ofClient(*client).entryFor(bob));
+    }
+
+    const QJsonObject before = homeserver.accountData(ownUserId(), contactsAccountDataType);
+    homeserver.server().enqueue(
+        "PUT",
+        "/_matrix/client/v3/user/" + ownUserId() + "/account_data/" + contactsAccountDataType,
+        ScriptedResponse::json(QJsonObject{{"errcode", "M_UNKNOWN"}, {"error", "down"}}, 500));
+    EditContactController page(shared, bob, ContactEntry());
+    bool saved = false;
+    QObject::connect(&page, &EditContactController::saved, [&] { saved = true; });
+    page.setFirstName("Changed");
+    await(page.doneTask());
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(page.saving());
+    EXPECT_FALSE(page.errorText().isEmpty());
+    EXPECT_EQ(homeserver.accountData(ownUserId(), contactsAccountDataType), before);
+}
+
+// A desktop has no camera: the scan action points to the phone.
+TEST_F(ContactPagesTest, ScanningPointsToThePhone) {
+    ContactsPageController page(shared);
+    QList<std::pair<QString, int>> shown;
+    QObject::connect(&page, &ContactsPageController::messageShown,
+                     [&](const QString &text, int ms) {
+                         shown.append({text, ms});
+                     });
+    page.scanQrCode();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().first, QStringLiteral("Scan with ZaviVari on your phone"));
+    EXPECT_EQ(shown.first().second, 4000);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+}
+
 TEST_F(ContactPagesTest, TheOwnProfileLinkAsksNothingAndAScannedOneAddsOnce) {
     ProfileLinkController own(shared, "alice", false);
     EXPECT_TRUE(own.ownLink());
@@ -386,6 +446,48 @@ TEST_F(ContactPagesTest, OpeningAContactsChatShowsWhoIsOpeningAndASecondTapWaits
     EXPECT_TRUE(body.value(QStringLiteral("is_direct")).toBool());
 }
 
+// What the add sheet closed with: the colleague is listed under the name it found before the
+// profile has come, "Contact added" only for someone new, and the chat opens either way.
+TEST_F(ContactPagesTest, TheAddedColleagueIsListedAtOnceAndOnlyANewOneIsAnnounced) {
+    std::optional<Responder> held;
+    homeserver.server().routeDeferred(
+        "GET", QStringLiteral("/_matrix/client/v3/profile/{userId}"),
+        [&](const RecordedRequest &, Responder responder) { held = responder; });
+    // The profile a client fetched it keeps for a while: each case adds someone else.
+    struct Case {
+        QString userId;
+        bool added;
+    };
+    const Case cases[] = {{bob, true}, {QStringLiteral("@carol:localhost"), false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.userId.toStdString());
+        held.reset();
+        ContactsPageController page(shared);
+        ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+        QStringList messages;
+        QStringList opened;
+        QObject::connect(&page, &ContactsPageController::messageShown,
+                         [&](const QString &text, int) { messages.append(text); });
+        QObject::connect(&page, &ContactsPageController::roomOpened,
+                         [&](const QString &roomId) { opened.append(roomId); });
+        // The sheet's write: the book holds the colleague, and the page's load asks for the
+        // profile.
+        client->applyAccountData(
+            BasicEvent(contactsAccountDataType, QJsonObject{{c.userId, ContactEntry().toJson()}}));
+        ASSERT_TRUE(processEventsUntil([&] { return held.has_value(); }));
+
+        page.finishAdd(AddContactResult{c.userId, QStringLiteral("Found Name"), {}, c.added});
+        ASSERT_EQ(page.rows().size(), 1);
+        EXPECT_EQ(page.rows().first().name, QStringLiteral("Found Name"));
+        EXPECT_EQ(messages, c.added ? QStringList{QStringLiteral("Contact added")} : QStringList());
+        held->respond(ScriptedResponse::json(QJsonObject{{"displayname", "Found Name"}}));
+        ASSERT_TRUE(processEventsUntil([&] { return page.openingUserId().isEmpty(); }));
+        EXPECT_EQ(opened.size(), 1);
+        client->applyAccountData(BasicEvent(contactsAccountDataType, QJsonObject()));
+        ASSERT_TRUE(processEventsUntil([&] { return page.rows().isEmpty(); }));
+    }
+}
+
 TEST_F(ContactPagesTest, AContactWhoIsADeveloperWearsTheBadge) {
     SyncFixtureBuilder sync{ownUserId()};
     sync.joined(QStringLiteral("news"))
@@ -521,13 +623,13 @@ TEST_F(ContactPagesTest, FindUsernameIsOfferedOnlyWithoutMatchingRowsAndNeverFor
     page.setSearch(QStringLiteral("@newbie"));
     std::unique_ptr<AddContactController> sheet(
         page.createAddContact(page.findUsername(), nullptr));
-    page.finishAdd(bob, false);
+    page.finishAdd(AddContactResult{bob, {}, {}, false});
     EXPECT_TRUE(page.search().isEmpty());
     ASSERT_TRUE(processEventsUntil([&] { return page.openingUserId().isEmpty(); }));
     // An add opened without a name leaves the search as it is.
     page.setSearch(QStringLiteral("bo"));
     sheet.reset(page.createAddContact(QString(), nullptr));
-    page.finishAdd(bob, false);
+    page.finishAdd(AddContactResult{bob, {}, {}, false});
     EXPECT_EQ(page.search(), QStringLiteral("bo"));
     ASSERT_TRUE(processEventsUntil([&] { return page.openingUserId().isEmpty(); }));
 }
