@@ -97,6 +97,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor attachmentBackdrop MEMBER attachmentBackdrop_ CONSTANT)
     // Over an attachment that failed: the error colour at 110 of 255.
     Q_PROPERTY(QColor failedScrim READ failedScrim NOTIFY changed)
+    Q_PROPERTY(QColor failedChip READ failedChip NOTIFY changed)
     // Over a picture that is still being sent, and the disc and mark of its progress.
     Q_PROPERTY(QColor sendingScrim MEMBER sendingScrim_ CONSTANT)
     Q_PROPERTY(QColor progressDisc MEMBER progressDisc_ CONSTANT)
@@ -168,8 +169,16 @@ class Theme : public QObject {
     // An audio message's play button and the strip its waveform and seek slider share.
     Q_PROPERTY(int audioButtonSize MEMBER audioButtonSize_ CONSTANT)
     Q_PROPERTY(int audioStripHeight MEMBER audioStripHeight_ CONSTANT)
-    // The side of a photo or file tile of a case report.
+    // The side of a case report's photo or video preview in a row of several, the height of
+    // a single one (as wide as the form), the widest a file chip's label gets, the lines its
+    // description field shows before growing and at most before it scrolls, and the height of
+    // an entry of its attach menu.
     Q_PROPERTY(int caseAttachmentTileSize MEMBER caseAttachmentTileSize_ CONSTANT)
+    Q_PROPERTY(int caseSinglePreviewHeight MEMBER caseSinglePreviewHeight_ CONSTANT)
+    Q_PROPERTY(int caseChipLabelMaxWidth MEMBER caseChipLabelMaxWidth_ CONSTANT)
+    Q_PROPERTY(int caseDescriptionMinLines MEMBER caseDescriptionMinLines_ CONSTANT)
+    Q_PROPERTY(int caseDescriptionMaxLines MEMBER caseDescriptionMaxLines_ CONSTANT)
+    Q_PROPERTY(int caseAttachMenuItemHeight MEMBER caseAttachMenuItemHeight_ CONSTANT)
     // The circular progress indicator of a progress box: its side and its stroke.
     Q_PROPERTY(int progressIndicatorSize MEMBER progressIndicatorSize_ CONSTANT)
     Q_PROPERTY(int progressStrokeWidth MEMBER progressStrokeWidth_ CONSTANT)
@@ -263,6 +272,12 @@ public:
     QColor failedScrim() const {
         QColor color = error();
         color.setAlpha(110);
+        return color;
+    }
+    // Under a file that failed to go out: the critical colour, faint.
+    QColor failedChip() const {
+        QColor color = error();
+        color.setAlphaF(0.09f);
         return color;
     }
     QColor backgroundAlt() const { return colors_.backgroundAlt; }
@@ -387,6 +402,11 @@ private:
     int audioButtonSize_ = 36;
     int audioStripHeight_ = 32;
     int caseAttachmentTileSize_ = 132;
+    int caseSinglePreviewHeight_ = 220;
+    int caseChipLabelMaxWidth_ = 200;
+    int caseDescriptionMinLines_ = 3;
+    int caseDescriptionMaxLines_ = 8;
+    int caseAttachMenuItemHeight_ = 48;
     int progressIndicatorSize_ = 36;
     int progressStrokeWidth_ = 2;
     int progressIndicatorSmall_ = 16;

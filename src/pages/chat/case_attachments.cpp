@@ -23,21 +23,20 @@ CaseAttachments::CaseAttachments(std::function<QString()> newId, QObject *parent
     : QObject(parent)
     , newId_(std::move(newId)) {}
 
-QList<CaseAttachment> CaseAttachments::shown() const {
+QString CaseAttachment::chipLabel() const {
+    return failed ? fileName + QStringLiteral(" · ") + qtTrId("caseAttachmentFailed") : fileName;
+}
+
+QList<CaseAttachment> CaseAttachments::ofKind(bool media) const {
     QList<CaseAttachment> list;
-    for (const CaseAttachment &entry : entries_) {
-        if (entry.photoOrVideo() == mediaView_) {
-            list.append(entry);
+    for (qsizetype i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].photoOrVideo() == media) {
+            CaseAttachment entry = entries_[i];
+            entry.index = int(i);
+            list.append(std::move(entry));
         }
     }
     return list;
-}
-
-void CaseAttachments::setMediaView(bool media) {
-    if (media != mediaView_) {
-        mediaView_ = media;
-        emit changed();
-    }
 }
 
 void CaseAttachments::add(const QList<PickedFile> &files) {

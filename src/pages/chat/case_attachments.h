@@ -13,21 +13,26 @@ class QMimeData;
 
 namespace zv {
 
-// One file attached to a case report, as its tile shows it.
+// One file attached to a case report, as its preview or chip shows it.
 struct CaseAttachment {
     Q_GADGET
     QML_VALUE_TYPE(caseAttachment)
     Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(int index MEMBER index)
     Q_PROPERTY(QString path MEMBER path)
     Q_PROPERTY(QString fileName MEMBER fileName)
     Q_PROPERTY(QString kind MEMBER kind)
     Q_PROPERTY(bool image READ image)
+    Q_PROPERTY(bool media READ photoOrVideo)
+    Q_PROPERTY(QString chipLabel READ chipLabel)
     Q_PROPERTY(bool sent MEMBER sent)
     Q_PROPERTY(bool failed MEMBER failed)
     Q_PROPERTY(QString failureText MEMBER failureText)
 
 public:
     QString id;
+    // Its position in the whole list of the report's attachments, as the lists give it out.
+    int index = -1;
     PickedFile file;
     QString path;
     // The name after the path's last slash or backslash.
@@ -42,20 +47,27 @@ public:
     bool image() const { return kind == QLatin1String("image"); }
     // Shown among the photos and videos rather than the files.
     bool photoOrVideo() const { return image() || kind == QLatin1String("video"); }
+    // The chip's text: the name, and " · Failed to send" after it when it failed.
+    QString chipLabel() const;
     bool operator==(const CaseAttachment &) const = default;
 };
 
 CaseAttachment caseAttachmentOf(QString id, PickedFile file);
 
 // The attachments of a case report while it is written and sent: kept in the order added,
-// shown in the photo-and-video view or the file view, removable until the case is being sent.
+// photos and videos shown as previews above the description and other files as chips under
+// the attach button, removable until the case is being sent.
 class CaseAttachments : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the case report dialog")
-    Q_PROPERTY(QList<zv::CaseAttachment> shown READ shown NOTIFY changed)
+    // The photos and videos, and the other files, each in list order with its index in the
+    // whole list.
+    Q_PROPERTY(QList<zv::CaseAttachment> media READ media NOTIFY changed)
+    Q_PROPERTY(QList<zv::CaseAttachment> files READ files NOTIFY changed)
+    // A single photo or video is shown as wide as the form; several as a row of squares.
+    Q_PROPERTY(bool singlePreview READ singlePreview NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
-    Q_PROPERTY(bool mediaView READ mediaView WRITE setMediaView NOTIFY changed)
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
     // Tiles offer their remove button only while the case is not being sent.
     Q_PROPERTY(bool removable READ removable NOTIFY changed)
@@ -66,11 +78,10 @@ public:
     explicit CaseAttachments(std::function<QString()> newId, QObject *parent = nullptr);
 
     const QList<CaseAttachment> &all() const { return entries_; }
-    // The entries of the current view.
-    QList<CaseAttachment> shown() const;
+    QList<CaseAttachment> media() const { return ofKind(true); }
+    QList<CaseAttachment> files() const { return ofKind(false); }
+    bool singlePreview() const { return media().size() == 1; }
     int count() const { return int(entries_.size()); }
-    bool mediaView() const { return mediaView_; }
-    void setMediaView(bool media);
     bool sending() const { return sending_; }
     bool removable() const { return !sending_; }
     bool hasText() const { return hasText_; }
@@ -96,10 +107,10 @@ signals:
 
 private:
     CaseAttachment *find(const QString &id);
+    QList<CaseAttachment> ofKind(bool media) const;
 
     std::function<QString()> newId_;
     QList<CaseAttachment> entries_;
-    bool mediaView_ = true;
     bool sending_ = false;
     bool hasText_ = false;
 };

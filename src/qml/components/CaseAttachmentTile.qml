@@ -2,14 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import ZaviVari
 
-// One attachment of a case report: the picture, or the play mark and the file name; an
-// overlay once it was sent or failed; and the remove button while the case is not being sent.
+// The preview of one photo or video of a case report: the picture, or the play mark and the
+// file name; an overlay once it was sent or failed; and the remove button, enabled while the
+// case is not being sent. Its keys carry its index in the report's whole list of files.
 Rectangle {
     id: tile
-    objectName: "case_attachment_" + attachment.id
+    objectName: "case_attachment_" + attachment.index
 
     required property caseAttachment attachment
-    // Offers the remove button; the dialog withholds it while the case is being sent.
+    // Enables the remove button; the form withholds it once the case is being sent.
     property bool removable: true
     property int fillMode: Image.PreserveAspectCrop
 
@@ -45,7 +46,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            maximumLineCount: 1
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             color: Theme.onAccent
             text: tile.attachment.fileName
         }
@@ -72,8 +74,8 @@ Rectangle {
     }
 
     RoundButton {
-        objectName: "case_attachment_remove_" + tile.attachment.id
-        visible: tile.removable
+        objectName: "case_attachment_remove_" + tile.attachment.index
+        enabled: tile.removable
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.spacingCompact

@@ -32,6 +32,14 @@ AppSheet {
         }
     }
 
+    // "Photos and videos" or "Files" from the attach menu.
+    function pick(mediaOnly: bool) {
+        picker.nameFilters = mediaOnly
+            ? [qsTrId("caseAttachmentsMedia") + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.mp4 *.webm *.mov *.mkv)"]
+            : []
+        picker.open()
+    }
+
     Flickable {
         anchors.fill: parent
         anchors.margins: Theme.dialogPadding
@@ -59,49 +67,60 @@ AppSheet {
                 ]
             }
 
-            TabBar {
+            // The photos and videos: one as wide as the form, several in a row of squares.
+            ListView {
+                id: previews
+                objectName: "case_media_previews"
+                readonly property bool single: sheet.form ? sheet.form.attachments.singlePreview
+                                                          : false
                 width: parent.width
-                visible: sheet.form ? sheet.form.attachments.count > 0 : false
-                currentIndex: sheet.form && !sheet.form.attachments.mediaView ? 1 : 0
-                TabButton {
-                    text: qsTrId("caseAttachmentsMedia")
-                    onClicked: sheet.form.attachments.mediaView = true
-                }
-                TabButton {
-                    text: qsTrId("caseAttachmentsFiles")
-                    onClicked: sheet.form.attachments.mediaView = false
-                }
-            }
-
-            Flow {
-                width: parent.width
+                height: single ? Theme.caseSinglePreviewHeight : Theme.caseAttachmentTileSize
+                visible: count > 0
+                orientation: ListView.Horizontal
                 spacing: Theme.spacingSmall
-                Repeater {
-                    model: sheet.form ? sheet.form.attachments.shown : []
-                    delegate: CaseAttachmentTile {
-                        required property caseAttachment modelData
-                        attachment: modelData
-                        width: Theme.caseAttachmentTileSize
-                        height: Theme.caseAttachmentTileSize
-                        removable: sheet.form.attachments.removable
-                        onRemoveRequested: (id) => sheet.form.attachments.remove(id)
-                    }
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: sheet.form ? sheet.form.attachments.media : []
+                delegate: CaseAttachmentTile {
+                    required property caseAttachment modelData
+                    attachment: modelData
+                    width: previews.single ? previews.width : Theme.caseAttachmentTileSize
+                    height: previews.height
+                    fillMode: previews.single ? Image.PreserveAspectFit : Image.PreserveAspectCrop
+                    removable: sheet.form.attachments.removable
+                    onRemoveRequested: (id) => sheet.form.attachments.remove(id)
                 }
             }
 
-            TextArea {
-                objectName: "case_description_field"
+            // Three lines at first, growing with the text up to eight, then scrolling.
+            ScrollView {
+                id: descriptionScroll
+                objectName: "case_description_scroll"
+                // The height of one of the text's lines, as laid out.
+                readonly property real lineHeight: description.lineCount > 0
+                                                   ? description.contentHeight / description.lineCount
+                                                   : description.font.pixelSize
+                readonly property real fieldPadding: description.topPadding + description.bottomPadding
                 width: parent.width
-                focus: true
-                enabled: sheet.form ? !sheet.form.locked : false
-                placeholderText: qsTrId("reportCaseHint")
-                wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.PlainText
-                onTextChanged: if (sheet.form) sheet.form.setDescription(text)
-                Keys.onPressed: (event) => {
-                    if (event.matches(StandardKey.Paste) && sheet.form
-                            && sheet.form.attachments.paste())
-                        event.accepted = true
+                height: Math.max(fieldPadding + Theme.caseDescriptionMinLines * lineHeight,
+                                 Math.min(description.implicitHeight,
+                                          fieldPadding + Theme.caseDescriptionMaxLines * lineHeight))
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+                TextArea {
+                    id: description
+                    objectName: "case_description_field"
+                    focus: true
+                    enabled: sheet.form ? !sheet.form.locked : false
+                    placeholderText: qsTrId("reportCaseHint")
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    onTextChanged: if (sheet.form) sheet.form.setDescription(text)
+                    Keys.onPressed: (event) => {
+                        if (event.matches(StandardKey.Paste) && sheet.form
+                                && sheet.form.attachments.paste())
+                            event.accepted = true
+                    }
                 }
             }
 
@@ -129,11 +148,100 @@ AppSheet {
                 objectName: "case_attach"
                 flat: true
                 enabled: sheet.form ? !sheet.form.locked : false
-                icon.name: "attach_file"
                 text: qsTrId("reportCaseAttach")
+                contentItem: Row {
+                    spacing: Theme.spacingSmall
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "attach_file"
+                        size: Theme.iconMedium
+                        color: Theme.accent
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTrId("reportCaseAttach")
+                        color: Theme.accent
+                    }
+                }
                 ToolTip.visible: hovered
                 ToolTip.text: qsTrId("reportCaseAttach")
-                onClicked: picker.open()
+                onClicked: attachMenu.open()
+
+                Menu {
+                    id: attachMenu
+                    objectName: "case_attach_menu"
+                    y: parent.height
+                    MenuItem {
+                        objectName: "case_attach_media"
+                        height: Theme.caseAttachMenuItemHeight
+                        text: qsTrId("caseAttachmentsMedia")
+                        onTriggered: sheet.pick(true)
+                    }
+                    MenuItem {
+                        objectName: "case_attach_files"
+                        height: Theme.caseAttachMenuItemHeight
+                        text: qsTrId("caseAttachmentsFiles")
+                        onTriggered: sheet.pick(false)
+                    }
+                }
+            }
+
+            // The other files, a chip each.
+            ListView {
+                id: chips
+                objectName: "case_file_chips"
+                width: parent.width
+                height: Theme.controlSize
+                visible: count > 0
+                orientation: ListView.Horizontal
+                spacing: Theme.spacingSmall
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: sheet.form ? sheet.form.attachments.files : []
+                delegate: Rectangle {
+                    id: chip
+                    required property caseAttachment modelData
+                    objectName: "case_attachment_" + modelData.index
+                    width: chipRow.implicitWidth + 2 * Theme.spacingSmall
+                    height: chips.height
+                    radius: height / 2
+                    color: modelData.failed ? Theme.failedChip : Theme.inputFill
+
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: Theme.spacingTiny
+                        AppIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: chip.modelData.sent ? "check_circle" : "insert_drive_file"
+                            size: Theme.iconSmall
+                            color: chip.modelData.failed ? Theme.error : Theme.textSecondary
+                        }
+                        Label {
+                            objectName: "case_attachment_label"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, Theme.caseChipLabelMaxWidth)
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            color: chip.modelData.failed ? Theme.error : Theme.textPrimary
+                            text: chip.modelData.chipLabel
+                        }
+                        ToolButton {
+                            objectName: "case_attachment_remove_" + chip.modelData.index
+                            anchors.verticalCenter: parent.verticalCenter
+                            padding: Theme.spacingTiny
+                            enabled: sheet.form.attachments.removable
+                            contentItem: AppIcon {
+                                name: "close"
+                                size: Theme.iconSmall
+                                color: Theme.textSecondary
+                            }
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTrId("caseAttachmentRemove")
+                            onClicked: sheet.form.attachments.remove(chip.modelData.id)
+                        }
+                    }
+                }
             }
 
             ProgressBar {
@@ -164,13 +272,34 @@ AppSheet {
                 enabled: sheet.form ? sheet.form.canSend : false
                 text: sheet.form ? sheet.form.sendLabel : ""
                 onClicked: sheet.form.send()
-                BusyIndicator {
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: parent.left
-                    width: Theme.iconMedium
-                    height: Theme.iconMedium
-                    running: sheet.form ? sheet.form.sending : false
-                    visible: running
+                contentItem: Row {
+                    spacing: Theme.spacingSmall
+                    // The send icon, a spinner in its place while sending.
+                    Item {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Theme.iconSmall
+                        height: Theme.iconSmall
+                        AppIcon {
+                            objectName: "report_case_send_icon"
+                            anchors.centerIn: parent
+                            visible: !(sheet.form && sheet.form.sending)
+                            name: "send"
+                            size: Theme.iconSmall
+                            color: Theme.onAccent
+                        }
+                        BusyIndicator {
+                            objectName: "report_case_spinner"
+                            anchors.fill: parent
+                            padding: 0
+                            running: sheet.form ? sheet.form.sending : false
+                            visible: running
+                        }
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: sheet.form ? sheet.form.sendLabel : ""
+                        color: Theme.onAccent
+                    }
                 }
             }
         }

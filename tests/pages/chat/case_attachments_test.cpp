@@ -45,19 +45,21 @@ TEST(CaseAttachments, NamesAndKindsComeFromThePathsLastPart) {
     }
 }
 
-TEST(CaseAttachments, ViewsSendingAndRemoval) {
+TEST(CaseAttachments, MediaFilesSendingAndRemoval) {
     int next = 0;
     CaseAttachments attachments([&] { return QString::number(++next); });
-    attachments.add({pathFile(QStringLiteral("/a/photo.jpg")),
-                     pathFile(QStringLiteral("/a/doc.pdf")),
-                     pathFile(QStringLiteral("C:\\a\\clip.mp4"))});
+    attachments.add({pathFile(QStringLiteral("/a/photo.jpg"))});
+    EXPECT_TRUE(attachments.singlePreview());
+    attachments.add(
+        {pathFile(QStringLiteral("/a/doc.pdf")), pathFile(QStringLiteral("C:\\a\\clip.mp4"))});
     ASSERT_EQ(attachments.count(), 3);
-    EXPECT_TRUE(attachments.mediaView());
-    ASSERT_EQ(attachments.shown().size(), 2);
-    EXPECT_EQ(attachments.shown()[1].fileName, QStringLiteral("clip.mp4"));
-    attachments.setMediaView(false);
-    ASSERT_EQ(attachments.shown().size(), 1);
-    EXPECT_EQ(attachments.shown()[0].fileName, QStringLiteral("doc.pdf"));
+    EXPECT_FALSE(attachments.singlePreview());
+    ASSERT_EQ(attachments.media().size(), 2);
+    EXPECT_EQ(attachments.media()[1].fileName, QStringLiteral("clip.mp4"));
+    EXPECT_EQ(attachments.media()[1].index, 2) << "its place in the whole list";
+    ASSERT_EQ(attachments.files().size(), 1);
+    EXPECT_EQ(attachments.files()[0].fileName, QStringLiteral("doc.pdf"));
+    EXPECT_EQ(attachments.files()[0].index, 1);
 
     attachments.setSending(true);
     EXPECT_FALSE(attachments.removable());
@@ -68,6 +70,11 @@ TEST(CaseAttachments, ViewsSendingAndRemoval) {
     EXPECT_TRUE(attachments.all()[0].sent);
     EXPECT_TRUE(attachments.all()[2].failed);
     EXPECT_FALSE(attachments.all()[2].sent);
+    {
+        testing::LanguageScope english(Language::english);
+        EXPECT_EQ(attachments.all()[2].chipLabel(), QStringLiteral("clip.mp4 · Failed to send"));
+        EXPECT_EQ(attachments.all()[0].chipLabel(), QStringLiteral("photo.jpg"));
+    }
 
     attachments.setSending(false);
     EXPECT_TRUE(attachments.removable());
@@ -126,18 +133,22 @@ Item {
 }
 )";
 
-// What each tile shows: the overlay of a sent or failed file, the name of one that is no
-// picture, and the remove button only while the case is not being sent.
+// What each preview shows: the overlay of a sent or failed file, the name of one that is no
+// picture, and the remove button, enabled only while the case is not being sent; its keys
+// carry the attachment's index.
 TEST(CaseAttachmentTileView, OverlaysNamesAndRemoveButtons) {
     testing::LanguageScope english(Language::english);
     CaseAttachment sent =
         caseAttachmentOf(QStringLiteral("a"), pathFile(QStringLiteral("/a/p.jpg")));
     sent.sent = true;
+    sent.index = 0;
     CaseAttachment failed =
         caseAttachmentOf(QStringLiteral("b"), pathFile(QStringLiteral("C:\\Users\\a\\photo.mov")));
     failed.failed = true;
-    const CaseAttachment waiting =
+    failed.index = 1;
+    CaseAttachment waiting =
         caseAttachmentOf(QStringLiteral("c"), pathFile(QStringLiteral("/home/a/photo.mov")));
+    waiting.index = 2;
     for (const bool removable : {true, false}) {
         SCOPED_TRACE(removable ? "removable" : "while sending");
         QQmlEngine engine;
@@ -157,9 +168,9 @@ TEST(CaseAttachmentTileView, OverlaysNamesAndRemoveButtons) {
             const char *name;
         };
         const Case cases[] = {
-            {"a", true, "", nullptr},
-            {"b", true, "Failed to send", "photo.mov"},
-            {"c", false, "", "photo.mov"},
+            {"0", true, "", nullptr},
+            {"1", true, "Failed to send", "photo.mov"},
+            {"2", false, "", "photo.mov"},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.id);
@@ -182,7 +193,8 @@ TEST(CaseAttachmentTileView, OverlaysNamesAndRemoveButtons) {
             auto *remove = tile->findChild<QQuickItem *>(QStringLiteral("case_attachment_remove_") +
                                                          QLatin1String(c.id));
             ASSERT_TRUE(remove);
-            EXPECT_EQ(remove->isVisible(), removable);
+            EXPECT_TRUE(remove->isVisible());
+            EXPECT_EQ(remove->isEnabled(), removable);
         }
     }
 }

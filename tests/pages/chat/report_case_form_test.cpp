@@ -2,6 +2,7 @@
 #include "api/matrix_exception.h"
 #include "api/matrix_names.h"
 #include "app/exception_to_user_text.h"
+#include "app/qml_views.h"
 #include "company/cases/case_records.h"
 #include "media/image_computations.h"
 #include "media/test_images.h"
@@ -13,6 +14,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -193,6 +198,209 @@ TEST_F(ReportCaseFormTest, NobodyReportsOutsideTheDevelopersRoom) {
     sendAndWait();
     EXPECT_TRUE(sent().isEmpty());
     EXPECT_FALSE(form->locked());
+}
+
+// The sheet of a form, shown in an offscreen window.
+class ReportCaseSheetViewTest : public ReportCaseFormTest {
+protected:
+    void show() {
+        open();
+        prepareQmlEngine(engine);
+        window.resize(800, 900);
+        window.show();
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/ReportCaseSheet.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        sheet.reset(component.createWithInitialProperties(
+            {{QStringLiteral("parent"), QVariant::fromValue<QObject *>(window.contentItem())},
+             {QStringLiteral("form"), QVariant::fromValue<QObject *>(form.get())}}));
+        ASSERT_TRUE(sheet) << component.errorString().toStdString();
+        QMetaObject::invokeMethod(sheet.get(), "open");
+        ASSERT_TRUE(processEventsUntil([&] { return sheet->property("opened").toBool(); }));
+    }
+
+    // The shown item of that name in the window.
+    QQuickItem *item(const QString &name) const { return findShown(window.contentItem(), name); }
+
+    static QQuickItem *findShown(QQuickItem *root, const QString &name) {
+        if (!root || !root->isVisible()) {
+            return nullptr;
+        }
+        if (root->objectName() == name) {
+            return root;
+        }
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = findShown(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    // A small picture in the format its name says, or a file of ten bytes.
+    QString attachment(const QString &name) {
+        const QString path = file(name, 0);
+        const char *format = name.endsWith(QLatin1String(".png"))   ? "PNG"
+                             : name.endsWith(QLatin1String(".jpg")) ? "JPEG"
+                                                                    : nullptr;
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(format ? encodedImage(gradientImage(40, 30), format) : QByteArray(10, 'x'));
+        return path;
+    }
+
+    static QString key(int index) {
+        return QStringLiteral("case_attachment_") + QString::number(index);
+    }
+
+    // The label of the file chip with that key; "" when there is none.
+    QString chipLabel(int index) const {
+        QQuickItem *chip = item(key(index));
+        QQuickItem *label =
+            chip ? findShown(chip, QStringLiteral("case_attachment_label")) : nullptr;
+        return label ? label->property("text").toString() : QString();
+    }
+
+    void TearDown() override {
+        sheet.reset();
+        ReportCaseFormTest::TearDown();
+    }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> sheet;
+};
+
+// One picture is a preview as wide as the form and 220 high; several are 132 x 132 squares
+// in a row; a file that is no picture is a chip with its name and no preview.
+TEST_F(ReportCaseSheetViewTest, PicturesArePreviewsAndOtherFilesChips) {
+    struct Case {
+        const char *label;
+        QStringList names;
+        int previews;
+    };
+    const Case cases[] = {
+        {"one picture", {QStringLiteral("one.png")}, 1},
+        {"three pictures",
+         {QStringLiteral("a.png"), QStringLiteral("b.jpg"), QStringLiteral("c.png")},
+         3},
+        {"a file", {QStringLiteral("report.pdf")}, 0},
+    };
+    ASSERT_NO_FATAL_FAILURE(show());
+    auto *previews = qobject_cast<QQuickItem *>(
+        sheet->findChild<QObject *>(QStringLiteral("case_media_previews")));
+    ASSERT_TRUE(previews);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        while (form->attachments()->count() > 0) {
+            form->attachments()->remove(form->attachments()->all()[0].id);
+        }
+        QStringList paths;
+        for (const QString &name : c.names) {
+            paths.append(attachment(name));
+        }
+        form->addFiles(paths);
+        ASSERT_TRUE(processEventsUntil([&] {
+            return previews->property("count").toInt() == c.previews &&
+                   item(key(int(c.names.size()) - 1));
+        }));
+        EXPECT_EQ(previews->isVisible(), c.previews > 0);
+        for (int i = 0; i < c.previews; ++i) {
+            QQuickItem *preview = item(key(i));
+            ASSERT_TRUE(preview) << i;
+            if (c.previews == 1) {
+                EXPECT_GT(preview->width(), 300);
+                EXPECT_DOUBLE_EQ(preview->width(), previews->width()) << "as wide as the form";
+                EXPECT_DOUBLE_EQ(preview->height(), 220);
+            } else {
+                EXPECT_DOUBLE_EQ(preview->width(), 132);
+                EXPECT_DOUBLE_EQ(preview->height(), 132);
+                if (i > 0) {
+                    EXPECT_DOUBLE_EQ(preview->x() - item(key(i - 1))->x(), 132 + 8);
+                }
+            }
+            EXPECT_TRUE(item(QStringLiteral("case_attachment_remove_") + QString::number(i)));
+        }
+        if (c.previews == 0) {
+            EXPECT_TRUE(processEventsUntil([&] { return chipLabel(0) == c.names[0]; }))
+                << chipLabel(0).toStdString();
+        }
+    }
+}
+
+// After a send whose second file the server refused, the first chip is marked sent and the
+// second reads " · Failed to send"; the locked form disables every remove button.
+TEST_F(ReportCaseSheetViewTest, AFileThatFailedSaysSoOnItsChip) {
+    ASSERT_NO_FATAL_FAILURE(show());
+    form->setDescription(QStringLiteral("Printer on fire"));
+    form->addFiles({file(QStringLiteral("first.txt"), 10), file(QStringLiteral("second.txt"), 20)});
+    ASSERT_TRUE(processEventsUntil([&] { return !chipLabel(1).isEmpty(); }));
+    EXPECT_EQ(chipLabel(0), QStringLiteral("first.txt"));
+    EXPECT_EQ(chipLabel(1), QStringLiteral("second.txt"));
+    homeserver.refuseUploads(1, 1);
+
+    sendAndWait();
+    ASSERT_TRUE(form->attachments()->all()[1].failed);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return chipLabel(1) == QStringLiteral("second.txt · Failed to send"); }));
+    EXPECT_EQ(chipLabel(0), QStringLiteral("first.txt"));
+    for (int i = 0; i < 2; ++i) {
+        QQuickItem *remove = item(QStringLiteral("case_attachment_remove_") + QString::number(i));
+        ASSERT_TRUE(remove) << i;
+        EXPECT_FALSE(remove->isEnabled()) << i;
+    }
+}
+
+// A remove button takes out the attachment of its key; the others take their new positions
+// in the list as keys.
+TEST_F(ReportCaseSheetViewTest, TheRemoveButtonOfAKeyRemovesThatAttachment) {
+    ASSERT_NO_FATAL_FAILURE(show());
+    form->addFiles({attachment(QStringLiteral("a.png")), attachment(QStringLiteral("b.png")),
+                    attachment(QStringLiteral("notes.pdf"))});
+    ASSERT_TRUE(processEventsUntil([&] { return item(key(2)); }));
+    QQuickItem *remove = item(QStringLiteral("case_attachment_remove_1"));
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(remove->isEnabled());
+    QMetaObject::invokeMethod(remove, "clicked");
+    ASSERT_TRUE(processEventsUntil([&] { return !item(key(2)); }));
+    ASSERT_EQ(form->attachments()->count(), 2);
+    EXPECT_EQ(form->attachments()->all()[0].fileName, QStringLiteral("a.png"));
+    EXPECT_EQ(form->attachments()->all()[1].fileName, QStringLiteral("notes.pdf"));
+    EXPECT_EQ(chipLabel(1), QStringLiteral("notes.pdf")) << "the chip is now the second";
+    ASSERT_TRUE(item(key(0)));
+    EXPECT_DOUBLE_EQ(item(key(0))->height(), 220) << "one picture left: the wide preview";
+}
+
+// The description shows three lines at first, grows a line at a time up to eight, then keeps
+// that height and scrolls.
+TEST_F(ReportCaseSheetViewTest, TheDescriptionGrowsFromThreeToEightLinesThenScrolls) {
+    ASSERT_NO_FATAL_FAILURE(show());
+    QQuickItem *field = item(QStringLiteral("case_description_field"));
+    QQuickItem *view = item(QStringLiteral("case_description_scroll"));
+    ASSERT_TRUE(field && view);
+    const auto heightFor = [&](int lines) {
+        QStringList text;
+        for (int i = 0; i < lines; ++i) {
+            text.append(QStringLiteral("line ") + QString::number(i + 1));
+        }
+        field->setProperty("text", text.join(QLatin1Char('\n')));
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return field->property("lineCount").toInt() == std::max(lines, 1); }));
+        QCoreApplication::processEvents();
+        return view->height();
+    };
+    const qreal empty = heightFor(0);
+    const qreal three = heightFor(3);
+    const qreal four = heightFor(4);
+    const qreal line = four - three;
+    EXPECT_GT(line, 0);
+    EXPECT_DOUBLE_EQ(empty, three) << "three lines high when empty";
+    EXPECT_DOUBLE_EQ(heightFor(1), three);
+    const qreal eight = heightFor(8);
+    EXPECT_NEAR(eight, three + 5 * line, 1.0);
+    EXPECT_DOUBLE_EQ(heightFor(14), eight);
+    EXPECT_GT(field->height(), view->height()) << "the longer text scrolls";
+    EXPECT_DOUBLE_EQ(heightFor(2), three) << "and shrinks back with the text";
 }
 
 TEST(PreparedFileTest, IsNamedAfterTheLastSlashOrBackslash) {
