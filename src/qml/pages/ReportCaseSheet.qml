@@ -124,23 +124,45 @@ AppSheet {
                 }
             }
 
+            // The priority: two segments, exactly one of them chosen.
             Row {
-                spacing: Theme.spacingSmall
+                objectName: "case_priority"
+                spacing: 0
                 enabled: sheet.form ? !sheet.form.locked : false
                 ButtonGroup { id: priorityGroup }
-                RadioButton {
+                Button {
                     objectName: "case_priority_normal"
+                    checkable: true
+                    highlighted: checked
                     text: qsTrId("reportCaseNormal")
                     ButtonGroup.group: priorityGroup
                     checked: sheet.form ? !sheet.form.critical : true
                     onToggled: if (checked) sheet.form.critical = false
                 }
-                RadioButton {
+                Button {
+                    id: criticalSegment
                     objectName: "case_priority_critical"
+                    checkable: true
+                    highlighted: checked
                     text: qsTrId("reportCaseCritical")
                     ButtonGroup.group: priorityGroup
                     checked: sheet.form ? sheet.form.critical : false
                     onToggled: if (checked) sheet.form.critical = true
+                    contentItem: Row {
+                        spacing: Theme.spacingSmall
+                        AppIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "priority_high"
+                            size: Theme.iconMedium
+                            color: Theme.error
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: criticalSegment.text
+                            textFormat: Text.PlainText
+                            color: criticalSegment.highlighted ? Theme.onAccent : Theme.textPrimary
+                        }
+                    }
                 }
             }
 
