@@ -128,11 +128,15 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     co_await engine.search(QStringLiteral("needle"), sources);
     const qint64 firstMs = timer.elapsed();
     const qsizetype firstCount = engine.sortedResults().size();
-    QList<qint64> moreMs;
+    // Each "Search more": its time and how many results it added (a page is 40).
+    QList<double> moreMs;
+    QList<qsizetype> moreAdded;
     for (int i = 0; i < 5 && engine.hasMore(); ++i) {
+        const qsizetype before = engine.sortedResults().size();
         timer.restart();
         co_await engine.searchMore();
-        moreMs.append(timer.elapsed());
+        moreMs.append(double(timer.nsecsElapsed()) / 1e6);
+        moreAdded.append(engine.sortedResults().size() - before);
     }
     const qint64 stallMs = stalls.stop();
 
@@ -141,14 +145,19 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     const double deeper = co_await storedPageMs(*deep, 5'000);
 
     QStringList more;
-    for (const qint64 ms : std::as_const(moreMs)) {
-        more.append(QString::number(ms));
+    double moreTotalMs = 0;
+    for (qsizetype i = 0; i < moreMs.size(); ++i) {
+        more.append(
+            QStringLiteral("%1 ms (+%2)").arg(moreMs.at(i), 0, 'f', 2).arg(moreAdded.at(i)));
+        moreTotalMs += moreMs.at(i);
     }
+    const double perMoreMs = moreMs.isEmpty() ? 0.0 : moreTotalMs / double(moreMs.size());
     std::printf("message search over %d rooms, %d stored events: first %lld results in %lld ms; "
-                "\"Search more\" %s ms; longest event-loop stall %lld ms; stored page of 50 at "
+                "per \"Search more\" %.2f ms (each: %s); longest event-loop stall %lld ms; "
+                "stored page of 50 at "
                 "offset 0 %.2f ms, at 5,000 %.2f ms; peak memory %.1f MB\n",
                 roomCount, deepRoomEvents + (roomCount - 1) * otherRoomEvents,
-                static_cast<long long>(firstCount), static_cast<long long>(firstMs),
+                static_cast<long long>(firstCount), static_cast<long long>(firstMs), perMoreMs,
                 qPrintable(more.join(QStringLiteral(", "))), static_cast<long long>(stallMs),
                 atStart, deeper, peakMegabytes());
     engine.reset();

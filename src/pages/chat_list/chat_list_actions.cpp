@@ -5,6 +5,7 @@
 #include "api/matrix_names.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
+#include "pages/chat_details/group_operations.h"
 #include "pages/chat_list/chat_folder_editor.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/pinned_chat_order.h"
@@ -158,14 +159,10 @@ QCoro::Task<void> ChatListController::runChatContextAction(QString roomId,
         if (!canLeaveRoom(*room)) {
             break;
         }
-        const char *titleId = action == ChatContextAction::delete_   ? "chatDeleteChat"
-                              : action == ChatContextAction::decline ? "chatListDeclineInvite"
-                                                                     : "chatLeaveGroup";
-        const char *textId = action == ChatContextAction::delete_   ? "chatDeleteChatQuestion"
-                             : action == ChatContextAction::decline ? "chatMenuDeclineQuestion"
-                                                                    : "chatMenuLeaveQuestion";
-        emit leaveConfirmationRequested(roomId, chatContextActionName(action), qtTrId(titleId),
-                                        qtTrId(textId));
+        const ChatLeaveKind kind = action == ChatContextAction::delete_   ? ChatLeaveKind::delete_
+                                   : action == ChatContextAction::decline ? ChatLeaveKind::decline
+                                                                          : ChatLeaveKind::leave;
+        co_await leaveOrDeleteChat(room, kind);
         break;
     }
     case ChatContextAction::accept:
@@ -543,35 +540,17 @@ QCoro::Task<void> ChatListController::changeFolderTag(std::shared_ptr<Room> room
     co_await runGuarded(std::move(change));
 }
 
-void ChatListController::confirmLeave(const QString &roomId, const QString &action) {
-    const std::optional<ChatContextAction> kind = chatContextActionFromName(action);
-    std::shared_ptr<Room> room = listedRoom(roomId);
-    if (room && kind &&
-        (*kind == ChatContextAction::leave || *kind == ChatContextAction::delete_ ||
-         *kind == ChatContextAction::decline) &&
-        canLeaveRoom(*room)) {
-        runDetached(leaveChat(std::move(room), *kind));
-    }
-}
-
-QCoro::Task<void> ChatListController::leaveChat(std::shared_ptr<Room> room,
-                                                ChatContextAction action) {
-    const QPointer<ChatListController> self(this);
-    const QString roomId = room->id();
-    try {
-        if (room->membership() != Membership::leave && room->membership() != Membership::ban) {
-            co_await room->leave();
-        }
-        if (action == ChatContextAction::delete_) {
-            co_await room->forget();
-        }
-    } catch (const std::exception &e) {
-        if (self) {
-            reportFailure("ZaviVari action failed", e);
-        }
+QCoro::Task<void> ChatListController::leaveOrDeleteChat(std::shared_ptr<Room> room,
+                                                        ChatLeaveKind kind) {
+    const std::shared_ptr<Client> client = client_;
+    if (!environment_.dialogs || !client) {
         co_return;
     }
-    if (!self || disposed()) {
+    const QPointer<ChatListController> self(this);
+    const QString roomId = room->id();
+    const bool done = co_await leaveOrDeleteChatWithConfirm(
+        *environment_.dialogs, *client->sharedClock(), std::move(room), kind, ticket());
+    if (!done || !self || disposed()) {
         co_return;
     }
     if (openRoomId_ == roomId && environment_.go) {

@@ -34,6 +34,8 @@ namespace zv {
 class ChatFolderEditor;
 
 class ArchivedChatsWatcher;
+class DialogHost;
+enum class ChatLeaveKind;
 class Client;
 class Clock;
 class Room;
@@ -129,6 +131,9 @@ struct ChatListEnvironment {
     std::function<bool(const Room &)> isHiddenByPrivacy;
     // The address books the people search reads; none finds partners only.
     const ContactBookReader *contacts = nullptr;
+    // The app's dialogs, which ask before a chat is left, deleted or declined and show its
+    // progress; none leaves those entries doing nothing.
+    DialogHost *dialogs = nullptr;
     // The account's Telegram bridge monitor, which the list listens to while it shows the
     // account; none without a bridge.
     std::function<TelegramBridgeMonitor *(Client &)> telegramMonitor;
@@ -278,7 +283,6 @@ public:
     // The mute label of the row that owns it, kept by the row: one per row, following the
     // row's room when the row is reused.
     Q_INVOKABLE zv::MuteLabelSource *muteLabelFor(const QString &roomId, QObject *owner);
-    Q_INVOKABLE void confirmLeave(const QString &roomId, const QString &action);
     Q_INVOKABLE void confirmBlock(const QString &roomId);
     // False for a name that is empty once trimmed; the chat gets the tag "u." + name.
     Q_INVOKABLE bool addChatToFolder(const QString &roomId, const QString &name);
@@ -346,8 +350,6 @@ signals:
     // Questions for the user about a chosen entry; each answer comes back through the
     // matching invokable.
     void muteOptionsRequested(const QString &roomId);
-    void leaveConfirmationRequested(const QString &roomId, const QString &action,
-                                    const QString &title, const QString &text);
     void blockConfirmationRequested(const QString &roomId, const QString &title);
     // The folders the chat is not in yet (names without "u."); none asks for a new name.
     void folderChoiceRequested(const QString &roomId, const QStringList &folders);
@@ -404,7 +406,9 @@ private:
     QCoro::Task<void> runPin(std::shared_ptr<Room> room);
     QCoro::Task<void> setArchived(std::shared_ptr<Room> room, bool archived);
     QCoro::Task<void> changeFolderTag(std::shared_ptr<Room> room, QString tag, bool add);
-    QCoro::Task<void> leaveChat(std::shared_ptr<Room> room, ChatContextAction action);
+    // Leave, delete and decline from the menu or the swipe row: asked and run by the app's
+    // dialogs, then the list goes on without the chat.
+    QCoro::Task<void> leaveOrDeleteChat(std::shared_ptr<Room> room, ChatLeaveKind kind);
     QCoro::Task<void> blockPartner(std::shared_ptr<Room> room);
     QCoro::Task<void> runGuarded(std::function<QCoro::Task<void>()> action);
     // The row of a room without its draft; kept until the room changes.

@@ -25,6 +25,7 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
     AppSettingsBuilder *appSettings = app.settings();
     ChatListEnvironment environment;
     environment.store = app.settingsStore();
+    environment.dialogs = &app.dialogs();
     QPointer<AppRouter> router = app.router();
     environment.go = [router](const QString &location) {
         if (router) {

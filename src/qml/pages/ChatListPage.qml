@@ -587,8 +587,7 @@ Item {
         Window.width > 0 ? Window.width : page.width,
         Window.height > 0 ? Window.height : page.height)
     property string askedRoomId: ""
-    // The leave question's action and the folders the folder sheet offers.
-    property string askedAction: ""
+    // The folders the folder sheet offers.
     property list<string> askedFolders: []
 
     Connections {
@@ -596,15 +595,6 @@ Item {
         function onMuteOptionsRequested(roomId: string) {
             page.askedRoomId = roomId
             (muteSheet.popup() as MuteDurationSheet).ask()
-        }
-        function onLeaveConfirmationRequested(roomId: string, action: string, title: string,
-                                              text: string) {
-            page.askedRoomId = roomId
-            page.askedAction = action
-            const dialog = leaveDialog.popup() as ChatConfirmDialog
-            dialog.title = title
-            dialog.message = text
-            dialog.ask()
         }
         function onBlockConfirmationRequested(roomId: string, title: string) {
             page.askedRoomId = roomId
@@ -668,21 +658,6 @@ Item {
                 placement: page.sheetPlacement
                 onDurationChosen: (duration) => page.controller.muteChatChosen(page.askedRoomId,
                                                                                duration)
-            }
-        }
-    }
-
-    LazyPopup {
-        id: leaveDialog
-        host: page
-        component: Component {
-            ChatConfirmDialog {
-                id: leave
-                placement: page.sheetPlacement
-                okLabel: leave.title
-                cancelLabel: qsTrId("cancel")
-                destructive: true
-                onConfirmed: page.controller.confirmLeave(page.askedRoomId, page.askedAction)
             }
         }
     }

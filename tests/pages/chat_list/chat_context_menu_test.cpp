@@ -1,5 +1,8 @@
 #include "pages/chat_list/chat_context_menu.h"
+#include "pages/chat_list/chat_list_fixture.h"
 #include "pages/chat_list/pinned_chat_order.h"
+#include "room/room.h"
+#include "room/room_kinds.h"
 #include "services/l10n.h"
 
 #include <cmath>
@@ -116,6 +119,68 @@ TEST(ChatContextMenu, EachKindOfChatOffersItsEntriesWithTheirLabels) {
         if (!c.noSwipeRow) {
             EXPECT_EQ(described(chatMenuEntries(c.facts)), c.menu);
         }
+    }
+}
+
+class ChatContextMenuOfRoom : public testing::ChatListFixture {
+protected:
+    // The app keeps the managed-room state of every room in memory.
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatListFixture::clientOptions();
+        options.importantStateEvents.insert(managedRoomType);
+        return options;
+    }
+
+    const QString managedRoomType = QStringLiteral("com.zavivari.managed_room");
+};
+
+TEST_F(ChatContextMenuOfRoom, AManagedRoomOffersLeavingFromOwnPower100) {
+    L10n::instance().setLanguage(Language::english);
+    struct LevelCase {
+        const char *name;
+        bool managed;
+        int ownLevel;
+        bool mayLeave;
+    };
+    const QList<LevelCase> cases{
+        {"managed, own power 99", true, 99, false},
+        {"managed, own power 100", true, 100, true},
+        {"not managed, own power 0", false, 0, true},
+    };
+    for (const LevelCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = roomId(QStringLiteral("level%1%2").arg(c.ownLevel).arg(c.managed));
+        testing::RoomSyncBuilder &room = sync.joined(id);
+        room.create(QStringLiteral("@bob:localhost"))
+            .member(QStringLiteral("@alice:localhost"), QStringLiteral("join"),
+                    QStringLiteral("Alice"))
+            .member(QStringLiteral("@bob:localhost"), QStringLiteral("join"), QStringLiteral("Bob"))
+            .name(QStringLiteral("Company room"))
+            .state(QStringLiteral("m.room.power_levels"), {},
+                   QJsonObject{{QStringLiteral("users"),
+                                QJsonObject{{QStringLiteral("@alice:localhost"), c.ownLevel},
+                                            {QStringLiteral("@bob:localhost"), 100}}},
+                               {QStringLiteral("users_default"), 0}});
+        if (c.managed) {
+            room.state(managedRoomType, {}, QJsonObject());
+        }
+        sync.applyTo(*client);
+        const std::shared_ptr<Room> shown = client->getRoomById(id);
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->ownPowerLevel(), c.ownLevel);
+        EXPECT_EQ(canLeaveRoom(*shown), c.mayLeave);
+
+        const ChatRowFacts facts = chatRowFactsOf(*shown);
+        const QStringList trailing =
+            c.mayLeave ? QStringList{"mute:Mute chat", "leave:Leave group", "archive:Archive"}
+                       : QStringList{"mute:Mute chat", "archive:Archive"};
+        QStringList menu{"favorite:Pin", "markUnread:Mark as unread", "mute:Mute chat",
+                         "archive:Archive", "showMore:More"};
+        if (c.mayLeave) {
+            menu.append(QStringLiteral("| leave:Leave group!"));
+        }
+        EXPECT_EQ(described(chatSwipeEntries(facts).trailing), trailing);
+        EXPECT_EQ(described(chatMenuEntries(facts)), menu);
     }
 }
 

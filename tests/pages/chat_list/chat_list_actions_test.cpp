@@ -3,6 +3,7 @@
 #include "pages/chat_list/chat_list_fixture.h"
 #include "pages/chat_list/pinned_chat_order.h"
 #include "room/timed_mute.h"
+#include "support/open_dialog_host.h"
 
 #include <QJsonArray>
 
@@ -251,6 +252,65 @@ TEST_F(ChatListActionsTest, BlockingTheDirectPartnerIgnoresHim) {
             .toObject()
             .contains(bob);
     }));
+}
+
+TEST_F(ChatListActionsTest, LeavingAGroupAndDeletingADirectChatAskFirstThenTellTheServer) {
+    OpenDialogHost dialogs;
+    ChatListController &page =
+        openPage(true, [&](ChatListEnvironment &environment) { environment.dialogs = &dialogs; });
+    const std::shared_ptr<Room> team = group(QStringLiteral("Team"));
+    const QString direct = homeserver.createDirectChat(alice, bob);
+    homeserver.sendTextMessage(direct, bob, QStringLiteral("hi"));
+    const auto listed = [&](const QString &roomId) {
+        const QList<ChatListRow> &rows = page.model().rows();
+        return std::any_of(rows.cbegin(), rows.cend(),
+                           [&](const ChatListRow &row) { return row.roomId == roomId; });
+    };
+    ASSERT_TRUE(eventually([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(direct);
+        return room && room->directChatPartnerId() == bob && listed(direct) && listed(team->id());
+    }));
+
+    struct Case {
+        const char *name;
+        QString roomId;
+        const char *action;
+        QString title;
+        QString question;
+        int forgets;
+    };
+    const QList<Case> cases{
+        {"joined group", team->id(), "leave", QStringLiteral("Leave group"),
+         QStringLiteral("Leave this group?"), 0},
+        {"direct chat", direct, "delete", QStringLiteral("Delete chat"),
+         QStringLiteral("Delete this chat? You will leave it and it will disappear from your "
+                        "chat list."),
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString leavePath = QStringLiteral("/rooms/") + c.roomId + QStringLiteral("/leave");
+        const QString forgetPath = QStringLiteral("/rooms/") + c.roomId + QStringLiteral("/forget");
+        // Cancelled, nothing goes out.
+        page.performChatContextAction(c.roomId, QString::fromLatin1(c.action));
+        ASSERT_TRUE(eventually([&] { return dialogs.current() != nullptr; }));
+        EXPECT_EQ(dialogs.current()->title(), c.title);
+        EXPECT_EQ(dialogs.current()->message(), c.question);
+        EXPECT_TRUE(dialogs.current()->destructive());
+        dialogs.current()->cancel();
+        // Asked again and confirmed.
+        page.performChatContextAction(c.roomId, QString::fromLatin1(c.action));
+        ASSERT_TRUE(eventually([&] { return dialogs.current() != nullptr; }));
+        EXPECT_EQ(requestsTo("POST", leavePath), 0) << "left before the user agreed";
+        dialogs.current()->accept();
+        EXPECT_TRUE(eventually(
+            [&] { return requestsTo("POST", forgetPath) == c.forgets && !listed(c.roomId); }));
+        EXPECT_EQ(requestsTo("POST", leavePath), 1);
+        EXPECT_EQ(requestsTo("POST", forgetPath), c.forgets);
+        EXPECT_EQ(homeserver.membership(c.roomId, alice), QStringLiteral("leave"));
+    }
+    EXPECT_EQ(dialogs.titles,
+              (QStringList{"Leave group", "Leave group", "Delete chat", "Delete chat"}));
 }
 
 TEST_F(ChatListActionsTest, AFolderNameIsTrimmedAndArchivingRemembersTheLastEvent) {
