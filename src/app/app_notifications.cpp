@@ -4,6 +4,7 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "app/app_lock_state.h"
+#include "app/app_presence.h"
 #include "app/app_router.h"
 #include "app/avatar.h"
 #include "app/clients_controller.h"
@@ -260,6 +261,10 @@ QCoro::Task<void> AppNotifications::initDesktopNotifications() {
     co_await notifier_.initialise(std::move(handler));
 }
 
+void AppNotifications::setPresence(AppPresence *presence) {
+    presence_ = presence;
+}
+
 void AppNotifications::applyNotificationDefaults(Client &client) {
     runDetached(applyNotificationDefaultsLogged(client));
 }
@@ -411,8 +416,8 @@ QCoro::Task<void> AppNotifications::showEventNotification(Client &client, Event 
         if (!rings_.addRing(client, event)) {
             co_return;
         }
-        if (showWindow_) {
-            showWindow_();
+        if (presence_) {
+            presence_->showWindow();
         }
         if (showFirstRing_) {
             showFirstRing_();
@@ -625,8 +630,8 @@ QCoro::Task<void> AppNotifications::onNotificationResponse(NotificationResponse 
     QPointer<AppNotifications> self = this;
     const std::optional<NotificationAction> action =
         response.actionId ? notificationActionOf(*response.actionId) : std::nullopt;
-    if (action != NotificationAction::declineCall && showWindow_) {
-        showWindow_();
+    if (action != NotificationAction::declineCall && presence_) {
+        presence_->showWindow();
     }
     try {
         if (action == NotificationAction::enterCall || action == NotificationAction::declineCall) {

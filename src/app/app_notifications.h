@@ -20,6 +20,7 @@
 namespace zv {
 
 class AppLockState;
+class AppPresence;
 class AppRouter;
 class Client;
 class ClientsController;
@@ -95,8 +96,8 @@ public:
     void setCallHistoryWriter(std::function<void(Client &, const Event &, RingEndReason)> write) {
         writeCallHistory_ = std::move(write);
     }
-    // Asks the desktop runner to show the main window.
-    void setShowWindow(std::function<void()> show) { showWindow_ = std::move(show); }
+    // The channel to the desktop runner, which a ring and a tap ask to show the main window.
+    void setPresence(AppPresence *presence);
 
     RingManager &rings() { return rings_; }
     DesktopNotifier &notifier() { return notifier_; }
@@ -169,7 +170,7 @@ private:
     std::function<void(Client &, const Event &)> acceptIncomingCall_;
     std::function<void(Client &, const Event &, RingEndReason)> writeCallHistory_;
     std::function<void(Client &, const QString &, CallIntent)> startCall_;
-    std::function<void()> showWindow_;
+    QPointer<AppPresence> presence_;
     // Client name -> room id -> the room's notification count at the previous sync. Every
     // sync looks at every room: no tag is built for a room whose count stays.
     QHash<QString, QHash<QString, int>> lastNotificationCounts_;

@@ -256,8 +256,8 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     accountServices.keyEscrow = &keyEscrow;
     accountServices.soundCopiesFolder = media.soundCopiesFolder();
     rootView.setAccountServices(std::move(accountServices));
-    // A click on a notification brings the chat window up, also from the tray.
-    notifications.setShowWindow([] { showAppWindows(); });
+    // A click on a notification or a ring brings the chat window up, also from the tray.
+    notifications.setPresence(&presence);
 
     AppStartupServices services;
     services.encryption = &encryption;

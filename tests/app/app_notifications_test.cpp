@@ -1,5 +1,6 @@
 #include "app/app_lock_state.h"
 #include "app/app_notifications.h"
+#include "app/app_presence.h"
 #include "app/app_router.h"
 #include "app/clients_controller.h"
 #include "app/notification_background.h"
@@ -11,6 +12,7 @@
 #include "company/crypto_identity/key_escrow_service.h"
 #include "encryption/encryption_factory.h"
 #include "recording_desktop_notifier.h"
+#include "recording_runner.h"
 #include "room/room.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -66,6 +69,7 @@ protected:
         controller->setRouter(router.get());
         notifications->setController(controller.get());
         notifications->setSettingsStore(store.get());
+        notifications->setPresence(&presence);
     }
 
     void TearDown() override {
@@ -118,6 +122,9 @@ protected:
     std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
     QList<std::shared_ptr<Client>> made;
     testing::RecordingDesktopNotifier notifier;
+    // The desktop runner, asked over its channel to show the main window.
+    testing::RecordingRunner runner;
+    AppPresence presence{&runner};
     std::unique_ptr<AppNotifications> notifications;
     std::unique_ptr<ClientsController> controller;
     std::unique_ptr<AppRouter> router;
@@ -331,6 +338,8 @@ TEST_F(AppNotificationsTest, ARingShowsOnceAndItsEndReplacesOrRemovesItsNotifica
     await(notifications->showEventNotification(*main, group));
     await(notifications->showEventNotification(*main, group));
     ASSERT_EQ(notifier.shows.size(), 2);
+    // Each ring that rings brings the main window up; the repeated one does not.
+    EXPECT_EQ(runner.callsOf("showWindow").size(), 2);
     const int directId = notificationIdOf("main_" + directRoom);
     const int groupId = notificationIdOf("main_" + aliceRoom);
     EXPECT_EQ(notifier.shows[0].id, directId);
@@ -349,6 +358,78 @@ TEST_F(AppNotificationsTest, ARingShowsOnceAndItsEndReplacesOrRemovesItsNotifica
     ASSERT_TRUE(notifications->rings().isRinging(*main, again));
     notifications->rings().end(*main, "$secondRing", RingEndReason::accepted);
     ASSERT_TRUE(processEventsUntil([&] { return !notifier.shown.contains(directId); }));
+}
+
+// The app's push-rule defaults go to the server when an account starts and again after every
+// sync that changes the account's rules, once each; any other sync asks nothing of the rules.
+TEST_F(AppNotificationsTest, PushRuleDefaultsArePutAtStartAndAfterARulesChangeOnce) {
+    const auto rulesWith = [](const QJsonArray &actions, bool enabled) {
+        return QJsonObject{
+            {"global",
+             QJsonObject{{"override", QJsonArray{QJsonObject{{"rule_id", ".m.rule.member_event"},
+                                                             {"actions", actions},
+                                                             {"enabled", enabled},
+                                                             {"default", true}}}}}}};
+    };
+    homeserver.setAccountData(alice, "m.push_rules", rulesWith({"notify"}, false));
+    const QString prefix = "/_matrix/client/v3/pushrules/global/override/.m.rule.member_event/";
+    const auto pushRuleRequests = [&] {
+        QStringList found;
+        for (const testing::RecordedRequest &request :
+             homeserver.server().requests("/_matrix/client/v3/pushrules/")) {
+            found.append(
+                request.decodedPath.mid(prefix.size()) + " " +
+                QString::fromUtf8(QJsonDocument(request.json()).toJson(QJsonDocument::Compact)));
+        }
+        return found;
+    };
+    const auto memberEventRule = [&]() -> std::optional<PushRule> {
+        const std::optional<PushRuleSet> rules = main->pushRules();
+        if (!rules || !rules->override || rules->override->isEmpty()) {
+            return std::nullopt;
+        }
+        return rules->override->first();
+    };
+    // A message synced after everything before it: what the rules' runs asked is in by then.
+    int marks = 0;
+    const auto syncAMessage = [&] {
+        const QString id =
+            homeserver.sendTextMessage(aliceRoom, bob, "mark " + QString::number(++marks));
+        return processEventsUntil([&] {
+            const auto last = main->getRoomById(aliceRoom)->lastEvent();
+            return last && last->eventId == id;
+        });
+    };
+
+    // The accounts scope is on screen: each account's services start with its first sync.
+    controller->setShown(true);
+    startWithBoth();
+    ASSERT_TRUE(syncAMessage());
+    const QStringList atStart{"actions {\"actions\":[]}", "enabled {\"enabled\":true}"};
+    ASSERT_TRUE(processEventsUntil([&] { return pushRuleRequests().size() >= 2; }));
+    // The server's rules come back in a sync of their own: as wanted now, nothing more is put.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::optional<PushRule> rule = memberEventRule();
+        return rule && rule->enabled && rule->actions.isEmpty();
+    }));
+    ASSERT_TRUE(syncAMessage());
+    EXPECT_EQ(pushRuleRequests(), atStart);
+
+    // Turned off elsewhere: the sync of the change puts it back on, once.
+    homeserver.setAccountData(alice, "m.push_rules", rulesWith({}, false));
+    ASSERT_TRUE(processEventsUntil([&] { return pushRuleRequests().size() >= 3; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::optional<PushRule> rule = memberEventRule();
+        return rule && rule->enabled;
+    }));
+    ASSERT_TRUE(syncAMessage());
+    EXPECT_EQ(pushRuleRequests(), atStart + QStringList{"enabled {\"enabled\":true}"});
+
+    // A sync without the rules asks nothing of them.
+    const QStringList before = pushRuleRequests();
+    ASSERT_TRUE(syncAMessage());
+    ASSERT_TRUE(syncAMessage());
+    EXPECT_EQ(pushRuleRequests(), before);
 }
 
 // Calls only from contacts: a ring from Bob, no contact, raises nothing; it is declined once
@@ -480,6 +561,31 @@ TEST_F(AppNotificationsTest, ATapOpensTheChatOfItsAccountAtAMention) {
     EXPECT_EQ(router->location(), location + "&event=" + QUrl::toPercentEncoding(mention));
     // The account's summary notification goes.
     EXPECT_TRUE(notifier.cancels.contains(notificationIdOf(secondName)));
+}
+
+// Every response but a declined call brings the main window up through the desktop runner.
+TEST_F(AppNotificationsTest, AResponseAsksTheRunnerForTheMainWindowUnlessItDeclinesACall) {
+    startWithBoth();
+    const QString last = homeserver.sendTextMessage(aliceRoom, bob, "ping");
+    ASSERT_TRUE(processEventsUntil([&] {
+        return main->getRoomById(aliceRoom)->lastEvent() &&
+               main->getRoomById(aliceRoom)->lastEvent()->eventId == last;
+    }));
+    const QString payload = "main|" + aliceRoom + "|" + last;
+    const struct {
+        const char *what;
+        NotificationResponse response;
+        qsizetype windowAsks;
+    } cases[] = {
+        {"tap", tap(payload), 1},
+        {"markAsRead", action(payload, "markAsRead"), 1},
+        {"declineCall", action(payload, "declineCall"), 0},
+    };
+    for (const auto &c : cases) {
+        runner.calls.clear();
+        await(notifications->onNotificationResponse(c.response));
+        EXPECT_EQ(runner.callsOf("showWindow").size(), c.windowAsks) << c.what;
+    }
 }
 
 // An invitation is answered from the chat list: a tap on its notification makes the invited

@@ -1,6 +1,7 @@
 #include "api/async.h"
 #include "app/app_presence.h"
 #include "app/desktop_runner.h"
+#include "recording_runner.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/gate.h"
@@ -18,40 +19,7 @@ namespace {
 
 using testing::await;
 using testing::processEventsUntil;
-
-// A runner that writes down every call; "prepareExit" waits for the gate when one is set,
-// and every call fails with `failure` when one is set.
-class RecordingRunner : public RunnerChannel {
-public:
-    struct Call {
-        QString method;
-        QVariant argument;
-    };
-    QList<Call> calls;
-    testing::Gate *prepareExitGate = nullptr;
-    std::function<QVariant()> answer;
-    // Calls that have returned.
-    int answered = 0;
-
-    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override {
-        calls.append({method, arguments});
-        if (method == QLatin1String("prepareExit") && prepareExitGate) {
-            co_await prepareExitGate->wait();
-        }
-        ++answered;
-        co_return answer ? answer() : QVariant();
-    }
-
-    QList<Call> callsOf(const QString &method) const {
-        QList<Call> found;
-        for (const Call &call : calls) {
-            if (call.method == method) {
-                found.append(call);
-            }
-        }
-        return found;
-    }
-};
+using testing::RecordingRunner;
 
 // A tray that shows what the runner last gave it.
 class RecordingTray : public RunnerTray {
