@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <source_location>
 
 namespace zv {
@@ -302,6 +303,21 @@ QJsonObject SyncUpdate::toJson() const {
         json.insert(QStringLiteral("org.matrix.msc2732.device_unused_fallback_key_types"), types);
     }
     return json;
+}
+
+bool changesRooms(const SyncUpdate &update) {
+    if (!update.rooms) {
+        return false;
+    }
+    const RoomsUpdate &rooms = *update.rooms;
+    return (rooms.join && !rooms.join->isEmpty()) || (rooms.invite && !rooms.invite->isEmpty()) ||
+           (rooms.leave && !rooms.leave->isEmpty()) || (rooms.knock && !rooms.knock->isEmpty());
+}
+
+bool carriesAccountData(const SyncUpdate &update, const QString &type) {
+    return update.accountData &&
+           std::any_of(update.accountData->cbegin(), update.accountData->cend(),
+                       [&type](const BasicEvent &event) { return event.type == type; });
 }
 
 } // namespace zv

@@ -99,4 +99,10 @@ struct SyncUpdate {
     QJsonObject toJson() const;
 };
 
+// Whether the answer names any joined, invited, left or knocked room. One that does not
+// leaves every room as it was, so a walk over all rooms has nothing new to find.
+bool changesRooms(const SyncUpdate &update);
+// Whether the answer carries global account data of the type.
+bool carriesAccountData(const SyncUpdate &update, const QString &type);
+
 } // namespace zv

@@ -21,6 +21,7 @@
 #include "company/privacy/privacy_check.h"
 #include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
+#include "company/telegram/bridged_chat_notify_defaults.h"
 #include "encryption/encryption.h"
 #include "encryption/key_verification.h"
 #include "room/room.h"
@@ -442,12 +443,33 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
     }
     if (!hasSubscription(Stream::bridgedDefaults, name)) {
         keepSubscription(Stream::bridgedDefaults, name,
-                         client->onSync.listen(this, [this, weak](const SyncUpdate &) {
-                             if (auto c = weak.lock()) {
+                         client->onSync.listen(this, [this, weak](const SyncUpdate &update) {
+                             auto c = weak.lock();
+                             if (!c) {
+                                 return;
+                             }
+                             // While the stored rooms still load, any answer may find more.
+                             const std::shared_ptr<SharedOperation> loads = c->startupLoads();
+                             if (BridgedChatNotifyDefaults::concerns(update) ||
+                                 (loads && !loads->done())) {
                                  hooks().checkBridgedDefaults(*c);
                              }
                          }));
         hooks().checkBridgedDefaults(*client);
+        // The rooms the store still loads get their look once they are all in.
+        if (const std::shared_ptr<SharedOperation> loads = client->startupLoads();
+            loads && !loads->done()) {
+            runDetached([](QPointer<ClientsController> self, std::weak_ptr<Client> weak,
+                           std::shared_ptr<SharedOperation> loads) -> QCoro::Task<void> {
+                try {
+                    co_await loads->wait();
+                } catch (...) {
+                }
+                if (auto c = weak.lock(); self && c) {
+                    self->hooks().checkBridgedDefaults(*c);
+                }
+            }(QPointer<ClientsController>(this), weak, loads));
+        }
     }
     // Ended timed mutes are lifted by whichever device runs when they end.
     if (!hasSubscription(Stream::timedMute, name)) {

@@ -198,6 +198,39 @@ TEST_F(SyncUpdateTest, UnreadableTopLevelEventIsSkippedAlone) {
     }
 }
 
+// What a walk over all rooms is spared: answers naming no room, as an idle account's are.
+TEST_F(SyncUpdateTest, TellsWhetherAnAnswerNamesRoomsOrCarriesAccountData) {
+    struct Case {
+        const char *json;
+        bool changesRooms;
+        bool carriesDirect;
+    };
+    const Case cases[] = {
+        {R"({"next_batch":"s1"})", false, false},
+        {R"({"next_batch":"s1","rooms":{}})", false, false},
+        {R"({"next_batch":"s1","rooms":{"join":{},"invite":{},"leave":{},"knock":{}}})", false,
+         false},
+        {R"({"next_batch":"s1","account_data":{"events":[
+            {"type":"com.zavivari.escrow_retired","content":{}}]}})",
+         false, false},
+        {R"({"next_batch":"s1","account_data":{"events":[{"type":"m.direct","content":{}}]}})",
+         false, true},
+        {R"({"next_batch":"s1","presence":{"events":[
+            {"type":"m.presence","sender":"@a:x","content":{"presence":"online"}}]}})",
+         false, false},
+        {R"({"next_batch":"s1","rooms":{"join":{"!a:x":{}}}})", true, false},
+        {R"({"next_batch":"s1","rooms":{"invite":{"!a:x":{}}}})", true, false},
+        {R"({"next_batch":"s1","rooms":{"leave":{"!a:x":{}}}})", true, false},
+        {R"({"next_batch":"s1","rooms":{"knock":{"!a:x":{}}}})", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        const SyncUpdate update = SyncUpdate::fromJson(testing::jsonObject(c.json));
+        EXPECT_EQ(changesRooms(update), c.changesRooms);
+        EXPECT_EQ(carriesAccountData(update, QStringLiteral("m.direct")), c.carriesDirect);
+    }
+}
+
 const QString clientServerDir = testing::specDataDir() + "api/client-server/";
 
 QJsonObject onlyExample(const QString &file) {

@@ -1,7 +1,9 @@
+#include "api/sync_update.h"
 #include "company/telegram/bridged_chat_notify_defaults.h"
 #include "room/push_rule_state.h"
 #include "room/room_kinds.h"
 #include "support/signed_in_client_fixture.h"
+#include "support/test_json.h"
 
 #include <QJsonArray>
 
@@ -115,6 +117,32 @@ TEST_F(BridgedChatNotifyDefaultsTest, ChatAlreadyNotifyingIsListedWithoutAReques
     await(defaults.run());
     EXPECT_EQ(homeserver.server().requestCount(QStringLiteral("/_matrix/client/v3/pushrules")), 0);
     EXPECT_EQ(storedSeen(), QStringList{chat->id()});
+}
+
+// An idle account's answers (its own key records, presence) start no look at every room.
+TEST(BridgedChatNotifyDefaultsConcerns, OnlyRoomsDirectChatsAndTheHandledListConcernIt) {
+    const struct {
+        const char *json;
+        bool concerns;
+    } cases[] = {
+        {R"({"next_batch":"s1"})", false},
+        {R"({"next_batch":"s1","account_data":{"events":[
+            {"type":"com.zavivari.escrow_retired","content":{}}]}})",
+         false},
+        {R"({"next_batch":"s1","account_data":{"events":[{"type":"m.direct","content":{}}]}})",
+         true},
+        {R"({"next_batch":"s1","account_data":{"events":[
+            {"type":"com.zavivari.telegram_notify_seen","content":{}}]}})",
+         true},
+        {R"({"next_batch":"s1","rooms":{"join":{"!a:x":{}}}})", true},
+        {R"({"next_batch":"s1","rooms":{"leave":{"!a:x":{}}}})", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(
+            BridgedChatNotifyDefaults::concerns(SyncUpdate::fromJson(testing::jsonObject(c.json))),
+            c.concerns);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
+#include "api/sync_update.h"
 #include "client/client.h"
 #include "room/push_rule_state.h"
 #include "room/room.h"
@@ -80,6 +82,11 @@ QSet<QString> BridgedChatNotifyDefaults::joinedRoomIds() const {
 
 QStringList BridgedChatNotifyDefaults::seenRooms() const {
     return seenIn(client_);
+}
+
+bool BridgedChatNotifyDefaults::concerns(const SyncUpdate &update) {
+    return changesRooms(update) || carriesAccountData(update, eventType::direct) ||
+           carriesAccountData(update, telegramNotifySeenType);
 }
 
 void BridgedChatNotifyDefaults::check() {

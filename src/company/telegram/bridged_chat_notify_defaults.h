@@ -17,6 +17,7 @@ namespace zv {
 
 class Client;
 class Clock;
+struct SyncUpdate;
 
 // The account data that lists the bridged chats already given their first level.
 inline const QString telegramNotifySeenType = QStringLiteral("com.zavivari.telegram_notify_seen");
@@ -35,6 +36,9 @@ public:
 
     // Cheap: starts a pass only when something may be left to do.
     void check();
+    // Whether the sync answer can change what check() finds: any room, the direct chats or the
+    // list of chats already handled. Others leave it nothing to look at.
+    static bool concerns(const SyncUpdate &update);
     // Passes one after the other until no further one was asked for.
     QCoro::Task<void> run();
 

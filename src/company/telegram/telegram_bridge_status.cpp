@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/matrix_names.h"
+#include "api/sync_update.h"
 #include "client/client.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
@@ -194,7 +195,13 @@ TelegramBridgeMonitor::TelegramBridgeMonitor(Client &client,
     whoamiConnection_ = connect(&PublishedWhoami::of(client), &PublishedWhoami::changed, this,
                                 &TelegramBridgeMonitor::changed);
     scanChats(false);
-    syncSubscription_ = client.onSync.listen(this, [this](const SyncUpdate &) { scanChats(true); });
+    // Only rooms and the direct chats make a chat bridged; other answers leave the chats as
+    // they were, and walking every room for each would cost an idle account its CPU.
+    syncSubscription_ = client.onSync.listen(this, [this](const SyncUpdate &update) {
+        if (changesRooms(update) || carriesAccountData(update, eventType::direct)) {
+            scanChats(true);
+        }
+    });
     // A signed-out account's monitor ends; signing in again makes a new one.
     loginSubscription_ = client.onLoginState.listen(this, [this](const LoginState &state) {
         if (state == LoginState::loggedOut) {
