@@ -788,8 +788,11 @@ QCoro::Task<void> handleNotificationResponse(NotificationResponse response,
         if (router) {
             const bool list =
                 room->membership() == Membership::invite || room->isHiddenServiceRoom();
-            co_await router->goTo(list ? notificationChatsLocation(name)
-                                       : notificationChatLocation(name, room->id()));
+            // Named before the wait: GCC 12 destroys a conditional's temporary inside a
+            // co_await twice.
+            const QString location =
+                list ? notificationChatsLocation(name) : notificationChatLocation(name, room->id());
+            co_await router->goTo(location);
         }
         break;
     case NotificationAction::mute:

@@ -578,6 +578,7 @@ TEST_F(AppNotificationsTest, AResponseAsksTheRunnerForTheMainWindowUnlessItDecli
         qsizetype windowAsks;
     } cases[] = {
         {"tap", tap(payload), 1},
+        {"open", action(payload, "open"), 1},
         {"markAsRead", action(payload, "markAsRead"), 1},
         {"declineCall", action(payload, "declineCall"), 0},
     };
