@@ -365,18 +365,18 @@ QCoro::Task<void> KeyEscrowService::runRefresh() {
         if (alive.expired()) {
             throw EscrowStopped();
         }
+        // The service may be gone when the answer comes: nothing of it is touched before
+        // that is known.
+        bool owner = false;
         try {
-            isOwner_ = co_await isOwner();
+            owner = co_await isOwner();
         } catch (...) {
-            if (alive.expired()) {
-                throw EscrowStopped();
-            }
-            isOwner_ = false;
             failed = true;
         }
         if (alive.expired()) {
             throw EscrowStopped();
         }
+        isOwner_ = owner;
         if (isCurrent()) {
             if (coordinator_ && coordinator_->stateOf(accountKey_) == CryptoIdentityState::ready) {
                 const std::optional<QString> recoveryKey =
