@@ -50,7 +50,7 @@ Clock &InlineVideoState::clock() const {
     if (clock_) {
         return *clock_;
     }
-    const std::optional<Event> shown = event();
+    const std::optional<Event> shown = shownEvent();
     if (shown && shown->room && shown->room->host()) {
         return shown->room->host()->clock();
     }
@@ -106,7 +106,7 @@ void InlineVideoState::setInView(bool inView) {
     }
 }
 
-std::optional<Event> InlineVideoState::event() const {
+std::optional<Event> InlineVideoState::shownEvent() const {
     if (event_) {
         return event_;
     }
@@ -118,7 +118,7 @@ bool InlineVideoState::mayPlay() const {
         !getSetting<bool>(AppSetting::autoplayImages)) {
         return false;
     }
-    const std::optional<Event> shown = event();
+    const std::optional<Event> shown = shownEvent();
     if (!shown || !isSent(shown->status)) {
         return false;
     }
@@ -162,7 +162,7 @@ void InlineVideoState::stopPlayback() {
 }
 
 QCoro::Task<void> InlineVideoState::start(int generation) {
-    const std::optional<Event> shown = event();
+    const std::optional<Event> shown = shownEvent();
     if (!shown) {
         coordinator().dequeue(*this);
         co_return;
@@ -240,7 +240,7 @@ void InlineVideoState::fail(const QString &message) {
         Logger::instance().warning(QStringLiteral("Video could not be played in the chat"),
                                    message);
     }
-    const std::optional<Event> shown = event();
+    const std::optional<Event> shown = shownEvent();
     const QString key = shown ? playbackFileKey(*shown) : eventId_;
     ++generation_;
     closePlayer();
@@ -273,7 +273,7 @@ void InlineVideoState::closePlayer() {
 }
 
 std::optional<qint64> InlineVideoState::infoDuration() const {
-    const std::optional<Event> shown = event();
+    const std::optional<Event> shown = shownEvent();
     if (!shown) {
         return std::nullopt;
     }

@@ -89,7 +89,7 @@ private:
     void checkLater();
     void fail(const QString &message);
     void closePlayer();
-    std::optional<Event> event() const;
+    std::optional<Event> shownEvent() const;
     InlineVideoCoordinator &coordinator() const;
     Clock &clock() const;
     std::optional<qint64> infoDuration() const;

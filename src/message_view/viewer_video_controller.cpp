@@ -53,7 +53,7 @@ Clock &ViewerVideoController::clock() const {
     if (clock_) {
         return *clock_;
     }
-    const std::optional<Event> shown = event();
+    const std::optional<Event> shown = shownEvent();
     if (shown && shown->room && shown->room->host()) {
         return shown->room->host()->clock();
     }
@@ -109,7 +109,7 @@ void ViewerVideoController::setCurrent(bool current) {
     }
 }
 
-std::optional<Event> ViewerVideoController::event() const {
+std::optional<Event> ViewerVideoController::shownEvent() const {
     if (event_) {
         return event_;
     }
@@ -131,7 +131,7 @@ QCoro::Task<void> ViewerVideoController::loadTask(int generation) {
         setFailure(PlayFailure);
         co_return;
     }
-    const std::optional<Event> shown = event();
+    const std::optional<Event> shown = shownEvent();
     if (!shown) {
         setFailure(LoadFailure);
         co_return;

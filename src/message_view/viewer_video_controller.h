@@ -112,7 +112,7 @@ private:
     void setFailure(Failure failure);
     void setControlsVisible(bool visible);
     void hideLater();
-    std::optional<Event> event() const;
+    std::optional<Event> shownEvent() const;
     InlineVideoCoordinator &coordinator() const;
     Clock &clock() const;
 
