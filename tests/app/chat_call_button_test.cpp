@@ -470,6 +470,11 @@ TEST_F(ChatCallButtonTest, AColleaguesRingShowsTheSheetAndAnsweringOpensTheCallW
     QQuickItem *hangUp = shownItem("call_hang_up");
     ASSERT_TRUE(hangUp);
     ASSERT_TRUE(window->isAncestorOf(hangUp));
+    // The controls take their places in the small window at its next layout.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QRectF button = sceneRect(hangUp);
+        return !button.isEmpty() && sceneRect(window).contains(button);
+    })) << "the hang-up button lies outside the small window";
     tap(sceneRect(hangUp).center());
     ASSERT_TRUE(processEventsUntil([&] { return !app->clientsController()->callActive(); }));
     ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_page") == nullptr; }));
