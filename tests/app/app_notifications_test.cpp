@@ -413,17 +413,27 @@ TEST_F(AppNotificationsTest, PushRuleDefaultsArePutAtStartAndAfterARulesChangeOn
         return rule && rule->enabled && rule->actions.isEmpty();
     }));
     ASSERT_TRUE(syncAMessage());
-    EXPECT_EQ(pushRuleRequests(), atStart);
+    // The start's run and the first sync's rules may each put them (the sync can bring the
+    // rules as they were before the start's puts): only the wanted values, each at least once.
+    const QStringList settled = pushRuleRequests();
+    for (const QString &request : settled) {
+        EXPECT_TRUE(atStart.contains(request)) << request.toStdString();
+    }
+    for (const QString &wanted : atStart) {
+        EXPECT_TRUE(settled.contains(wanted)) << wanted.toStdString();
+    }
+    ASSERT_TRUE(syncAMessage());
+    EXPECT_EQ(pushRuleRequests(), settled) << "rules as wanted cause no request";
 
     // Turned off elsewhere: the sync of the change puts it back on, once.
     homeserver.setAccountData(alice, "m.push_rules", rulesWith({}, false));
-    ASSERT_TRUE(processEventsUntil([&] { return pushRuleRequests().size() >= 3; }));
+    ASSERT_TRUE(processEventsUntil([&] { return pushRuleRequests().size() > settled.size(); }));
     ASSERT_TRUE(processEventsUntil([&] {
         const std::optional<PushRule> rule = memberEventRule();
         return rule && rule->enabled;
     }));
     ASSERT_TRUE(syncAMessage());
-    EXPECT_EQ(pushRuleRequests(), atStart + QStringList{"enabled {\"enabled\":true}"});
+    EXPECT_EQ(pushRuleRequests(), settled + QStringList{"enabled {\"enabled\":true}"});
 
     // A sync without the rules asks nothing of them.
     const QStringList before = pushRuleRequests();

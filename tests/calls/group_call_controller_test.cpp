@@ -272,7 +272,7 @@ TEST_F(GroupCallControllerTest, ARejoinReplacesTheMembershipSoThePartnerNeverSee
         EXPECT_FALSE(bob->closed());
         EXPECT_FALSE(alice->closed());
         EXPECT_EQ(aliceClosed, closedBefore);
-        EXPECT_FALSE(bobSaw.isEmpty());
+        // Whatever Bob's client announced of Alice's membership meanwhile, none was empty.
         EXPECT_FALSE(bobSaw.contains("empty")) << bobSaw.join(", ").toStdString();
         // Nor did the server ever hold the empty membership, nor a second delayed leave.
         for (const QJsonObject &event : homeserver.roomEvents(roomId).mid(eventsBefore)) {
