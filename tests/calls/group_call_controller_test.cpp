@@ -151,14 +151,7 @@ TEST_F(GroupCallControllerTest, ADroppedConnectionRejoinsAtOnceAndTheCallGoesOn)
             ASSERT_TRUE(processEventsUntil(bothDecrypt, 30000));
         }
         const qsizetype joinsBefore = media.server().requests(QStringLiteral("/sfu/get")).size();
-        // The rejoin can be over before a look: its state is caught as it changes.
-        bool rejoined = false;
-        const QMetaObject::Connection watchRejoin =
-            QObject::connect(&call->ringState(), &CallRingState::changed,
-                             [&] { rejoined = rejoined || call->ringState().rejoining(); });
-        engine.dropConnection(aliceId + ":DEV");
-        ASSERT_TRUE(processEventsUntil([&] { return rejoined; }));
-        QObject::disconnect(watchRejoin);
+        ASSERT_TRUE(dropAliceAndSeeTheRejoin(*call));
         ASSERT_TRUE(processEventsUntil(
             [&] { return !call->ringState().rejoining() && connected(*call); }, 30000));
         EXPECT_FALSE(call->ringState().failed());
@@ -256,14 +249,7 @@ TEST_F(GroupCallControllerTest, ARejoinReplacesTheMembershipSoThePartnerNeverSee
         if (c.failFirstAttempt) {
             c.failFirstAttempt();
         }
-        // The rejoin can be over before a look: its state is caught as it changes.
-        bool rejoined = false;
-        const QMetaObject::Connection watchRejoin =
-            QObject::connect(&alice->ringState(), &CallRingState::changed,
-                             [&] { rejoined = rejoined || alice->ringState().rejoining(); });
-        engine.dropConnection(aliceId + ":DEV");
-        ASSERT_TRUE(processEventsUntil([&] { return rejoined; }));
-        QObject::disconnect(watchRejoin);
+        ASSERT_TRUE(dropAliceAndSeeTheRejoin(*alice));
         ASSERT_TRUE(processEventsUntil(
             [&] {
                 return !alice->ringState().rejoining() && alice->mediaRoom() &&

@@ -140,6 +140,19 @@ protected:
         return found;
     }
 
+    // Drops Alice's media connection and waits until her call has started rejoining. The
+    // rejoin can be over before a look, so its state is caught as it changes.
+    bool dropAliceAndSeeTheRejoin(GroupCallController &call) {
+        bool rejoined = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(&call.ringState(), &CallRingState::changed,
+                             [&] { rejoined = rejoined || call.ringState().rejoining(); });
+        engine.dropConnection(aliceId + ":DEV");
+        const bool seen = processEventsUntil([&] { return rejoined; });
+        QObject::disconnect(watch);
+        return seen;
+    }
+
     LoopbackMediaRoom *loopbackOf(GroupCallController &controller) {
         return static_cast<LoopbackMediaRoom *>(controller.mediaRoom());
     }
