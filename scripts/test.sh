@@ -14,6 +14,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DZV_SANITIZE=ON \
     -DZV_WERROR=ON \
+    -DZV_SHARED_LIBS=ON \
     -DZV_COMPANY_PROFILE="$PWD/profiles/development.cmake"
 cmake --build "$BUILD_DIR"
 # Every QML view, checked against the module's C++ types: any qmllint warning fails.
