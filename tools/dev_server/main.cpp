@@ -848,8 +848,11 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
 
     // The company's announcements room. Its roles state names the developers, who wear the
     // "Developer" badge by their names: Somchai in his chat's title, both in the team chat.
-    const QString announcements = homeserver.createRoom(
-        somchai, {alice, malee, bob}, QStringLiteral("ประกาศบริษัท · Announcements"));
+    // Every employee is in it, also the login ID user: an employee sees the owner's company
+    // key there, and escrows the key of their own encryption identity with it.
+    const QString announcements =
+        homeserver.createRoom(somchai, {alice, malee, bob, QString::fromUtf8(unnamedLoginIdUser)},
+                              QStringLiteral("ประกาศบริษัท · Announcements"));
     homeserver.appendEvent(announcements, somchai, QStringLiteral("m.room.canonical_alias"),
                            QJsonObject{{"alias", "#announcements:localhost"}}, QString());
     homeserver.appendEvent(
@@ -1387,6 +1390,9 @@ int main(int argc, char **argv) {
     for (const DemoUser &user : demoUsers) {
         company.allowIdentityReset(QString::fromUtf8(user.userId), demoPassword);
     }
+    // The login ID user has no identity yet: the first sign-in makes one and escrows its key
+    // with the owner's company key, so a second sign-in is unlocked by the owner's app.
+    company.allowIdentityReset(QString::fromUtf8(unnamedLoginIdUser), demoPassword);
     company.setDeviceSignOut([&homeserver](const QString &userId, const QStringList &deviceIds) {
         for (const QString &deviceId : deviceIds) {
             homeserver.signOutDevice(userId, deviceId);
