@@ -93,6 +93,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     roomHolder_ = environment_.client ? environment_.client->getRoomById(roomId_) : nullptr;
     shownRights_ = {hasLeftRoom(), refusal()};
     shownPartnerNotSignedIn_ = partnerNotSignedIn();
+    shownPartnerId_ = directChatPartnerId();
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     wallpaper_ = new ChatWallpaper(environment_.client.get(), this);
@@ -602,9 +603,12 @@ void ChatPageController::applyTimelineUpdate() {
 void ChatPageController::announceRights() {
     const std::pair<bool, SendRefusal> rights{hasLeftRoom(), refusal()};
     const bool partnerOffline = partnerNotSignedIn();
-    if (rights != shownRights_ || partnerOffline != shownPartnerNotSignedIn_) {
+    QString partnerId = directChatPartnerId();
+    if (rights != shownRights_ || partnerOffline != shownPartnerNotSignedIn_ ||
+        partnerId != shownPartnerId_) {
         shownRights_ = rights;
         shownPartnerNotSignedIn_ = partnerOffline;
+        shownPartnerId_ = std::move(partnerId);
         emit roomChanged();
     }
 }
@@ -796,6 +800,7 @@ void ChatPageController::setSendingClient(const std::shared_ptr<Client> &client)
     }
     subscribeClientStreams();
     shownPartnerNotSignedIn_ = partnerNotSignedIn();
+    shownPartnerId_ = directChatPartnerId();
     runDetached(reloadForSendingClient());
     emit roomChanged();
     emit stateChanged();

@@ -821,6 +821,9 @@ private:
     // hasLeftRoom and why the user may not write, as last announced by roomChanged.
     std::pair<bool, SendRefusal> shownRights_{false, SendRefusal::none};
     bool shownPartnerNotSignedIn_ = false;
+    // A room becomes a direct chat when the account's m.direct names it, which may come after
+    // the room itself.
+    QString shownPartnerId_;
     SendRefusal refusal() const;
     // Asks the company server whether a colleague partner of a direct chat accepts messages
     // from the user; the composer gives way to a notice when not.

@@ -2385,6 +2385,29 @@ TEST_F(ChatPageDeveloperBadgeTest, DevelopersWearItInTheTitleAndOverTheirMessage
         << "Bob's messages lose it, and the user's own show no sender line";
 }
 
+// The account's m.direct may name a room only after the room came, and after its page opened:
+// the title then gains the partner's badge.
+TEST_F(ChatPageDeveloperBadgeTest, ARoomThatBecomesDirectShowsThePartnersBadge) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    makeAnnouncements();
+    setDevelopers(QJsonArray{bob});
+    const QString chat = homeserver.createRoom(sync.ownUserId(), {bob});
+    homeserver.sendTextMessage(chat, bob, QStringLiteral("hi"));
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(chat);
+        return room && room->lastEvent() && room->lastEvent()->content.value("body") == "hi";
+    }));
+    ASSERT_NO_FATAL_FAILURE(openView(chat));
+    auto *titleBadge =
+        pageItem->findChild<QQuickItem *>(QStringLiteral("chat_title_developer_badge"));
+    ASSERT_TRUE(titleBadge);
+    EXPECT_FALSE(titleBadge->isVisible()) << "not a direct chat yet";
+
+    homeserver.setAccountData(sync.ownUserId(), QStringLiteral("m.direct"),
+                              QJsonObject{{bob, QJsonArray{chat}}});
+    EXPECT_TRUE(settle([&] { return titleBadge->isVisible() && titleBadge->width() > 0; }));
+}
+
 TEST_F(ChatPageDeveloperBadgeTest, TheSelectionCountStandsWithoutThePartnersBadge) {
     ASSERT_NO_FATAL_FAILURE(seedRoom());
     makeAnnouncements();
