@@ -55,7 +55,11 @@ ApplicationWindow {
     Item {
         id: page
         objectName: "chat_app_page"
-        anchors.fill: parent
+        // Below the case banner while it shows, so it covers none of the page's controls.
+        anchors.top: caseBanner.visible ? caseBanner.bottom : parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         focus: true
         // Built but out of reach of input and focus while locked.
         enabled: !window.locked
@@ -437,7 +441,8 @@ ApplicationWindow {
         }
     }
 
-    // An escalated case nobody has claimed, at notify level, over the top of the window.
+    // An escalated case nobody has claimed, at notify level: a strip across the top of the
+    // window, with the pages below it.
     Rectangle {
         id: caseBanner
         objectName: "case_alert_banner"
@@ -445,13 +450,18 @@ ApplicationWindow {
         visible: alerts !== null && alerts.bannerShown && !window.locked
         z: 10
         anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: Theme.spacingLarge
-        width: parent.width - 2 * Theme.spacingLarge
+        anchors.left: parent.left
+        anchors.right: parent.right
         height: bannerRow.implicitHeight + 2 * Theme.spacingMedium
-        radius: Theme.radiusLarge
         color: Theme.card
-        border.color: Theme.divider
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: Theme.divider
+        }
 
         RowLayout {
             id: bannerRow
@@ -468,7 +478,7 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                maximumLineCount: 4
+                maximumLineCount: 3
                 elide: Text.ElideRight
                 color: Theme.textPrimary
                 text: caseBanner.alerts ? caseBanner.alerts.bannerText : ""

@@ -561,10 +561,20 @@ TEST_F(SettingsPagesViewTest, TheWindowRingsForAnEscalatedCaseAndShowsTheBanner)
     ASSERT_TRUE(processEventsUntil([&] { return item("case_alert_banner") != nullptr; }));
     EXPECT_EQ(textOf(item("case_alert_banner_text")),
               QStringLiteral("เคสยังไม่มีคนรับเรื่อง\nPrinter on fire"));
+    // The banner covers none of the pages: they start below it, and move back up once it goes.
+    QQuickItem *banner = item("case_alert_banner");
+    QQuickItem *pages = item("chat_app_page");
+    ASSERT_TRUE(pages);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return pages->mapToScene(QPointF()).y() >=
+               banner->mapToScene(QPointF(0, banner->height())).y();
+    })) << "the pages start at "
+        << pages->mapToScene(QPointF()).y();
 
     await(service->loadEscalatedCase(room, QStringLiteral("$ring"), 2));
     ASSERT_TRUE(processEventsUntil([&] { return item("case_ring_claim") != nullptr; }));
     EXPECT_EQ(item("case_alert_banner"), nullptr) << "only the top alert is shown";
+    EXPECT_EQ(pages->mapToScene(QPointF()).y(), 0.0);
     EXPECT_EQ(textOf(item("case_ring_reporter")), QStringLiteral("แจ้งโดย Bob"));
     EXPECT_EQ(textOf(item("case_ring_waiting")), QStringLiteral("รออีก 1 เคส"));
     click(item("case_ring_unavailable"));
