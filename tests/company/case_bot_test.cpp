@@ -139,8 +139,9 @@ TEST_F(CaseBotTest, AClaimFromTheRingIsAnsweredByTheBotAndEndsTheAlert) {
         const std::optional<QJsonObject> state = room ? caseStateOf(*room, caseId) : std::nullopt;
         return state && caseStatusOf(*state) == CaseStatus::claimed;
     }));
+    // The service hears of the claimed state after the room holds it.
+    EXPECT_TRUE(eventually([&] { return service->scheduler().pending().isEmpty(); }));
     EXPECT_FALSE(service->ringShown());
-    EXPECT_TRUE(service->scheduler().pending().isEmpty());
 }
 
 } // namespace
