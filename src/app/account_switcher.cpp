@@ -70,9 +70,12 @@ void AccountSwitcher::rebuild() {
     const std::shared_ptr<Client> active = accounts_.activeClient();
     QList<Row> rows;
     QHash<QString, int> nameCounts;
+    QSet<QString> listed;
     for (const std::shared_ptr<Client> &client : accounts_.signedInClients()) {
         Row row;
         row.clientName = client->clientName();
+        listed.insert(row.clientName);
+        watchOwnProfile(client);
         const auto profile = profiles_.constFind(row.clientName);
         const QString localpart = localpartOf(*client);
         row.displayName = profile != profiles_.constEnd() && profile->displayname &&
@@ -93,6 +96,8 @@ void AccountSwitcher::rebuild() {
             runDetached(loadProfile(client));
         }
     }
+    std::erase_if(profileWatches_,
+                  [&listed](const auto &watch) { return !listed.contains(watch.first); });
     for (Row &row : rows) {
         if (nameCounts.value(row.displayName) < 2) {
             row.localpart.clear();
@@ -105,6 +110,21 @@ void AccountSwitcher::rebuild() {
     rows_ = std::move(rows);
     endResetModel();
     emit changed();
+}
+
+void AccountSwitcher::watchOwnProfile(const std::shared_ptr<Client> &client) {
+    ProfileWatch &watch = profileWatches_[client->clientName()];
+    if (watch.client == client.get()) {
+        return;
+    }
+    watch.client = client.get();
+    const std::weak_ptr<Client> weak = client;
+    watch.subscription = client->onUserProfileUpdate.listen(this, [this, weak](const QString &id) {
+        const std::shared_ptr<Client> changed = weak.lock();
+        if (changed && changed->userID() == id) {
+            runDetached(loadProfile(changed));
+        }
+    });
 }
 
 QCoro::Task<void> AccountSwitcher::loadProfile(std::shared_ptr<Client> client) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "room/stored_profile.h"
 
 #include <QAbstractListModel>
@@ -10,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
+#include <map>
 #include <memory>
 
 namespace zv {
@@ -83,6 +85,8 @@ signals:
 
 private:
     void rebuild();
+    // Loads the account's own profile again whenever the account changes it.
+    void watchOwnProfile(const std::shared_ptr<Client> &client);
     Row currentRow() const;
     QCoro::Task<void> loadProfile(std::shared_ptr<Client> client);
 
@@ -92,6 +96,12 @@ private:
     QHash<QString, ProfileInformation> profiles_;
     QSet<QString> profileLoads_;
     int profileLoadsRunning_ = 0;
+    // Each listed account's own-profile changes, by client name, with the client listened to.
+    struct ProfileWatch {
+        const Client *client = nullptr;
+        Subscription subscription;
+    };
+    std::map<QString, ProfileWatch> profileWatches_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

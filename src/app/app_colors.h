@@ -18,6 +18,8 @@ struct AppColors {
     QColor textSecondary;
     QColor divider;
     QColor error;
+    // Text and icons drawn on the error colour (count badges).
+    QColor onError;
     QColor positive;
     QColor ownBubble;
     QColor ownBubbleMeta;

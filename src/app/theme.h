@@ -38,6 +38,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY changed)
     Q_PROPERTY(QColor divider READ divider NOTIFY changed)
     Q_PROPERTY(QColor error READ error NOTIFY changed)
+    Q_PROPERTY(QColor onError READ onError NOTIFY changed)
     Q_PROPERTY(QColor positive READ positive NOTIFY changed)
     Q_PROPERTY(QColor ownBubble READ ownBubble NOTIFY changed)
     Q_PROPERTY(QColor ownBubbleMeta READ ownBubbleMeta NOTIFY changed)
@@ -285,6 +286,7 @@ public:
     QColor textSecondary() const { return colors_.textSecondary; }
     QColor divider() const { return colors_.divider; }
     QColor error() const { return colors_.error; }
+    QColor onError() const { return colors_.onError; }
     QColor positive() const { return colors_.positive; }
     QColor ownBubble() const { return colors_.ownBubble; }
     QColor ownBubbleMeta() const { return colors_.ownBubbleMeta; }

@@ -106,7 +106,7 @@ Popup {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         font.pixelSize: Theme.textBadge
-                        color: Theme.onAccent
+                        color: Theme.onError
                         text: row.unreadText
                         background: Rectangle {
                             radius: height / 2

@@ -149,6 +149,44 @@ TEST_F(AccountMenuViewTest, ATapOnTheAccountAvatarShowsTheSettings) {
     }));
 }
 
+// A new name saved on the profile page reaches the account's avatar and its row of the menu
+// without a restart.
+TEST_F(AccountMenuViewTest, ARenameOnTheProfilePageShowsInTheMenuAndOnTheAvatar) {
+    const auto avatarName = [&] {
+        QObject *avatar = item(QStringLiteral("home_tab_account_avatar"));
+        return avatar ? avatar->property("name").toString() : QString();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return avatarName() == QStringLiteral("Anna Lee"); }));
+    app->router()->go(QStringLiteral("/rooms/settings/profile"));
+    QObject *page = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        page = item(QStringLiteral("edit_profile_page"));
+        QObject *field = item(QStringLiteral("profile_name_field"));
+        return page && field && field->property("enabled").toBool();
+    }));
+    // What typing into the name field hands the page.
+    auto *controller = page->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    controller->setProperty("nameText", QStringLiteral("Anna Chan"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return item(QStringLiteral("profile_done_button"))->property("enabled").toBool(); }));
+    tap(QStringLiteral("profile_done_button"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto anna = homeserver.user(QStringLiteral("@anna:localhost"));
+        return anna && anna->displayName == QStringLiteral("Anna Chan");
+    }));
+
+    EXPECT_TRUE(processEventsUntil([&] { return avatarName() == QStringLiteral("Anna Chan"); }))
+        << avatarName().toStdString();
+    pressAndHold(QStringLiteral("home_tab_settings"));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("account_menu")); }));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return textOf(QStringLiteral("account_menu_name_anna")) == QStringLiteral("Anna Chan");
+    })) << textOf(QStringLiteral("account_menu_name_anna")).toStdString();
+    // The other account keeps its own name.
+    EXPECT_EQ(textOf(QStringLiteral("account_menu_name_ben")), QStringLiteral("Ben Ross"));
+}
+
 TEST_F(AccountMenuViewTest, TheNarrowBarsSearchButtonStartsTheChatSearchFromAnyTab) {
     window->setWidth(600);
     ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("home_search_button")); }));

@@ -8,6 +8,7 @@
 #include "app/qml_root_view_host.h"
 #include "calls/group_call_controller.h"
 #include "calls/loopback_call_engine.h"
+#include "calls/matrix_rtc_support.h"
 #include "company/api/company_openid.h"
 #include "encryption/encryption_factory.h"
 #include "pages/calls/calls_page_controller.h"
@@ -74,10 +75,13 @@ protected:
         return options;
     }
 
+    // The media service the homeserver's well-known names.
+    virtual QString announcedServiceUrl() const { return media.serviceUrl(); }
+
     void SetUp() override {
         // Announced before the client first asks.
         homeserver.setRtcFoci(
-            QJsonObject{{"type", "livekit"}, {"livekit_service_url", media.serviceUrl()}});
+            QJsonObject{{"type", "livekit"}, {"livekit_service_url", announcedServiceUrl()}});
         SignedInClientFixture::SetUp();
         homeserver.addUser(bobId, QStringLiteral("pw"), QStringLiteral("Bob"));
         directId = homeserver.createDirectChat(aliceId, bobId);
@@ -90,7 +94,7 @@ protected:
             [this](const QString &token) { return homeserver.openIdUserId(token); });
         company.serveContacts();
         homeserver.setRtcFoci(
-            QJsonObject{{"type", "livekit"}, {"livekit_service_url", media.serviceUrl()}});
+            QJsonObject{{"type", "livekit"}, {"livekit_service_url", announcedServiceUrl()}});
 
         store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
         // The fixture owns the client.
@@ -225,6 +229,46 @@ protected:
         QMetaObject::invokeMethod(button, "clicked");
     }
 
+    // Every call button of the chat header, the group's information page, the direct chat's
+    // information page and Bob's profile, once the page around it is shown: shown or not.
+    void expectCallButtons(bool shown) {
+        auto *window = qobject_cast<QQuickWindow *>(host->rootObject());
+        ASSERT_TRUE(window);
+        window->setWidth(1100);
+        // The one answer every page goes by, asked here to know it has come.
+        EXPECT_EQ(await(MatrixRtcSupport::of(*client).check()), shown);
+        struct Case {
+            QString location;
+            // Shown on that page whether calls are offered or not.
+            const char *page;
+            QList<const char *> buttons;
+        };
+        const Case cases[] = {
+            {"/rooms/" + groupId, "chat_search_button", {"chat_call_button"}},
+            {"/rooms/" + groupId + "/details", "info_action_mute", {"info_action_call"}},
+            {"/rooms/" + directId + "/details",
+             "profile_action_message",
+             {"profile_action_call", "profile_action_video"}},
+            {"/rooms/profile/" + QString::fromUtf8(QUrl::toPercentEncoding(bobId)),
+             "profile_action_message",
+             {"profile_action_call", "profile_action_video"}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.location.toStdString());
+            await(app->router()->goTo(c.location));
+            ASSERT_TRUE(processEventsUntil([&] { return shownItem(c.page) != nullptr; }, 30000));
+            for (const char *button : c.buttons) {
+                SCOPED_TRACE(button);
+                if (shown) {
+                    EXPECT_TRUE(processEventsUntil([&] { return shownItem(button) != nullptr; }));
+                } else {
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(shownItem(button), nullptr);
+                }
+            }
+        }
+    }
+
     QString directId;
     QString groupId;
     testing::FakeCompanyServer company;
@@ -238,6 +282,23 @@ protected:
     ChatApp *app = nullptr;
     std::unique_ptr<QObject> page;
 };
+
+TEST_F(ChatCallButtonTest, EveryCallButtonShowsWhenTheHomeserverOffersAMediaService) {
+    expectCallButtons(true);
+}
+
+// The homeserver names a media service outside the company's hosts, which the app never
+// reaches: it offers no calls.
+class NoMediaServiceTest : public ChatCallButtonTest {
+protected:
+    QString announcedServiceUrl() const override {
+        return QStringLiteral("https://media.example.org/livekit");
+    }
+};
+
+TEST_F(NoMediaServiceTest, NoCallButtonShowsWhenTheHomeserverOffersNoMediaService) {
+    expectCallButtons(false);
+}
 
 TEST_F(ChatCallButtonTest, TheCallButtonOfADirectChatJoinsTheCallAndOpensTheCallWindow) {
     company.setPrivacyAnswer(bobId, true, true);

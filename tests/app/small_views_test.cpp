@@ -72,6 +72,7 @@ public:
         return window_.rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
     }
     const QString &error() const { return error_; }
+    Theme *theme() { return Theme::of(engine_); }
 
 private:
     QQmlEngine engine_;
@@ -503,6 +504,28 @@ TEST(RoleTeamPicker, OnlyTheChosenTeamShowsWhatItAllowsUnlessAllAreAskedFor) {
     QMetaObject::invokeMethod(general.first(), "clicked");
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 0);
+}
+
+TEST(AdminCountBadge, TheCountIsWrittenInTheOnErrorColourOverTheErrorColour) {
+    for (const char *mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        ThemeSettings theme(mode);
+        ShownView view(QStringLiteral("components/AdminCountBadge.qml"), {{"count", 5}},
+                       QSize(100, 60), theme.settings.get());
+        ASSERT_NE(view.item(), nullptr) << view.error().toStdString();
+        QQuickItem *badge = view.child("admin_count_badge");
+        QQuickItem *text = view.child("unread_count_text");
+        ASSERT_TRUE(badge && text);
+        EXPECT_EQ(view.theme()->dark(), QByteArray(mode) == "dark");
+        EXPECT_TRUE(badge->isVisible());
+        EXPECT_EQ(text->property("text").toString(), "5");
+        EXPECT_EQ(text->property("color").value<QColor>(), view.theme()->onError());
+        EXPECT_EQ(badge->property("color").value<QColor>(), view.theme()->error());
+        EXPECT_FALSE(view.child("admin_count_chevron")->isVisible());
+        view.item()->setProperty("count", 0);
+        EXPECT_FALSE(badge->isVisible());
+        EXPECT_TRUE(view.child("admin_count_chevron")->isVisible());
+    }
 }
 
 TEST(AdminPageFrame, APageThatHandlesBackIsAskedInPlaceOfTheBackRoute) {

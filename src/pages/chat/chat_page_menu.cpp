@@ -8,7 +8,7 @@
 #include "api/matrix_names.h"
 #include "app/app_colors.h"
 #include "app/run_with_loading_dialog.h"
-#include "calls/livekit_credentials.h"
+#include "calls/matrix_rtc_support.h"
 #include "client/client.h"
 #include "company/api/company_api.h"
 #include "media/attachment_download.h"
@@ -188,22 +188,17 @@ void ChatPageController::setCallsAvailable(bool available) {
 }
 
 void ChatPageController::checkCallSupport() {
-    runDetached([](QPointer<ChatPageController> self,
-                   std::shared_ptr<Client> client) -> QCoro::Task<void> {
-        if (!client) {
-            co_return;
-        }
-        QStringList urls;
-        try {
-            urls = co_await discoverLiveKitServiceUrls(*client);
-        } catch (const std::exception &e) {
-            Logger::instance().debug(QStringLiteral("Unable to check MatrixRTC call support"), e);
-            co_return;
-        }
-        if (self && !usableLiveKitServiceUrls(urls, CompanyHostRule::builtIn()).isEmpty()) {
-            self->setCallsAvailable(true);
-        }
-    }(QPointer<ChatPageController>(this), environment_.client));
+    runDetached(
+        [](QPointer<ChatPageController> self, std::shared_ptr<Client> client) -> QCoro::Task<void> {
+            if (!client) {
+                co_return;
+            }
+            // The page's flag, once set, stays for the page's life.
+            const bool available = co_await MatrixRtcSupport::of(*client).check();
+            if (self && available) {
+                self->setCallsAvailable(true);
+            }
+        }(QPointer<ChatPageController>(this), environment_.client));
 }
 
 QList<ChatMenuItem> ChatPageController::menuEntries() const {

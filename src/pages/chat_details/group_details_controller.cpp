@@ -5,6 +5,7 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "app/run_with_loading_dialog.h"
+#include "calls/matrix_rtc_support.h"
 #include "client/client.h"
 #include "pages/chat/chat_header_subtitle.h"
 #include "pages/chat_details/group_operations.h"
@@ -47,6 +48,10 @@ void GroupDetailsController::setRoomId(const QString &roomId) {
     bumpGeneration();
     allMembers_.reset();
     failed_ = false;
+    callSupport_.cancel();
+    if (const std::shared_ptr<Client> &client = activeClient()) {
+        callSupport_ = MatrixRtcSupport::of(*client).follow(this, [this] { emit headerChanged(); });
+    }
     subscribe();
     emit changed();
     refreshHeader();
@@ -70,6 +75,7 @@ void GroupDetailsController::release() {
     roomState_.cancel();
     presence_.cancel();
     sync_.cancel();
+    callSupport_.cancel();
     if (pendingChoice_) {
         std::exchange(pendingChoice_, {})->finish(std::nullopt);
     }

@@ -80,7 +80,8 @@ class GroupDetailsController : public zv::PageState {
     Q_PROPERTY(bool canChangeAvatar READ canChangeAvatar NOTIFY headerChanged)
     // The room notifies less than everything: the header's action unmutes.
     Q_PROPERTY(bool muted READ muted NOTIFY headerChanged)
-    // "Video call": the app starts calls and the viewer may start one here.
+    // "Video call": the app starts calls, the homeserver offers them and the viewer may start
+    // one here.
     Q_PROPERTY(bool canCall READ canCall NOTIFY headerChanged)
     // "Muted until …" under the actions; its label is "" while the room is not muted.
     Q_PROPERTY(zv::MuteLabelSource *muteLabel READ muteLabel CONSTANT)
@@ -191,6 +192,8 @@ private:
     Subscription roomState_;
     Subscription presence_;
     Subscription sync_;
+    // Whether the homeserver offers calls, for "Video call".
+    Subscription callSupport_;
     std::shared_ptr<PendingMemberChoice> pendingChoice_;
     MuteLabelSource *muteLabel_ = nullptr;
     std::function<void(const QString &roomId)> startCall_;

@@ -6,6 +6,7 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "app/run_with_loading_dialog.h"
+#include "calls/matrix_rtc_support.h"
 #include "client/client.h"
 #include "pages/chat/call_ring_mode.h"
 #include "pages/chat/mute_duration.h"
@@ -69,8 +70,8 @@ void GroupDetailsController::setStartCall(std::function<void(const QString &room
 
 bool GroupDetailsController::canCall() const {
     const std::shared_ptr<Room> current = room();
-    return current && startCall_ && current->membership() == Membership::join &&
-           zv::canStartCall(*current);
+    return current && startCall_ && MatrixRtcSupport::of(*activeClient()).available() &&
+           current->membership() == Membership::join && zv::canStartCall(*current);
 }
 
 void GroupDetailsController::muteOrUnmute() {

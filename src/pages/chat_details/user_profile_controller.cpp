@@ -6,6 +6,7 @@
 #include "api/matrix_permalink.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
+#include "calls/matrix_rtc_support.h"
 #include "client/client.h"
 #include "company/contacts/contact_book.h"
 #include "company/contacts/contacts_service.h"
@@ -79,6 +80,10 @@ void UserProfileController::onActiveClientChanged(const std::shared_ptr<Client> 
         });
     }
     presence_.cancel();
+    callSupport_.cancel();
+    if (client && valid() && !isOwnProfile()) {
+        callSupport_ = MatrixRtcSupport::of(*client).follow(this, [this] { emit changed(); });
+    }
     if (client && valid()) {
         presence_ = client->onPresenceChanged.listen(this, [this](const CachedPresence &changed) {
             if (changed.userid == userId_) {
@@ -140,6 +145,7 @@ QString UserProfileController::presence() const {
 void UserProfileController::release() {
     sync_.cancel();
     presence_.cancel();
+    callSupport_.cancel();
 }
 
 QCoro::Task<void> UserProfileController::fetchProfile(std::shared_ptr<Client> client,
@@ -250,7 +256,8 @@ QCoro::Task<bool> UserProfileController::addContactTask() {
 }
 
 bool UserProfileController::canCall() const {
-    if (!valid() || isOwnProfile() || !isPersonUser(userId_) || !startCall_ || !activeClient()) {
+    if (!valid() || isOwnProfile() || !isPersonUser(userId_) || !startCall_ || !activeClient() ||
+        !MatrixRtcSupport::of(*activeClient()).available()) {
         return false;
     }
     const std::shared_ptr<Room> room = directChat();

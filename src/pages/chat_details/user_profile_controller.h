@@ -73,8 +73,8 @@ class UserProfileController : public zv::PageState {
     // {entry, label, subtitle, icon, destructive} per entry of the "More" menu; none on the own
     // profile.
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
-    // "Call" (and "Video" once video calls can be started): a person other than the viewer,
-    // and a direct chat that allows calls, or none yet.
+    // "Call" (and "Video" once video calls can be started): a homeserver that offers calls, a
+    // person other than the viewer, and a direct chat that allows calls, or none yet.
     Q_PROPERTY(bool canCall READ canCall NOTIFY changed)
     Q_PROPERTY(bool canVideoCall READ canVideoCall NOTIFY changed)
     // The direct chat notifies less than everything: its menu entry unmutes.
@@ -179,6 +179,8 @@ private:
     std::function<void(const QString &roomId)> startCall_;
     std::function<void(const QString &roomId)> startVideoCall_;
     Subscription presence_;
+    // Whether the homeserver offers calls, for "Call" and "Video".
+    Subscription callSupport_;
 };
 
 } // namespace zv

@@ -10,6 +10,8 @@ ItemDelegate {
     id: tile
 
     required property employeeRow employee
+    // Shown at the end of the row (an action on the employee).
+    property Item trailingItem: null
     readonly property int avatarRadius: 22
     readonly property int chipSpacing: 4
 
@@ -73,6 +75,15 @@ ItemDelegate {
                 color: tile.employee.deactivated ? Theme.error : Theme.textSecondary
                 text: tile.employee.lastLine
             }
+        }
+
+        Item {
+            objectName: "employee_tile_trailing"
+            visible: tile.trailingItem !== null
+            Layout.alignment: Qt.AlignVCenter
+            Layout.preferredWidth: tile.trailingItem ? tile.trailingItem.implicitWidth : 0
+            Layout.preferredHeight: tile.trailingItem ? tile.trailingItem.implicitHeight : 0
+            children: tile.trailingItem ? [tile.trailingItem] : []
         }
     }
 }

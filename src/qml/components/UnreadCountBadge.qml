@@ -18,9 +18,10 @@ Rectangle {
 
     Label {
         id: badgeText
+        objectName: "unread_count_text"
         anchors.centerIn: parent
         font.pixelSize: Theme.textBadge
-        color: Theme.onAccent
+        color: Theme.onError
         text: badge.text
     }
 }

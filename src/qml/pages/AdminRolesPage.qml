@@ -133,24 +133,21 @@ Item {
                         }
                         Repeater {
                             model: group.modelData.holders
-                            delegate: RowLayout {
-                                id: holderRow
+                            delegate: EmployeeTile {
+                                id: holderTile
                                 required property roleHolderRow modelData
                                 width: column.width
-                                EmployeeTile {
-                                    Layout.fillWidth: true
-                                    employee: holderRow.modelData.employee
-                                    onClicked: page.controller.open(employee.userId)
-                                }
-                                ToolButton {
-                                    objectName: "role_remove_" + holderRow.modelData.employee.userId
-                                    enabled: holderRow.modelData.canRemove
+                                employee: holderTile.modelData.employee
+                                onClicked: page.controller.open(employee.userId)
+                                trailingItem: ToolButton {
+                                    objectName: "role_remove_" + holderTile.employee.userId
+                                    enabled: holderTile.modelData.canRemove
                                     text: Theme.icon("remove_circle_outline")
                                     font.family: Theme.iconFamily
                                     ToolTip.text: qsTrId("adminRemoveRole")
                                     ToolTip.visible: hovered
                                     onClicked: page.controller.setHolder(
-                                                   holderRow.modelData.employee.userId,
+                                                   holderTile.employee.userId,
                                                    group.modelData.role, false)
                                 }
                             }

@@ -1,5 +1,6 @@
 #include "../../../tools/dev_server/demo_group_calls.h"
 #include "app/avatar.h"
+#include "calls/matrix_rtc_support.h"
 #include "pages/chat/call_ring_mode.h"
 #include "pages/chat/mute_duration.h"
 #include "pages/chat_details/answering_dialogs.h"
@@ -84,6 +85,8 @@ protected:
         details->setActiveClient(sharedClient());
         details->setRoomId(roomId);
         ASSERT_TRUE(processEventsUntil([&] { return !details->loading(); }));
+        // Whether the homeserver offers calls is known before the page is looked at.
+        await(MatrixRtcSupport::of(*sharedClient()).check());
     }
 
     QList<RecordedRequest> kicks() const {

@@ -1,3 +1,4 @@
+#include "calls/matrix_rtc_support.h"
 #include "client/cached_presence.h"
 #include "client/open_client_database.h"
 #include "pages/chat_details/answering_dialogs.h"
@@ -30,6 +31,8 @@ protected:
     void open(const QString &userId) {
         profile = std::make_unique<UserProfileController>(userId, &dialogs, clock);
         profile->setActiveClient(sharedClient());
+        // Whether the homeserver offers calls is known before the page is looked at.
+        testing::await(MatrixRtcSupport::of(*sharedClient()).check());
     }
 
     std::unique_ptr<UserProfileController> profile;

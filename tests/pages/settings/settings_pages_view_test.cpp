@@ -425,6 +425,46 @@ TEST_F(AdminHomeViewTest, AnAdministratorAlsoSeesReportsEmployeesAndRoles) {
     })) << item("admin_employees_entry")->property("trailingText").toString().toStdString();
 }
 
+// A holder's remove button sits at the end of the holder's own row, and takes the role away.
+TEST_F(AdminHomeViewTest, TheRolesPageRemovesAHolderFromTheEndOfTheHoldersRow) {
+    const QString bob = QStringLiteral("@bob:localhost");
+    ASSERT_TRUE(shownTilesFor(true, false).contains("admin_roles_entry"));
+    go(QStringLiteral("/rooms/settings/admin/roles"));
+    const QString removeName = QStringLiteral("role_remove_") + bob;
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem *remove = item(removeName);
+        return remove && remove->isEnabled();
+    }));
+    QQuickItem *remove = item(removeName);
+    QQuickItem *slot = remove->parentItem();
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->objectName(), QStringLiteral("employee_tile_trailing"));
+    QQuickItem *tile = slot;
+    while (tile && tile->objectName() != QStringLiteral("employee_tile_") + bob) {
+        tile = tile->parentItem();
+    }
+    ASSERT_TRUE(tile) << "the button lies outside Bob's tile";
+    // Drawn inside the tile, at its end.
+    EXPECT_TRUE(processEventsUntil([&] {
+        const QRectF placed =
+            remove->mapRectToItem(tile, QRectF(0, 0, remove->width(), remove->height()));
+        return remove->width() > 0 &&
+               QRectF(0, 0, tile->width(), tile->height()).contains(placed) &&
+               placed.right() > tile->width() / 2;
+    }));
+
+    click(remove);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return company.requestCount(QStringLiteral("admin/roles/set")) == 1; }));
+    const QJsonObject body = company.lastRequest(QStringLiteral("admin/roles/set")).json();
+    EXPECT_EQ(body.value(QStringLiteral("user_id")).toString(), bob);
+    EXPECT_EQ(body.value(QStringLiteral("role")).toString(), QStringLiteral("developer"));
+    EXPECT_FALSE(body.value(QStringLiteral("enabled")).toBool());
+    // Bob no longer holds the role: his row leaves the developers.
+    EXPECT_TRUE(processEventsUntil([&] { return item(removeName) == nullptr; }));
+    EXPECT_TRUE(company.adminEmployee(bob).value(QStringLiteral("roles")).toArray().isEmpty());
+}
+
 // Whether the row lies inside its section and takes room there.
 bool liesInside(QQuickItem *row, QQuickItem *section) {
     if (!row || !section || row->width() <= 0 || row->height() <= 0) {
