@@ -44,7 +44,7 @@ std::shared_ptr<HttpClient> clientFor(const QString &key) {
 }
 
 QCoro::Task<void> loadTile(std::shared_ptr<HttpClient> http, QUrl url, bool dark,
-                           QPointer<ProvidedImage> response) {
+                           ImageAnswer response) {
     QImage image;
     QString error;
     try {
@@ -68,7 +68,7 @@ QCoro::Task<void> loadTile(std::shared_ptr<HttpClient> http, QUrl url, bool dark
         error = exceptionText(e);
     }
     if (response) {
-        response->finish(std::move(image), std::move(error));
+        response.finish(std::move(image), std::move(error));
     }
 }
 
@@ -102,7 +102,7 @@ QQuickImageResponse *MapTileImageProvider::requestImageResponse(const QString &i
     }
     const bool dark = id.mid(first + 1, second - first - 1) == QLatin1String("dark");
     // The client works on the thread it belongs to; this may run on a loader thread.
-    QPointer<ProvidedImage> guarded(response);
+    const ImageAnswer guarded = response->answer();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [http = std::move(http), url, dark, guarded] {

@@ -67,7 +67,7 @@ void boxPass(const QImage &from, QImage &to, int r, bool alongRows) {
 }
 
 QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QSize> thumbnail,
-                           std::optional<AvatarShape> shape, QPointer<ProvidedImage> response) {
+                           std::optional<AvatarShape> shape, ImageAnswer response) {
     QImage image;
     QString error;
     try {
@@ -91,7 +91,7 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
         Logger::instance().warning(QStringLiteral("Unable to load ") + uri.toString(), e);
     }
     if (response) {
-        response->finish(std::move(image), std::move(error));
+        response.finish(std::move(image), std::move(error));
     }
 }
 
@@ -132,12 +132,11 @@ struct PictureCut {
 };
 
 QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QString eventId,
-                                   bool thumbnail, PictureCut cut,
-                                   QPointer<ProvidedImage> response) {
+                                   bool thumbnail, PictureCut cut, ImageAnswer response) {
     const std::shared_ptr<Room> room = client ? client->getRoomById(roomId) : nullptr;
     if (!room) {
         if (response) {
-            response->finish({}, QStringLiteral("No such room"));
+            response.finish({}, QStringLiteral("No such room"));
         }
         co_return;
     }
@@ -149,14 +148,18 @@ QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QStr
     }
     if (!event || !client || !response) {
         if (response) {
-            response->finish({}, QStringLiteral("No such event"));
+            response.finish({}, QStringLiteral("No such event"));
         }
         co_return;
     }
     // Lives on this thread until the picture is there, the file is missing or the view
     // gave up on it.
     auto *state = new ContentImageState(client->sharedClock(), ImageBytesCache::instance());
-    QObject::connect(response.data(), &QObject::destroyed, state, &QObject::deleteLater);
+    response.whenGone([state = QPointer<ContentImageState>(state)] {
+        if (state) {
+            state->deleteLater();
+        }
+    });
     QObject::connect(state, &ContentImageState::changed, state, [state, response, cut] {
         if (!response) {
             state->dispose();
@@ -170,15 +173,15 @@ QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QStr
             QFuture<QImage> future = QtConcurrent::run(std::move(work));
             future.then(QCoreApplication::instance(), [response](const QImage &image) {
                 if (response) {
-                    response->finish(image,
-                                     image.isNull() ? QStringLiteral("Not a picture") : QString());
+                    response.finish(image,
+                                    image.isNull() ? QStringLiteral("Not a picture") : QString());
                 }
             });
         } else if (state->bytes()) {
             const QImage image = cut.applied(QImage::fromData(*state->bytes()));
-            response->finish(image, image.isNull() ? QStringLiteral("Not a picture") : QString());
+            response.finish(image, image.isNull() ? QStringLiteral("Not a picture") : QString());
         } else if (state->unavailable()) {
-            response->finish({}, QStringLiteral("The file is no longer on the server"));
+            response.finish({}, QStringLiteral("The file is no longer on the server"));
         } else {
             return;
         }
@@ -197,16 +200,19 @@ QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QStr
 // A wallpaper: the whole file through ContentImageState, so its bytes are kept with the app's
 // other pictures and a transient failure is tried again while the view still wants it; blurred
 // on the pool when asked.
-void loadWallpaper(QPointer<Client> client, QString uri, double blur,
-                   QPointer<ProvidedImage> response) {
+void loadWallpaper(QPointer<Client> client, QString uri, double blur, ImageAnswer response) {
     if (!client || !response) {
         if (response) {
-            response->finish({}, QStringLiteral("No account"));
+            response.finish({}, QStringLiteral("No account"));
         }
         return;
     }
     auto *state = new ContentImageState(client->sharedClock(), ImageBytesCache::instance());
-    QObject::connect(response.data(), &QObject::destroyed, state, &QObject::deleteLater);
+    response.whenGone([state = QPointer<ContentImageState>(state)] {
+        if (state) {
+            state->deleteLater();
+        }
+    });
     QObject::connect(state, &ContentImageState::changed, state, [state, response, blur] {
         if (!response) {
             state->dispose();
@@ -220,12 +226,12 @@ void loadWallpaper(QPointer<Client> client, QString uri, double blur,
             // The state goes now; the answer comes back on the thread of the app.
             future.then(QCoreApplication::instance(), [response](const QImage &image) {
                 if (response) {
-                    response->finish(image,
-                                     image.isNull() ? QStringLiteral("Not a picture") : QString());
+                    response.finish(image,
+                                    image.isNull() ? QStringLiteral("Not a picture") : QString());
                 }
             });
         } else if (state->unavailable()) {
-            response->finish({}, QStringLiteral("The file is no longer on the server"));
+            response.finish({}, QStringLiteral("The file is no longer on the server"));
         } else {
             return;
         }
@@ -240,7 +246,7 @@ void loadWallpaper(QPointer<Client> client, QString uri, double blur,
 }
 
 QCoro::Task<void> loadPendingPicture(QPointer<Client> client, QString txid, bool thumbnail,
-                                     QSize requested, QPointer<ProvidedImage> response) {
+                                     QSize requested, ImageAnswer response) {
     std::optional<QByteArray> bytes;
     try {
         if (client) {
@@ -253,13 +259,13 @@ QCoro::Task<void> loadPendingPicture(QPointer<Client> client, QString txid, bool
         co_return;
     }
     if (!bytes || bytes->isEmpty()) {
-        response->finish({}, QStringLiteral("The file being sent is not kept"));
+        response.finish({}, QStringLiteral("The file being sent is not kept"));
         co_return;
     }
     auto decode = [data = std::move(*bytes), requested] { return decodeWithin(data, requested); };
     const QImage image = co_await QtConcurrent::run(std::move(decode));
     if (response) {
-        response->finish(image, image.isNull() ? QStringLiteral("Not a picture") : QString());
+        response.finish(image, image.isNull() ? QStringLiteral("Not a picture") : QString());
     }
 }
 
@@ -287,7 +293,7 @@ QQuickImageResponse *PendingImageProvider::requestImageResponse(const QString &i
         response->finish({}, QStringLiteral("Not a file being sent"));
         return response;
     }
-    QPointer<ProvidedImage> guarded(response);
+    const ImageAnswer guarded = response->answer();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [activeClient = activeClient_, txid, thumbnail, requestedSize, guarded] {
@@ -347,7 +353,7 @@ QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id,
                (requestedSize.width() > 0 || requestedSize.height() > 0)) {
         cut.within = requestedSize;
     }
-    QPointer<ProvidedImage> guarded(response);
+    const ImageAnswer guarded = response->answer();
     // The rooms and their downloads live on the thread of the client.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -427,7 +433,7 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
     }
     const double blur = query.queryItemValue(QStringLiteral("blur")).toDouble();
     if (query.queryItemValue(QStringLiteral("wallpaper")) == QLatin1String("1")) {
-        QPointer<ProvidedImage> guarded(response);
+        const ImageAnswer guarded = response->answer();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [activeClient = activeClient_, uri = uri->toString(), blur, guarded] {
@@ -445,7 +451,7 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
         shape = AvatarShape::RoundedSquare;
     }
     // Network work stays on the thread of the client; this may run on a loader thread.
-    QPointer<ProvidedImage> guarded(response);
+    const ImageAnswer guarded = response->answer();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [activeClient = activeClient_, uri = *uri, thumbnail, shape, guarded] {
