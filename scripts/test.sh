@@ -30,4 +30,24 @@ if [ -z "$jobs" ]; then
     if [ "$jobs" -gt "$(nproc)" ]; then jobs=$(nproc); fi
     if [ "$jobs" -lt 1 ]; then jobs=1; fi
 fi
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 60 -j "$jobs"
+if ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 60 -j "$jobs"; then
+    exit 0
+fi
+# LeakSanitizer stops every thread for its check as a test process exits, and its tracer now
+# and then crashes doing so ("Tracer caught signal 11"), after the test itself passed: that is
+# no finding of the test. When every failure is such a crash of a passed test, and only then,
+# those tests are run once more.
+temporary="$BUILD_DIR/Testing/Temporary"
+crashed=$(awk '
+    /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); tracer = 0; failed = 0 }
+    /LeakSanitizer has encountered a fatal error/ { tracer = 1 }
+    /^\[  FAILED  \]/ { failed = 1 }
+    /^Test Failed\.$/ { if (tracer && !failed) print name }
+' "$temporary/LastTest.log" | sort -u)
+failures=$(cut -d: -f2- "$temporary/LastTestsFailed.log" | sort -u)
+if [ -z "$failures" ] || [ "$crashed" != "$failures" ]; then
+    exit 1
+fi
+echo "LeakSanitizer's tracer crashed as these passed tests ended; running them once more:"
+echo "$failures"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 60 --rerun-failed
