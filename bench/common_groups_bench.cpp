@@ -78,6 +78,9 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         }
         co_return std::pair{ns, asked};
     };
+    // The fake homeserver answers on this thread: the client's next sync is held first, so
+    // the looks measure the app and not the server working out that sync's answer.
+    co_await bench::waitUntil([&] { return homeserver.heldSyncCount(user) > 0; });
     const auto [firstNs, firstAsked] = co_await look();
     const auto [againNs, againAsked] = co_await look();
     std::printf("groups in common with %d of %d rooms: first look %.2f ms (%lld requests), "

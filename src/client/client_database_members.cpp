@@ -23,9 +23,13 @@ QList<QList<StoredMembership>> readMemberships(SqliteConnection &connection, con
         placeOf.insert(roomIds[i], i);
     }
     QList<QList<StoredMembership>> memberships(roomIds.size());
-    // One pass over the keys; only the records of the rooms asked for are read.
-    for (const SqlRow &row : connection.query(QStringLiteral("SELECT k, v FROM %1").arg(table))) {
-        if (row.size() < 2 || row[1].metaType().id() != QMetaType::QString) {
+    // One pass over the keys; only the records of the rooms asked for are read. A record comes
+    // as its UTF-8 bytes, which the JSON reader takes as they are (no text made of it first).
+    // A text record is no blob in the table: the cast gives its bytes and leaves others out.
+    const QString query =
+        QStringLiteral("SELECT k, CAST(v AS BLOB) FROM %1 WHERE typeof(v) = 'text'").arg(table);
+    for (const SqlRow &row : connection.query(query)) {
+        if (row.size() < 2 || row[1].metaType().id() != QMetaType::QByteArray) {
             continue;
         }
         const QString key = row[0].toString();
@@ -34,7 +38,7 @@ QList<QList<StoredMembership>> readMemberships(SqliteConnection &connection, con
         if (place == placeOf.constEnd()) {
             continue;
         }
-        const QJsonDocument document = QJsonDocument::fromJson(row[1].toString().toUtf8());
+        const QJsonDocument document = QJsonDocument::fromJson(row[1].toByteArray());
         if (!document.isObject()) {
             continue;
         }

@@ -13,12 +13,19 @@ AppDialog {
 
     required property AppShortcutsScope scope
     readonly property QuickChatSwitcherModel model: scope ? scope.switcher : null
-    // The list's height before it scrolls.
-    readonly property int listHeight: 320
     readonly property int rowHeight: 52
+    // At the window's top centre: an eighth of its height down, at least this far from its
+    // sides, at most this wide and this share of its height high (the list scrolls within).
+    readonly property int sideMargin: 16
+    readonly property int widest: 560
+    readonly property real tallestShare: 0.6
 
     title: qsTrId("quickChatSwitcherTitle")
-    width: parent ? Math.min(420, parent.width - 2 * Theme.spacingXLarge) : 420
+    anchors.centerIn: undefined
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height / 8 : 0
+    width: parent ? Math.min(widest, parent.width - 2 * sideMargin) : widest
+    height: parent ? Math.min(implicitHeight, parent.height * tallestShare) : implicitHeight
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     visible: model !== null
 
@@ -46,6 +53,16 @@ AppDialog {
             objectName: "quick_chat_switcher_filter"
             Layout.fillWidth: true
             placeholderText: qsTrId("quickChatSwitcherHint")
+            leftPadding: searchIcon.width + 2 * Theme.spacingSmall
+            AppIcon {
+                id: searchIcon
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.spacingSmall
+                anchors.verticalCenter: parent.verticalCenter
+                name: "search"
+                size: Theme.iconSmall
+                color: Theme.textSecondary
+            }
             onTextEdited: {
                 if (dialog.model)
                     dialog.model.filter = text
@@ -78,7 +95,8 @@ AppDialog {
             id: chats
             objectName: "quick_chat_switcher_list"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(contentHeight, dialog.listHeight)
+            Layout.fillHeight: true
+            Layout.preferredHeight: contentHeight
             visible: count > 0
             clip: true
             model: dialog.model
@@ -97,6 +115,12 @@ AppDialog {
                 // On the accent, both lines and the icon read in the colour made for it.
                 palette.highlight: Theme.accent
                 onClicked: dialog.choose(index)
+                // The mouse moved onto the row selects it.
+                hoverEnabled: true
+                onHoveredChanged: {
+                    if (hovered)
+                        ListView.view.currentIndex = index
+                }
                 contentItem: RowLayout {
                     spacing: Theme.spacingSmall
                     ColumnLayout {

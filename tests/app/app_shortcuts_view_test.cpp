@@ -11,6 +11,7 @@
 #include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
+#include "support/quick_input.h"
 #include "support/sync_fixture_builder.h"
 
 #include <QKeyEvent>
@@ -193,6 +194,59 @@ TEST_F(AppShortcutsViewTest, CtrlKTwiceOpensThenClosesTheSwitcherButNotOverADial
     QCoreApplication::processEvents();
     EXPECT_FALSE(app->shortcuts()->switcher());
     EXPECT_TRUE(about->property("visible").toBool());
+}
+
+// The switcher stands at the window's top centre, an eighth of its height down, at most 560
+// wide and 16 from the sides, and at most 0.6 of the window high however many chats it lists;
+// the mouse moved onto a row selects it.
+TEST_F(AppShortcutsViewTest, TheSwitcherStandsAtTheTopCentreAndTheMouseSelectsARow) {
+    testing::SyncFixtureBuilder sync(QStringLiteral("@anna:localhost"));
+    for (int i = 0; i < 30; ++i) {
+        sync.joined(QStringLiteral("!room%1:localhost").arg(i))
+            .create(QStringLiteral("@anna:localhost"))
+            .name(QStringLiteral("Room %1").arg(i))
+            .member(QStringLiteral("@anna:localhost"))
+            .member(QStringLiteral("@bob:localhost"));
+    }
+    sync.applyTo(*client);
+
+    struct Case {
+        const char *name;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"a wide window", 1000, 800}, {"a narrow window", 500, 700}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resize(c.width, c.height);
+        ASSERT_TRUE(processEventsUntil([&] { return window->width() == c.width; }));
+        press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+        ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
+        QObject *switcher = find("quick_chat_switcher");
+        const qreal width = std::min(560, c.width - 32);
+        EXPECT_TRUE(processEventsUntil([&] {
+            return std::abs(switcher->property("width").toReal() - width) < 0.5 &&
+                   std::abs(switcher->property("height").toReal() - 0.6 * c.height) < 0.5;
+        })) << "width "
+            << switcher->property("width").toReal() << ", height "
+            << switcher->property("height").toReal();
+        EXPECT_NEAR(switcher->property("x").toReal(), (c.width - width) / 2, 0.5);
+        EXPECT_NEAR(switcher->property("y").toReal(), c.height / 8.0, 0.5);
+
+        QQuickItem *third = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            third = qobject_cast<QQuickItem *>(find("quick_chat_switcher_row_2"));
+            return third && third->isVisible();
+        }));
+        EXPECT_FALSE(third->property("highlighted").toBool());
+        const QPointF over = third->mapToScene(QPointF(third->width() / 2, third->height() / 2));
+        ASSERT_NO_FATAL_FAILURE(
+            testing::sendMouse(window, QEvent::MouseMove, over, Qt::NoButton, Qt::NoButton));
+        EXPECT_TRUE(processEventsUntil([&] { return third->property("highlighted").toBool(); }));
+
+        press(Qt::Key_Escape, Qt::NoModifier, 9);
+        ASSERT_TRUE(processEventsUntil([&] { return switcherGone(); }));
+    }
 }
 
 // The highlighted row sits on the accent: its name and its second line both use the colour

@@ -266,6 +266,77 @@ Item {
         glass->findChild<QQuickItem *>(QStringLiteral("narrow_layout_glass_surface"))->isVisible());
 }
 
+// Idle (empty, no focus), the search field shows its hint centred after the icon and no hint
+// of its own; with the focus or with text, the hint starts the field with the icon before it,
+// and the clear button (when offered) or the spinner stands at its end.
+TEST(ChatSearchField, ItsHintStandsCentredOnlyWhileItIsEmptyAndUnfocused) {
+    ShownView view(QStringLiteral(R"(
+import QtQuick
+import ZaviVari
+Item {
+    width: 400; height: 100
+    property int clears: 0
+    ChatSearchField {
+        objectName: "field"
+        x: 0; y: 20; width: 400
+        hint: "Search chats"
+        clearable: true
+        onCleared: parent.clears += 1
+    }
+    // Takes the focus away from the field.
+    Item { objectName: "elsewhere"; focus: false }
+}
+)"),
+                   {}, QSize(400, 100));
+    ASSERT_TRUE(view.item()) << view.error().toStdString();
+    QQuickItem *field = view.child("field");
+    QQuickItem *idleHint = view.child("chat_search_field_idle_hint");
+    QQuickItem *icon = view.child("chat_search_field_icon");
+    QQuickItem *clear = view.child("chat_search_field_clear");
+    QQuickItem *busy = view.child("chat_search_field_loading");
+    ASSERT_TRUE(field && idleHint && icon && clear && busy);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return view.window()->isExposed(); }));
+    const auto centreX = [](QQuickItem *item) {
+        return item->mapToScene(QPointF(item->width() / 2, 0)).x();
+    };
+    struct Case {
+        const char *name;
+        bool focused;
+        const char *text;
+        bool loading;
+        bool idle;
+        bool clearShown;
+    };
+    const Case cases[] = {{"empty, no focus", false, "", false, true, false},
+                          {"empty, focused", true, "", false, false, true},
+                          {"text, no focus", false, "ann", false, false, true},
+                          {"text, loading", false, "ann", true, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setProperty("text", QString::fromLatin1(c.text));
+        field->setProperty("loading", c.loading);
+        if (c.focused) {
+            field->forceActiveFocus();
+        } else {
+            view.child("elsewhere")->forceActiveFocus();
+        }
+        ASSERT_TRUE(testing::processEventsUntil(
+            [&] { return field->property("idle").toBool() == c.idle; }));
+        EXPECT_EQ(idleHint->isVisible(), c.idle);
+        EXPECT_EQ(icon->isVisible(), !c.idle);
+        EXPECT_EQ(field->property("placeholderText").toString(),
+                  c.idle ? QString() : QStringLiteral("Search chats"));
+        EXPECT_EQ(clear->isVisible(), c.clearShown);
+        EXPECT_EQ(busy->isVisible(), c.loading);
+        if (c.idle) {
+            EXPECT_NEAR(centreX(idleHint), centreX(field), 1) << "the idle hint is centred";
+            EXPECT_FALSE(idleHint->isEnabled()) << "presses go through to the field";
+        }
+    }
+    QMetaObject::invokeMethod(clear, "clicked");
+    EXPECT_EQ(view.item()->property("clears").toInt(), 1);
+}
+
 TEST(FrostedPanel, InTheDarkThemeItLays2A3441At72PercentOverTheBlurredBackdrop) {
     ThemeSettings dark("dark");
     // The backdrop: white on the left half, black on the right; the panel over the edge.

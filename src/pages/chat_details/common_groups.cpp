@@ -53,25 +53,27 @@ NotInGroupCache &NotInGroupCache::instance() {
 }
 
 void NotInGroupCache::prune() {
-    std::erase_if(entries_, [](const Entry &entry) { return entry.room.expired(); });
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        it = it->room.expired() ? entries_.erase(it) : std::next(it);
+    }
+    prunedSize_ = entries_.size();
 }
 
 bool NotInGroupCache::lists(const Room &room, const QString &userId) {
-    prune();
-    return std::any_of(entries_.cbegin(), entries_.cend(), [&](const Entry &entry) {
-        return entry.key == &room && entry.userIds.contains(userId);
-    });
+    const auto found = entries_.constFind(&room);
+    // A gone room's entry says nothing of a room made later at its address.
+    return found != entries_.cend() && !found->room.expired() && found->userIds.contains(userId);
 }
 
 void NotInGroupCache::add(const std::shared_ptr<Room> &room, const QString &userId) {
-    prune();
-    for (Entry &entry : entries_) {
-        if (entry.key == room.get()) {
-            entry.userIds.insert(userId);
-            return;
-        }
+    Entry &entry = entries_[room.get()];
+    if (entry.room.expired()) {
+        entry = Entry{room, {}};
     }
-    entries_.push_back(Entry{room, room.get(), {userId}});
+    entry.userIds.insert(userId);
+    if (entries_.size() > 2 * std::max<qsizetype>(prunedSize_, 64)) {
+        prune();
+    }
 }
 
 QCoro::Task<QList<std::shared_ptr<Room>>>
@@ -125,7 +127,7 @@ loadCommonGroups(std::shared_ptr<Client> client, QString userId,
             if (*joined) {
                 groups.append(room);
             }
-        } else if (!room->participantListComplete()) {
+        } else if (!room->participantListComplete() && !cache.lists(*room, userId)) {
             unsure.append(room);
         }
     }
@@ -157,7 +159,9 @@ loadCommonGroups(std::shared_ptr<Client> client, QString userId,
             if (storedHere->membership == Membership::join) {
                 groups.append(room);
             }
-        } else if (!room->participantListComplete(storedMembers) && !cache.lists(*room, userId)) {
+        } else if (room->participantListComplete(storedMembers)) {
+            cache.add(room, userId);
+        } else {
             toAsk.append(room);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -7,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace zv {
 
@@ -19,7 +19,8 @@ class Room;
 bool isCommonGroupCandidate(Room &room);
 
 // Who has been found not to be a member of which room, for the life of the process; an entry
-// goes with its room.
+// goes with its room. Looked up by the room's address, so a look costs the same however many
+// rooms are listed.
 class NotInGroupCache {
 public:
     static NotInGroupCache &instance();
@@ -30,17 +31,19 @@ public:
 private:
     struct Entry {
         std::weak_ptr<Room> room;
-        const Room *key = nullptr;
         QSet<QString> userIds;
     };
     void prune();
-    std::vector<Entry> entries_;
+    QHash<const Room *, Entry> entries_;
+    // The size after the last pruning: the entries of gone rooms are dropped once it doubles.
+    qsizetype prunedSize_ = 0;
 };
 
 // The groups the user shares with the account, sorted by name: first what the stored member
 // state says (a stored membership decides), then, one room at a time, the rooms whose member
-// list is incomplete and have not said no before. `found` is told the groups found so far;
-// `shown` stops the walk when it turns false.
+// list is incomplete and have not said no before. A room whose whole member list lacks the
+// user is remembered as one without them, as a room that said no is. `found` is told the groups
+// found so far; `shown` stops the walk when it turns false.
 QCoro::Task<QList<std::shared_ptr<Room>>>
 loadCommonGroups(std::shared_ptr<Client> client, QString userId,
                  std::function<void(const QList<std::shared_ptr<Room>> &)> found,

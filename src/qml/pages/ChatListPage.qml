@@ -262,11 +262,11 @@ Item {
                 Layout.leftMargin: Theme.spacingMedium
                 Layout.rightMargin: Theme.spacingMedium
                 spacing: Theme.spacingXSmall
-                TextField {
+                ChatSearchField {
                     id: searchField
                     objectName: "chat_search_field"
                     Layout.fillWidth: true
-                    placeholderText: qsTrId("chatListSearchChats")
+                    hint: qsTrId("chatListSearchChats")
                     onTextEdited: page.controller.search(text)
                     Connections {
                         target: page.controller

@@ -142,12 +142,33 @@ ListView {
     onCountChanged: refreshPosition()
     onHeightChanged: refreshPosition()
 
+    // The part of the list neither the header and its bars nor the composer cover.
+    readonly property real shownTop: Math.min(coveredTop, height)
+    readonly property real shownBottom:
+        Math.max(shownTop, height - (composerHeight > 0 ? composerHeight : composerFallbackHeight))
+
+    // The row's middle at the middle of the uncovered part, as far as the list's ends allow
+    // (the list's own centring is on its whole height, part of it under the header).
+    function centreRow(row) {
+        positionViewAtIndex(row, ListView.Center)
+        const item = itemAtIndex(row)
+        const first = originY - topMargin
+        const last = originY + contentHeight + bottomMargin - height
+        if (!item || last < first)
+            return
+        const middle = item.mapToItem(list.contentItem, 0, 0).y + item.height / 2
+        contentY = Math.max(first, Math.min(last, middle - (shownTop + shownBottom) / 2))
+    }
+
     function scrollToRow(row, mode) {
         // A scroll still running is cut short; it settles first (onRunningChanged).
         scrollAnimation.stop()
         heldScrolls += 1
         const from = contentY
-        positionViewAtIndex(row, mode)
+        if (mode === ListView.Center)
+            centreRow(row)
+        else
+            positionViewAtIndex(row, mode)
         const to = contentY
         if (Math.abs(to - from) < 1) {
             settleScrolls()

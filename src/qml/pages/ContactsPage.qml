@@ -107,12 +107,14 @@ Item {
                 }
             }
         }
-        TextField {
+        ChatSearchField {
             objectName: "contacts_search_field"
             Layout.fillWidth: true
-            placeholderText: qsTrId("contactsSearch")
+            hint: qsTrId("contactsSearch")
+            clearable: true
             text: page.controller ? page.controller.search : ""
             onTextEdited: page.controller.search = text
+            onCleared: page.controller.search = ""
         }
         ListView {
             id: list

@@ -125,20 +125,6 @@ Item {
                 onClicked: page.controller.videoCall()
             }
             Button {
-                objectName: "profile_action_add_contact"
-                visible: page.controller.canAddContact
-                flat: true
-                text: qsTrId("addToContacts")
-                onClicked: page.controller.addContact()
-            }
-            Button {
-                objectName: "profile_action_block"
-                flat: true
-                palette.buttonText: Theme.error
-                text: qsTrId("profileBlock")
-                onClicked: page.controller.block()
-            }
-            Button {
                 id: moreButton
                 objectName: "profile_action_more"
                 visible: page.controller.menuEntries.length > 0

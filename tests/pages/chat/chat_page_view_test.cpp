@@ -92,17 +92,21 @@ protected:
         }));
     }
 
-    // A room of Bob's with five messages of `lines` lines each, known to the client; tall
-    // messages let the list scroll well away from its newest end.
-    void seedTallRoom(const QString &room, int lines) {
+    // A room of Bob's with `count` messages of `lines` lines each, known to the client; tall
+    // messages let the list scroll well away from its newest end. `sent` gets their ids,
+    // oldest first.
+    void seedTallRoom(const QString &room, int lines, int count = 5, QStringList *sent = nullptr) {
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), room);
         QStringList text;
         for (int i = 0; i < lines; ++i) {
             text.append(QStringLiteral("line %1").arg(i));
         }
-        for (int i = 0; i < 5; ++i) {
-            homeserver.sendTextMessage(room, bob, text.join(QLatin1Char('\n')));
+        for (int i = 0; i < count; ++i) {
+            const QString id = homeserver.sendTextMessage(room, bob, text.join(QLatin1Char('\n')));
+            if (sent) {
+                sent->append(id);
+            }
         }
         ASSERT_TRUE(settle([&] {
             const auto shown = client->getRoomById(room);
@@ -2106,6 +2110,87 @@ TEST_F(ChatPageViewTest, TheTitleShowsTheChatAndTheComposerHintFollowsTheLayout)
         return subtitle->isVisible() && lineBox.top() >= nameBox.bottom() - 1;
     })) << "name at "
         << name->mapToScene({}).y() << ", line at " << subtitle->mapToScene({}).y();
+}
+
+// A jump to a message (a reply's original, a search result, a pinned message, the first
+// unread) brings its row to the middle of what the header with its bars and the composer leave
+// in view; the oldest message, which cannot come to the middle, still stands whole below the
+// header.
+TEST_F(ChatPageViewTest, AJumpCentresItsRowBetweenTheHeaderAndTheComposer) {
+    struct Case {
+        const char *name;
+        bool narrow;
+        bool pinned;
+        bool oldest;
+    };
+    const Case cases[] = {
+        {"wide, a message in the middle", false, false, false},
+        {"narrow, the pinned bar under the header, a message in the middle", true, true, false},
+        {"wide, the oldest message", false, false, true},
+        {"narrow, the pinned bar under the header, the oldest message", true, true, true}};
+    const auto sceneTop = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+    int opened = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString room = QStringLiteral("!jump%1:localhost").arg(opened++);
+        QStringList sent;
+        ASSERT_NO_FATAL_FAILURE(seedTallRoom(room, 4, 16, &sent));
+        if (c.pinned) {
+            homeserver.appendEvent(room, sync.ownUserId(), QStringLiteral("m.room.pinned_events"),
+                                   QJsonObject{{"pinned", QJsonArray{sent.last()}}}, QString());
+        }
+        ASSERT_NO_FATAL_FAILURE(openView(room, !c.pinned));
+        QQuickWindow *window = pageItem->window();
+        const QSize size = window->size();
+        if (c.narrow) {
+            window->resize(700, size.height());
+            ASSERT_TRUE(settle([&] { return !pageItem->property("wide").toBool(); }));
+        }
+        QQuickItem *header = findShown(QStringLiteral("chat_app_bar"));
+        QQuickItem *covering = findShown(QStringLiteral("chat_top_bars"));
+        QQuickItem *composer = findShown(QStringLiteral("chat_composer_area"));
+        ASSERT_TRUE(header && covering && composer);
+        ASSERT_TRUE(settle([&] {
+            QQuickItem *title = findShown(QStringLiteral("chat_pinned_title"));
+            return header->height() > 0 && composer->height() > 0 &&
+                   (!c.pinned ||
+                    (title && title->isVisible() && covering->height() > header->height())) &&
+                   std::abs(list->property("topMargin").toReal() - covering->height()) < 0.5;
+        }));
+
+        const QString target = c.oldest ? sent.first() : sent[sent.size() / 2];
+        controller->scrollToEventId(target);
+        const int row = controller->model().rowOfEvent(target);
+        ASSERT_GE(row, 0);
+        const auto shownTop = [&] { return sceneTop(covering) + covering->height(); };
+        const auto shownMiddle = [&] { return (shownTop() + sceneTop(composer)) / 2; };
+        const auto rowMiddle = [&](QQuickItem *item) {
+            return sceneTop(item) + item->height() / 2;
+        };
+        QQuickItem *item = nullptr;
+        const bool settled = settle([&] {
+            item = rowItem(row);
+            return item && item->isVisible() && !list->property("moving").toBool() &&
+                   (c.oldest ? list->property("atYBeginning").toBool()
+                             : std::abs(rowMiddle(item) - shownMiddle()) <= 2);
+        });
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(settled) << "the row's middle at " << rowMiddle(item)
+                             << ", the middle of what is in view at " << shownMiddle()
+                             << ", at the oldest end " << list->property("atYBeginning").toBool();
+        EXPECT_GE(sceneTop(item), shownTop() - 0.5)
+            << "the row's top " << sceneTop(item) << ", covered down to " << shownTop();
+        if (c.oldest) {
+            EXPECT_LT(rowMiddle(item), shownMiddle())
+                << "the oldest message cannot come to the middle";
+        }
+
+        if (c.narrow) {
+            window->resize(size);
+        }
+        closeView();
+        messages.clear();
+    }
 }
 
 // A reply bar that comes up under the newest message lifts it, so it stays in view.

@@ -156,6 +156,18 @@ TEST_F(ChatInfoTabsTest, GroupsInCommonReadMemberListsFromTheStoreWhenNotInMemor
     EXPECT_EQ(memberLookups(QStringLiteral("!beta:localhost")), 0);
     EXPECT_EQ(memberLookups(QStringLiteral("!epsilon:localhost")), 0);
     EXPECT_EQ(memberLookups(QStringLiteral("!gamma:localhost")), 1);
+
+    // Beta's whole list lacked Bob; once he joins, the next look lists it, and nobody is asked.
+    SyncFixtureBuilder joined(alice);
+    joined.joined(QStringLiteral("!beta:localhost")).member(bob).summary({}, 3, 0);
+    joined.applyTo(*client);
+    open({}, bob);
+    tabs->selectTab(ChatInfoTab::Groups);
+    ASSERT_TRUE(
+        eventually([&] { return !tabs->loading() && tabs->currentTab() == ChatInfoTab::Groups; }));
+    EXPECT_EQ(shownGroups(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    EXPECT_EQ(memberLookups(QStringLiteral("!beta:localhost")), 0);
+    EXPECT_EQ(memberLookups(QStringLiteral("!gamma:localhost")), 1);
 }
 
 TEST_F(ChatInfoTabsTest, ChatsWithoutMembersOpenOnMedia) {

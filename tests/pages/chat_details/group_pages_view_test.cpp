@@ -158,6 +158,20 @@ TEST_F(GroupPagesViewTest, ADirectChatsDetailsAreThePartnersProfile) {
         return name && name->property("text").toString() == QStringLiteral("Bob");
     }));
     EXPECT_TRUE(item(QStringLiteral("profile_action_message")));
+    // The buttons are Message, Call, Video and More: adding the contact and blocking are
+    // entries of the More menu.
+    QQuickItem *actions = item(QStringLiteral("profile_actions"));
+    ASSERT_TRUE(actions);
+    const QStringList offered{
+        QStringLiteral("profile_action_message"), QStringLiteral("profile_action_call"),
+        QStringLiteral("profile_action_video"), QStringLiteral("profile_action_more")};
+    for (QQuickItem *button : actions->childItems()) {
+        if (button->isVisible()) {
+            EXPECT_TRUE(offered.contains(button->objectName()))
+                << button->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return item(QStringLiteral("profile_action_more")); }));
     QObject *page = item(QStringLiteral("user_profile_page"));
     auto *controller = page->property("controller").value<QObject *>();
     ASSERT_TRUE(controller);
