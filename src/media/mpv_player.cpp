@@ -1,5 +1,7 @@
 #include "media/mpv_player.h"
 
+#include "media/mpv_shutdown.h"
+
 #include <QFile>
 #include <QMetaObject>
 
@@ -48,7 +50,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOutputs &outputs, QObject *parent)
         mpv_set_option_string(handle_, "vo", video.constData());
     }
     if (mpv_initialize(handle_) < 0) {
-        mpv_terminate_destroy(handle_);
+        MpvShutdown::terminateLater(handle_);
         handle_ = nullptr;
         return;
     }
@@ -89,13 +91,17 @@ MpvPlayer::MpvPlayer(const MpvPlayerOutputs &outputs, QObject *parent)
 }
 
 MpvPlayer::~MpvPlayer() {
+    // Both callbacks are taken away under libmpv's locks, so none runs once these return. The
+    // render context goes first, here on the player's thread (frames are drawn only while it
+    // waits), as libmpv wants it gone before its instance; the instance's end waits for
+    // libmpv's threads and runs elsewhere.
     if (render_) {
         mpv_render_context_set_update_callback(render_, nullptr, nullptr);
         mpv_render_context_free(render_);
     }
     if (handle_) {
         mpv_set_wakeup_callback(handle_, nullptr, nullptr);
-        mpv_terminate_destroy(handle_);
+        MpvShutdown::terminateLater(handle_);
     }
 }
 
