@@ -22,7 +22,8 @@ enum Observed : uint64_t {
     observedSpeed,
     observedEof,
     observedWidth,
-    observedHeight
+    observedHeight,
+    observedBuffering
 };
 
 } // namespace
@@ -61,6 +62,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOutputs &outputs, QObject *parent)
     mpv_observe_property(handle_, observedEof, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(handle_, observedWidth, "dwidth", MPV_FORMAT_INT64);
     mpv_observe_property(handle_, observedHeight, "dheight", MPV_FORMAT_INT64);
+    mpv_observe_property(handle_, observedBuffering, "paused-for-cache", MPV_FORMAT_FLAG);
     if (outputs.video == QLatin1String("libmpv")) {
         // Drawn on the processor into the frames the video surface asks for: it works with
         // every scene graph backend.
@@ -222,6 +224,8 @@ void MpvPlayer::drainEvents() {
                 const bool value = *static_cast<const int *>(property->data) != 0;
                 if (event->reply_userdata == observedPaused) {
                     setPlaying(!value);
+                } else if (event->reply_userdata == observedBuffering) {
+                    setBuffering(value);
                 } else if (event->reply_userdata == observedEof && value && !loading_) {
                     if (duration() > 0) {
                         setPosition(duration());
