@@ -6,6 +6,7 @@
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
+#include "services/event_date_texts.h"
 #include "support/language_scope.h"
 #include "support/scripted_video_player.h"
 
@@ -199,6 +200,10 @@ TEST_F(VideoTileViewTest, TheViewersVideoPageShowsItsControlsOrWhyItCannotPlay) 
     }));
     MessageDisplay display;
     display.setTimeline(timeline);
+    // The viewer's bottom bar gives the time as the message's information page does.
+    const Event shown = timeline->chunk.events.first();
+    EXPECT_EQ(display.mediaPage(shown.eventId).time,
+              messageInfoTime(shown.originServerTs, client->clock().now()));
 
     QQmlEngine engine;
     prepareQmlEngine(engine);
