@@ -34,6 +34,7 @@
 #include "media/image_computations.h"
 #include "media/mpv_media_engine.h"
 #include "media/mpv_player.h"
+#include "media/mpv_shutdown.h"
 #include "pages/chat/voice_recorder.h"
 #include "services/app_setting.h"
 #include "services/l10n.h"
@@ -44,6 +45,7 @@
 #include <QPixmapCache>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QWindow>
 
 namespace zv {
@@ -79,6 +81,10 @@ int passLinksToRunningApp(QApplication &app, SingleInstance &instance, QStringLi
 int runApplication(int argc, char **argv, ApplicationOptions options) {
     // Qt Widgets only for the tray's menu.
     QApplication app(argc, argv);
+    // Players end on threads of their own; the last ones, ended as the views go, are given
+    // a while to finish rather than cut off by the process's end.
+    const auto playersEnded =
+        qScopeGuard([] { MpvShutdown::waitForPending(std::chrono::seconds(5)); });
     QGuiApplication::setApplicationName(QStringLiteral("ZaviVari"));
     QGuiApplication::setOrganizationName(QStringLiteral("ZaviVari"));
     QGuiApplication::setApplicationVersion(QStringLiteral(ZV_APP_VERSION));

@@ -59,7 +59,7 @@ public:
     [[nodiscard]] Release pauseInline();
 
     // A tile's player exists until the returned hold is dropped, which the tile does once the
-    // player object is gone (its engine shut down), not when it is merely told to stop.
+    // player object is gone, not when it is merely told to stop.
     [[nodiscard]] std::shared_ptr<void> holdPlayer();
     // No tile's player exists.
     bool idle() const { return shared_->openPlayers == 0; }

@@ -1,5 +1,7 @@
 #include "media/mpv_media_engine.h"
 
+#include "media/mpv_shutdown.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -17,9 +19,7 @@ QString mpvError(int code) {
 MpvMediaEngine::MpvMediaEngine() = default;
 
 MpvMediaEngine::~MpvMediaEngine() {
-    if (handle_) {
-        mpv_terminate_destroy(handle_);
-    }
+    MpvShutdown::terminateLater(handle_);
 }
 
 void MpvMediaEngine::initialise() {
@@ -39,7 +39,7 @@ void MpvMediaEngine::initialise() {
     mpv_set_option_string(handle, "vo", "null");
     mpv_set_option_string(handle, "video", "no");
     if (const int result = mpv_initialize(handle); result < 0) {
-        mpv_terminate_destroy(handle);
+        MpvShutdown::terminateLater(handle);
         throw MediaEngineException(QStringLiteral("libmpv could not be initialised: ") +
                                    mpvError(result));
     }

@@ -1,5 +1,7 @@
 #include "media/mpv_player.h"
 
+#include "media/mpv_shutdown.h"
+
 #include <QFile>
 #include <QMetaObject>
 
@@ -20,7 +22,8 @@ enum Observed : uint64_t {
     observedSpeed,
     observedEof,
     observedWidth,
-    observedHeight
+    observedHeight,
+    observedBuffering
 };
 
 } // namespace
@@ -48,7 +51,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOutputs &outputs, QObject *parent)
         mpv_set_option_string(handle_, "vo", video.constData());
     }
     if (mpv_initialize(handle_) < 0) {
-        mpv_terminate_destroy(handle_);
+        MpvShutdown::terminateLater(handle_);
         handle_ = nullptr;
         return;
     }
@@ -59,6 +62,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOutputs &outputs, QObject *parent)
     mpv_observe_property(handle_, observedEof, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(handle_, observedWidth, "dwidth", MPV_FORMAT_INT64);
     mpv_observe_property(handle_, observedHeight, "dheight", MPV_FORMAT_INT64);
+    mpv_observe_property(handle_, observedBuffering, "paused-for-cache", MPV_FORMAT_FLAG);
     if (outputs.video == QLatin1String("libmpv")) {
         // Drawn on the processor into the frames the video surface asks for: it works with
         // every scene graph backend.
@@ -89,13 +93,17 @@ MpvPlayer::MpvPlayer(const MpvPlayerOutputs &outputs, QObject *parent)
 }
 
 MpvPlayer::~MpvPlayer() {
+    // Both callbacks are taken away under libmpv's locks, so none runs once these return. The
+    // render context goes first, here on the player's thread (frames are drawn only while it
+    // waits), as libmpv wants it gone before its instance; the instance's end waits for
+    // libmpv's threads and runs elsewhere.
     if (render_) {
         mpv_render_context_set_update_callback(render_, nullptr, nullptr);
         mpv_render_context_free(render_);
     }
     if (handle_) {
         mpv_set_wakeup_callback(handle_, nullptr, nullptr);
-        mpv_terminate_destroy(handle_);
+        MpvShutdown::terminateLater(handle_);
     }
 }
 
@@ -216,6 +224,8 @@ void MpvPlayer::drainEvents() {
                 const bool value = *static_cast<const int *>(property->data) != 0;
                 if (event->reply_userdata == observedPaused) {
                     setPlaying(!value);
+                } else if (event->reply_userdata == observedBuffering) {
+                    setBuffering(value);
                 } else if (event->reply_userdata == observedEof && value && !loading_) {
                     if (duration() > 0) {
                         setPosition(duration());

@@ -257,7 +257,9 @@ QCoro::Task<void> PlaybackFileStore::createFile(std::shared_ptr<State> state,
         throw;
     }
     const QString path = QDir(folder).filePath(name);
-    auto write = [path, bytes = std::move(bytes)] {
+    auto write = [folder, path, bytes = std::move(bytes)] {
+        // Made again when something took it away since this run cleared it.
+        QDir().mkpath(folder);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
             !file.commit()) {

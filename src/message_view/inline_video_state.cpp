@@ -169,6 +169,11 @@ QCoro::Task<void> InlineVideoState::start(int generation) {
     }
     const Event video = *shown;
     const QString key = playbackFileKey(video);
+    // Another tile of the same video failed while this one waited for its turn.
+    if (coordinator().isStopped(key)) {
+        coordinator().markStopped(*this, key);
+        co_return;
+    }
     const QPointer<InlineVideoState> self(this);
     PlaybackFileStore *store = store_ ? store_ : &PlaybackFileStore::instance();
     std::shared_ptr<PlaybackFileHandle> handle;
@@ -186,14 +191,18 @@ QCoro::Task<void> InlineVideoState::start(int generation) {
         // Stopped while the file came: it goes with the handle.
         co_return;
     }
+    if (coordinator().isStopped(key)) {
+        coordinator().markStopped(*this, key);
+        co_return;
+    }
     MediaPlayer *player = MediaPlayer::create();
     if (!player) {
         fail(QStringLiteral("No video player"));
         co_return;
     }
     player->setParent(this);
-    // The coordinator counts the player as the chat's until the object is gone, which is
-    // after its engine has shut down.
+    // The coordinator counts the player as the chat's until the object is gone (its engine
+    // then ends on a thread of its own).
     connect(player, &QObject::destroyed, player,
             [hold = coordinator().holdPlayer()]() mutable { hold.reset(); });
     player_ = player;

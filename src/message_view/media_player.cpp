@@ -80,6 +80,13 @@ void MediaPlayer::setPlaying(bool value) {
     }
 }
 
+void MediaPlayer::setBuffering(bool value) {
+    if (buffering_ != value) {
+        buffering_ = value;
+        emit bufferingChanged();
+    }
+}
+
 void MediaPlayer::setSpeedValue(double value) {
     if (speed_ != value) {
         speed_ = value;

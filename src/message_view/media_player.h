@@ -20,6 +20,8 @@ class MediaPlayer : public QObject {
     Q_PROPERTY(double position READ positionMs NOTIFY positionChanged)
     Q_PROPERTY(double duration READ durationMs NOTIFY durationChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    // Playback waits for more of the file.
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
     Q_PROPERTY(bool atEnd READ atEnd NOTIFY positionChanged)
     Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
@@ -45,6 +47,7 @@ public:
     double positionMs() const { return double(position_); }
     double durationMs() const { return double(duration_); }
     bool playing() const { return playing_; }
+    bool buffering() const { return buffering_; }
     double speed() const { return speed_; }
     double volume() const { return volume_; }
     // At its end, or of unknown length.
@@ -71,6 +74,7 @@ signals:
     void positionChanged();
     void durationChanged();
     void playingChanged();
+    void bufferingChanged();
     void speedChanged();
     void volumeChanged();
     void opened();
@@ -85,6 +89,7 @@ protected:
     void setPosition(qint64 value);
     void setDuration(qint64 value);
     void setPlaying(bool value);
+    void setBuffering(bool value);
     void setSpeedValue(double value);
     void setVolumeValue(double value);
     void setVideoSize(const QSize &size);
@@ -93,6 +98,7 @@ private:
     qint64 position_ = 0;
     qint64 duration_ = -1;
     bool playing_ = false;
+    bool buffering_ = false;
     double speed_ = 1;
     double volume_ = 1;
     QSize videoSize_;

@@ -82,7 +82,22 @@ void MediaViewerState::toggleFullWindow() {
     setFullWindow(!fullWindow_);
 }
 
-bool MediaViewerState::handleKey(int key, bool keyDown) {
+void MediaViewerState::addVideo(const QString &eventId, ViewerVideoController *video) {
+    videos_.insert(eventId, video);
+}
+
+void MediaViewerState::removeVideo(const QString &eventId, ViewerVideoController *video) {
+    if (const auto found = videos_.constFind(eventId);
+        found != videos_.constEnd() && (found->isNull() || found->data() == video)) {
+        videos_.erase(found);
+    }
+}
+
+bool MediaViewerState::handleKey(int key, bool keyDown, bool autoRepeat) {
+    if (const QPointer<ViewerVideoController> video = videos_.value(currentEventId());
+        video && video->handleKey(key, keyDown, autoRepeat)) {
+        return true;
+    }
     if (!keyDown) {
         return false;
     }

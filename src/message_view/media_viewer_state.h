@@ -1,9 +1,12 @@
 #pragma once
 
 #include "media/inline_video_coordinator.h"
+#include "message_view/viewer_video_controller.h"
 #include "room/timeline_display.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QStringList>
@@ -77,10 +80,15 @@ public:
     Q_INVOKABLE void showPrevious();
     Q_INVOKABLE void toggleFullWindow();
 
-    // A key the current video did not take: true when the viewer handled it. Escape leaves
+    // A video page, from its start to its close, under its event. Removing takes the entry out
+    // only while it is still that page's.
+    Q_INVOKABLE void addVideo(const QString &eventId, zv::ViewerVideoController *video);
+    Q_INVOKABLE void removeVideo(const QString &eventId, zv::ViewerVideoController *video);
+
+    // A key: the current event's video page takes it first. True when handled. Escape leaves
     // full-window mode; outside it Escape is left to close the viewer. Left and Right page and
     // count as handled at the ends too.
-    Q_INVOKABLE bool handleKey(int key, bool keyDown = true);
+    Q_INVOKABLE bool handleKey(int key, bool keyDown = true, bool autoRepeat = false);
 
     // heroStart for the view: {xScale, yScale, dx, dy}.
     Q_INVOKABLE QVariantMap heroStartOf(const QRectF &from, const QRectF &shown) const;
@@ -98,6 +106,7 @@ private:
     void setFullWindow(bool on);
 
     QStringList gallery_;
+    QHash<QString, QPointer<ViewerVideoController>> videos_;
     InlineVideoCoordinator::Release releaseInline_;
     int index_ = 0;
     bool fullWindow_ = false;

@@ -26,6 +26,7 @@
 #include "room/timeline.h"
 #include "room/timeline_display.h"
 #include "services/app_setting.h"
+#include "services/event_date_texts.h"
 #include "services/l10n.h"
 
 #include <QJsonArray>
@@ -328,8 +329,7 @@ MediaViewerPage MessageDisplay::mediaPage(const QString &eventId) const {
             page.senderAvatarUrl = picture->toString();
         }
     }
-    const QLocale locale(L10n::instance().isThai() ? QLocale::Thai : QLocale::English);
-    page.time = locale.toString(found->originServerTs.toLocalTime(), QLocale::ShortFormat);
+    page.time = messageInfoTime(found->originServerTs, now());
     return page;
 }
 

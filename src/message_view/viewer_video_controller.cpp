@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "media/media_download_coordinator.h"
 #include "message_view/message_display.h"
 #include "room/room.h"
 #include "room/room_host.h"
@@ -38,8 +39,8 @@ ViewerVideoController::ViewerVideoController(QObject *parent)
 
 ViewerVideoController::~ViewerVideoController() {
     ++generation_;
-    closePlayer();
-    // Then the chat's videos may play again.
+    // The player is gone before the chat's videos may play again, not at the next turn.
+    closePlayer(true);
     if (const InlineVideoCoordinator::Release release = std::exchange(releaseInline_, nullptr)) {
         release();
     }
@@ -151,6 +152,13 @@ QCoro::Task<void> ViewerVideoController::loadTask(int generation) {
     std::shared_ptr<PlaybackFileHandle> handle;
     try {
         handle = co_await store->acquire(*shown, onProgress);
+    } catch (const MediaNotFound &) {
+        // The bridge no longer keeps the file: nothing to try again, and nothing to tell.
+        if (self && self->generation_ == generation) {
+            self->loading_ = false;
+            emit self->stateChanged();
+        }
+        co_return;
     } catch (const std::exception &e) {
         Logger::instance().warning(QStringLiteral("Unable to load video"), e);
         if (self && self->generation_ == generation) {
@@ -171,7 +179,9 @@ QCoro::Task<void> ViewerVideoController::loadTask(int generation) {
     }
     MediaPlayer *player = MediaPlayer::create();
     if (!player) {
-        loading_ = false;
+        Logger::instance().warning(QStringLiteral("Unable to play video"),
+                                   QStringLiteral("No video player"));
+        closePlayer();
         setFailure(PlayFailure);
         co_return;
     }
@@ -197,15 +207,21 @@ QCoro::Task<void> ViewerVideoController::loadTask(int generation) {
         if (player_ != player) {
             return;
         }
-        Logger::instance().warning(QStringLiteral("Video stopped: ") + error);
+        if (loading_) {
+            Logger::instance().warning(QStringLiteral("Unable to play video"), error);
+        } else {
+            Logger::instance().warning(QStringLiteral("Video stopped: ") + error);
+        }
         closePlayer();
         setFailure(PlayFailure);
     });
     connect(player, &MediaPlayer::playingChanged, this, [this, player] {
         if (player_ == player) {
+            emit stateChanged();
             showControls();
         }
     });
+    connect(player, &MediaPlayer::bufferingChanged, this, &ViewerVideoController::stateChanged);
     emit stateChanged();
     openLimitTimer_ = clock().callAfter(openLimit_, [self, player] {
         if (!self || self->player_ != player || !self->loading_) {
@@ -219,7 +235,7 @@ QCoro::Task<void> ViewerVideoController::loadTask(int generation) {
     player->open(handle->path());
 }
 
-void ViewerVideoController::closePlayer() {
+void ViewerVideoController::closePlayer(bool now) {
     openLimitTimer_.reset();
     hideTimer_.stop();
     pointerOverControls_ = false;
@@ -229,7 +245,12 @@ void ViewerVideoController::closePlayer() {
         player_ = nullptr;
         disconnect(player, nullptr, this, nullptr);
         player->pause();
-        player->deleteLater();
+        if (now) {
+            delete player;
+        } else {
+            // Its own signals may be what closes it.
+            player->deleteLater();
+        }
     }
     if (const std::shared_ptr<PlaybackFileHandle> handle = std::exchange(handle_, nullptr)) {
         handle->release();
@@ -238,6 +259,10 @@ void ViewerVideoController::closePlayer() {
     if (had) {
         emit stateChanged();
     }
+}
+
+bool ViewerVideoController::loadingBadge() const {
+    return loading_ || (player_ && player_->playing() && player_->buffering());
 }
 
 void ViewerVideoController::setFailure(Failure failure) {
@@ -278,6 +303,14 @@ void ViewerVideoController::togglePlay() {
     }
     player_->togglePlay();
     showControls();
+}
+
+void ViewerVideoController::tapPicture(bool touch) {
+    if (touch && !controlsVisible_) {
+        showControls();
+        return;
+    }
+    togglePlay();
 }
 
 void ViewerVideoController::seekTo(double milliseconds) {
@@ -344,6 +377,14 @@ void ViewerVideoController::setPointerOverControls(bool over) {
     if (!over) {
         showControls();
     }
+}
+
+void ViewerVideoController::pointerMoved(const QPointF &position) {
+    if (pointer_ == position) {
+        return;
+    }
+    pointer_ = position;
+    showControls();
 }
 
 void ViewerVideoController::setDragging(bool dragging) {

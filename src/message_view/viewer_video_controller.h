@@ -7,6 +7,7 @@
 #include "message_view/message_display.h"
 #include "room/event.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QSizeF>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace zv {
 
@@ -38,6 +40,8 @@ class ViewerVideoController : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     // 0 ... 1, or -1 while unknown.
     Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
+    // The loading badge: while the video loads, and while its playback waits for the file.
+    Q_PROPERTY(bool loadingBadge READ loadingBadge NOTIFY stateChanged)
     Q_PROPERTY(Failure failure READ failure NOTIFY stateChanged)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsVisibleChanged)
     Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
@@ -60,6 +64,7 @@ public:
     MediaPlayer *player() const { return player_; }
     bool loading() const { return loading_; }
     double progress() const { return progress_; }
+    bool loadingBadge() const;
     Failure failure() const { return failure_; }
     bool controlsVisible() const { return controlsVisible_; }
     double speed() const { return speed_; }
@@ -81,6 +86,9 @@ public:
     // change the volume by 0.1. True when the key was taken.
     Q_INVOKABLE bool handleKey(int key, bool keyDown = true, bool autoRepeat = false);
     Q_INVOKABLE void togglePlay();
+    // A tap on the picture plays or pauses; a touch while the controls are hidden only brings
+    // them back.
+    Q_INVOKABLE void tapPicture(bool touch);
     Q_INVOKABLE void seekTo(double milliseconds);
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void toggleMute();
@@ -90,6 +98,9 @@ public:
     // or a slider is dragged.
     Q_INVOKABLE void showControls();
     Q_INVOKABLE void setPointerOverControls(bool over);
+    // The mouse over the page: a move shows the controls. The window repeats the pointer's
+    // place as it draws each frame; a place already seen is no move.
+    Q_INVOKABLE void pointerMoved(const QPointF &position);
     Q_INVOKABLE void setDragging(bool dragging);
     // The picture's size before scaling, and its scale in `available` (see above).
     Q_INVOKABLE QSizeF pictureSize(int infoWidth, int infoHeight, const QSizeF &playerSize) const;
@@ -108,7 +119,8 @@ signals:
 
 private:
     QCoro::Task<void> loadTask(int generation);
-    void closePlayer();
+    // Drops the player (at once, or at the event loop's next turn) and releases the file.
+    void closePlayer(bool now = false);
     void setFailure(Failure failure);
     void setControlsVisible(bool visible);
     void hideLater();
@@ -130,6 +142,7 @@ private:
     bool controlsVisible_ = true;
     bool pointerOverControls_ = false;
     bool dragging_ = false;
+    std::optional<QPointF> pointer_;
     double speed_ = 1;
     InlineVideoCoordinator *coordinator_ = nullptr;
     InlineVideoCoordinator::Release releaseInline_;

@@ -1,10 +1,17 @@
 #include "../support/coro.h"
 #include "media/mpv_player.h"
+#include "media/mpv_shutdown.h"
 #include "support/encoded_media.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace zv {
 namespace {
@@ -51,6 +58,84 @@ TEST(MpvPlayerTest, AVideoIsDrawnIntoFrames) {
     const QColor middle = frame.pixelColor(16, 12);
     EXPECT_GT(middle.red(), 200);
     EXPECT_LT(middle.green(), 60);
+}
+
+// Holds the ends of players until the test lets them go, and tells on which thread they ran.
+class HeldShutdowns {
+public:
+    HeldShutdowns() {
+        MpvShutdown::setBeforeTerminate([state = state_] {
+            std::unique_lock lock(state->mutex);
+            state->thread = std::this_thread::get_id();
+            // Bounded, so a failing test still ends.
+            state->released.wait_for(lock, std::chrono::seconds(60), [&] { return state->open; });
+        });
+    }
+    ~HeldShutdowns() {
+        MpvShutdown::setBeforeTerminate({});
+        release();
+    }
+    HeldShutdowns(const HeldShutdowns &) = delete;
+    HeldShutdowns &operator=(const HeldShutdowns &) = delete;
+
+    void release() {
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->open = true;
+        }
+        state_->released.notify_all();
+    }
+    std::optional<std::thread::id> thread() const {
+        const std::lock_guard lock(state_->mutex);
+        return state_->thread;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool open = false;
+        std::optional<std::thread::id> thread;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+TEST(MpvPlayerTest, DeletingAPlayingVideoLeavesTheUiThreadFreeWhileItsEngineEnds) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("blue.mkv");
+    if (!testing::writeColourVideo(path, "blue", 64, 48, 10)) {
+        GTEST_SKIP() << "this libmpv cannot encode video";
+    }
+    auto player = std::make_unique<MpvPlayer>(
+        MpvPlayerOutputs{QStringLiteral("null"), QStringLiteral("libmpv")});
+    int frames = 0;
+    QObject::connect(player.get(), &MediaPlayer::frameReady, [&] { ++frames; });
+    player->open(path);
+    player->play();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return frames > 0 && player->playing() && player->position() > 0; }, 60000));
+
+    // Earlier tests' players are over first, so only this one ends while held.
+    ASSERT_TRUE(MpvShutdown::waitForPending(std::chrono::seconds(60)));
+    HeldShutdowns held;
+    const quint64 endedBefore = MpvShutdown::finishedCount();
+    player.reset();
+    // The deletion is back while the engine is still running: its end waits on another thread.
+    EXPECT_EQ(MpvShutdown::finishedCount(), endedBefore);
+    EXPECT_GE(MpvShutdown::pendingCount(), 1);
+    bool served = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&served] { served = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(processEventsUntil([&] { return served && held.thread().has_value(); }, 60000));
+    EXPECT_NE(*held.thread(), std::this_thread::get_id());
+    EXPECT_EQ(MpvShutdown::finishedCount(), endedBefore);
+
+    // The engine, still playing, calls nothing of the player any more; once let go it ends.
+    held.release();
+    ASSERT_TRUE(
+        processEventsUntil([&] { return MpvShutdown::finishedCount() > endedBefore; }, 60000));
+    EXPECT_TRUE(MpvShutdown::waitForPending(std::chrono::seconds(60)));
+    EXPECT_EQ(MpvShutdown::pendingCount(), 0);
 }
 
 TEST(MpvPlayerTest, AFileOfNoKnownFormatFails) {

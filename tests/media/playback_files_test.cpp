@@ -166,5 +166,18 @@ TEST(PlaybackFilesTest, TheFirstPlaybackOfARunClearsTheLastRunsFiles) {
               QStringList{QFileInfo(handle->path()).fileName()});
 }
 
+// Something takes the playback folder away while the app runs (a temporary-files clean-up):
+// the next video still gets its file.
+TEST(PlaybackFilesTest, AFolderTakenAwayIsMadeAgain) {
+    const QTemporaryDir temp;
+    Downloads downloads;
+    downloads.gate.open();
+    PlaybackFileStore store(temp.path(), downloads.downloader());
+    testing::await(store.acquire(videoEvent("$a", "mxc://example.org/a")))->release();
+    ASSERT_TRUE(QDir(store.folder()).removeRecursively());
+    auto handle = testing::await(store.acquire(videoEvent("$b", "mxc://example.org/b")));
+    EXPECT_EQ(QFile(handle->path()).size(), 100);
+}
+
 } // namespace
 } // namespace zv

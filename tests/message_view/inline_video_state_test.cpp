@@ -173,6 +173,25 @@ TEST_F(InlineVideoStateTest, AVideoThatFailsNeverPlaysInPlaceAgain) {
     }
 }
 
+// Two tiles of one video that cannot play: the one waiting its turn never opens a player
+// once the first has failed.
+TEST_F(InlineVideoStateTest, AVideoThatFailedInOneTileDoesNotStartInAnotherWaitingTile) {
+    bytes = QByteArray(100, 'x');
+    auto first = tileFor(video("$broken"));
+    auto second = tileFor(video("$broken"));
+    auto other = tileFor(video("$other"));
+    first->setInView(true);
+    second->setInView(true);
+    ASSERT_TRUE(coordinator.isQueued(*second));
+    bytes = QByteArray(100, 'v');
+    other->setInView(true);
+    // The queue goes on to the next video, past the second tile of the broken one.
+    ASSERT_TRUE(processEventsUntil([&] { return playing(*other); }));
+    EXPECT_EQ(players.size(), 2);
+    EXPECT_EQ(second->player(), nullptr);
+    EXPECT_FALSE(second->mayPlay());
+}
+
 // The open limit runs on the app's clock: 20 s of a player that never opens end the start
 // with "Video did not open", a moment less does not.
 TEST_F(InlineVideoStateTest, AnOpenThatTakesTwentySecondsFailsWithVideoDidNotOpen) {

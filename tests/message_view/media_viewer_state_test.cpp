@@ -1,5 +1,9 @@
+#include "../support/coro.h"
 #include "../support/event_json.h"
+#include "../support/scripted_video_player.h"
 #include "message_view/media_viewer_state.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,49 @@ TEST(MediaViewerStateTest, KeysPageAndLeaveFullWindowBeforeClosing) {
     EXPECT_EQ(state.currentEventId(), "$second");
     EXPECT_FALSE(state.fullWindow()); // paging ends full-window mode
     EXPECT_FALSE(state.handleKey(Qt::Key_Space));
+}
+
+// The keys go first to the video page of the event shown, and only to it: a video page
+// still kept beside the shown picture takes none.
+TEST(MediaViewerStateTest, TheShownVideoTakesTheKeysFirst) {
+    const QTemporaryDir temp;
+    testing::ScriptedVideoPlayers scripted;
+    PlaybackFileStore store(temp.path(),
+                            [](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> {
+                                co_return QByteArray(100, 'v');
+                            });
+    InlineVideoCoordinator coordinator;
+    ViewerVideoController video;
+    video.setFileStore(&store);
+    video.setCoordinator(&coordinator);
+    video.setEvent(media("$video", "m.video", 8));
+    video.setCurrent(true);
+    video.load();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return video.player() && !video.loading(); }));
+    video.player()->seek(20000);
+
+    MediaViewerState state;
+    state.open({"$first", "$video"}, "$video");
+    state.addVideo("$video", &video);
+    EXPECT_TRUE(state.handleKey(Qt::Key_Left));
+    EXPECT_EQ(state.currentEventId(), "$video") << "the video seeks instead of paging";
+    EXPECT_EQ(video.player()->position(), 15000);
+    EXPECT_TRUE(state.handleKey(Qt::Key_Space, true, true)); // a held Space is the video's too
+    EXPECT_TRUE(video.player()->playing());
+
+    state.showPrevious();
+    EXPECT_TRUE(state.handleKey(Qt::Key_Right));
+    EXPECT_EQ(state.currentEventId(), "$video") << "the picture's page pages";
+    EXPECT_EQ(video.player()->position(), 15000);
+
+    // Another page's removal leaves the entry; the video's own takes it out.
+    ViewerVideoController other;
+    state.removeVideo("$video", &other);
+    EXPECT_TRUE(state.handleKey(Qt::Key_Left));
+    EXPECT_EQ(state.currentEventId(), "$video");
+    state.removeVideo("$video", &video);
+    EXPECT_TRUE(state.handleKey(Qt::Key_Left));
+    EXPECT_EQ(state.currentEventId(), "$first");
 }
 
 TEST(MediaViewerStateTest, ASinglePageDoesNotPage) {

@@ -2,9 +2,12 @@
 #include "media/inline_video_coordinator.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
+#include "message_view/viewer_video_controller.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
+#include "services/event_date_texts.h"
+#include "support/language_scope.h"
 #include "support/scripted_video_player.h"
 
 #include <QQmlComponent>
@@ -151,6 +154,129 @@ Flickable {
     // The view goes: nothing is left playing.
     root.reset();
     EXPECT_EQ(InlineVideoCoordinator::instance().currentTile(), nullptr);
+    timeline->cancelSubscriptions();
+}
+
+// The texts of the shown items under `item`, in tree order.
+void collectShownTexts(QQuickItem *item, QStringList &texts) {
+    if (!item->isVisible()) {
+        return;
+    }
+    const QVariant text = item->property("text");
+    if (item->inherits("QQuickText") && !text.toString().isEmpty()) {
+        texts.append(text.toString());
+    }
+    for (QQuickItem *child : item->childItems()) {
+        collectShownTexts(child, texts);
+    }
+}
+
+// The viewer's video page: a file that cannot play shows why, with "Save file" alone; a video
+// that plays shows its controls, which hide once it has played 3 s untouched.
+TEST_F(VideoTileViewTest, TheViewersVideoPageShowsItsControlsOrWhyItCannotPlay) {
+    const testing::LanguageScope english(Language::english);
+    const QByteArray broken(4000, 'x');
+    const QByteArray playable(4000, 'v');
+    QStringList ids;
+    for (const QByteArray &bytes : {broken, playable}) {
+        const QString uri = homeserver.addMedia(bytes, QStringLiteral("video/mp4"));
+        ids.append(
+            homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
+                                   QJsonObject{{"msgtype", "m.video"},
+                                               {"body", QStringLiteral("clip.mp4")},
+                                               {"url", uri},
+                                               {"info", QJsonObject{{"mimetype", "video/mp4"},
+                                                                    {"size", bytes.size()},
+                                                                    {"w", 640},
+                                                                    {"h", 360},
+                                                                    {"duration", 60000}}}}));
+    }
+    initAndSync();
+    auto timeline = await(room->openTimeline(60));
+    ASSERT_TRUE(timeline);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !timeline->chunk.events.isEmpty() &&
+               timeline->chunk.events.first().eventId == ids.last();
+    }));
+    MessageDisplay display;
+    display.setTimeline(timeline);
+    // The viewer's bottom bar gives the time as the message's information page does.
+    const Event shown = timeline->chunk.events.first();
+    EXPECT_EQ(display.mediaPage(shown.eventId).time,
+              messageInfoTime(shown.originServerTs, client->clock().now()));
+
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    installMessageImageProviders(engine, [this] { return client.get(); });
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import ZaviVari
+Item {
+    id: root
+    property MessageDisplay display
+    property string eventId
+    width: 800
+    height: 600
+    ViewerVideoPage {
+        anchors.fill: parent
+        display: root.display
+        eventId: root.eventId
+        page: root.display.mediaPage(root.eventId)
+        current: true
+    }
+}
+)",
+                      QUrl(QStringLiteral("qrc:/viewer_video_page_test.qml")));
+    QQuickWindow window;
+    window.resize(800, 600);
+    const auto show = [&](const QString &eventId) {
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{"display", QVariant::fromValue<QObject *>(&display)}, {"eventId", eventId}}));
+        if (auto *item = qobject_cast<QQuickItem *>(root.get())) {
+            item->setParentItem(window.contentItem());
+        }
+        return root;
+    };
+    window.show();
+
+    {
+        const std::unique_ptr<QObject> root = show(ids[0]);
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto *item = qobject_cast<QQuickItem *>(root.get());
+        QQuickItem *note = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            note = findShown(item, QStringLiteral("video_unplayable_note"));
+            return note && note->isVisible();
+        }));
+        QStringList texts;
+        collectShownTexts(note, texts);
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("This video can't be played in the app"),
+                                      QStringLiteral("Save file")}));
+        EXPECT_FALSE(findShown(item, QStringLiteral("video_controls"))->isVisible());
+        EXPECT_FALSE(findShown(item, QStringLiteral("video_loading"))->isVisible());
+    }
+
+    const std::unique_ptr<QObject> root = show(ids[1]);
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    ASSERT_TRUE(item);
+    QQuickItem *controls = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        controls = findShown(item, QStringLiteral("video_controls"));
+        return controls && controls->isVisible() && controls->opacity() == 1 &&
+               !scripted.players.isEmpty() && scripted.players.last() &&
+               scripted.players.last()->playing();
+    }));
+    EXPECT_FALSE(findShown(item, QStringLiteral("video_loading"))->isVisible());
+    EXPECT_FALSE(findShown(item, QStringLiteral("video_unplayable_note"))->isVisible());
+    EXPECT_EQ(findShown(item, QStringLiteral("video_total"))->property("text").toString(),
+              QStringLiteral("01:00"));
+    // Untouched while it plays, the controls fade out and stop taking the pointer.
+    auto *video = item->findChild<ViewerVideoController *>();
+    ASSERT_TRUE(video);
+    const bool hid = processEventsUntil([&] { return controls->opacity() == 0; });
+    ASSERT_TRUE(hid) << video->controlsVisible() << " " << video->player()->playing();
+    EXPECT_FALSE(controls->isEnabled());
     timeline->cancelSubscriptions();
 }
 

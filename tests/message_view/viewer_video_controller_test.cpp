@@ -2,6 +2,7 @@
 #include "../support/fake_clock.h"
 #include "../support/scripted_video_player.h"
 #include "api/logger.h"
+#include "media/media_download_coordinator.h"
 #include "message_view/inline_video_state.h"
 #include "message_view/viewer_video_controller.h"
 
@@ -61,6 +62,27 @@ TEST_F(ViewerVideoControllerTest, AVideoLoadsAndPlaysWhenItIsThePageShown) {
     EXPECT_FALSE(QFile::exists(path)); // the playback file goes with the page
 }
 
+// The badge shows while the video loads, and again while its playback waits for the file.
+TEST_F(ViewerVideoControllerTest, TheLoadingBadgeShowsWhileLoadingAndWhilePlaybackWaits) {
+    auto controller = controllerFor("$a");
+    EXPECT_FALSE(controller->loadingBadge());
+    controller->load();
+    EXPECT_TRUE(controller->loadingBadge());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->player() && controller->player()->playing(); }));
+    EXPECT_FALSE(controller->loadingBadge());
+    int changes = 0;
+    QObject::connect(controller.get(), &ViewerVideoController::stateChanged, [&] { ++changes; });
+    players[0]->buffer(true);
+    EXPECT_TRUE(controller->loadingBadge());
+    EXPECT_GE(changes, 1);
+    controller->togglePlay(); // paused, it waits for nothing
+    EXPECT_FALSE(controller->loadingBadge());
+    controller->togglePlay();
+    players[0]->buffer(false);
+    EXPECT_FALSE(controller->loadingBadge());
+}
+
 TEST_F(ViewerVideoControllerTest, KeysPlaySeekAndChangeTheSharedVolume) {
     auto controller = controllerFor("$a");
     controller->load();
@@ -105,8 +127,16 @@ TEST_F(ViewerVideoControllerTest, SpeedsCycle) {
     EXPECT_EQ(speeds, (QList<double>{1.5, 2.0, 0.5, 1.0, 1.5}));
 }
 
+bool logged(const QString &message) {
+    const QList<LogEvent> &entries = Logger::instance().entries;
+    return std::any_of(entries.begin(), entries.end(), [&](const LogEvent &entry) {
+        return entry.level == LogLevel::warning && entry.message == message;
+    });
+}
+
 TEST_F(ViewerVideoControllerTest, ABrokenVideoOffersOnlyToSaveIt) {
     bytes = QByteArray(100, 'x');
+    Logger::instance().entries.clear();
     auto controller = controllerFor("$a");
     controller->load();
     ASSERT_TRUE(processEventsUntil(
@@ -114,6 +144,31 @@ TEST_F(ViewerVideoControllerTest, ABrokenVideoOffersOnlyToSaveIt) {
     EXPECT_EQ(controller->failure(), ViewerVideoController::PlayFailure);
     EXPECT_EQ(controller->player(), nullptr);
     EXPECT_EQ(store.entryCount(), 0);
+    // It failed while opening, not while playing.
+    EXPECT_TRUE(logged(QStringLiteral("Unable to play video")));
+    EXPECT_FALSE(logged(QStringLiteral("Video stopped: unrecognized file format")));
+}
+
+// A file the Telegram bridge no longer keeps: the page keeps its still, with no note to try
+// again or save, and nothing is logged as a failure.
+TEST_F(ViewerVideoControllerTest, AFileTheBridgeNoLongerKeepsEndsTheLoadWithoutANote) {
+    PlaybackFileStore gone(temp.path(),
+                           [](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> {
+                               throw MediaNotFound();
+                               co_return QByteArray();
+                           });
+    Logger::instance().entries.clear();
+    auto controller = controllerFor("$a");
+    controller->setFileStore(&gone);
+    bool loadingSeen = false;
+    QObject::connect(controller.get(), &ViewerVideoController::stateChanged,
+                     [&] { loadingSeen = loadingSeen || controller->loading(); });
+    controller->load();
+    ASSERT_TRUE(processEventsUntil([&] { return loadingSeen && !controller->loading(); }));
+    EXPECT_EQ(controller->failure(), ViewerVideoController::NoFailure);
+    EXPECT_EQ(controller->player(), nullptr);
+    EXPECT_FALSE(logged(QStringLiteral("Unable to load video")));
+    EXPECT_EQ(gone.entryCount(), 0);
 }
 
 TEST_F(ViewerVideoControllerTest, AVideoThatDoesNotOpenInTimeFails) {
@@ -230,6 +285,27 @@ TEST_F(ViewerVideoControllerTest, ControlsHideWhilePlayingUnlessThePointerIsOver
         [&] { return controller->player() && controller->player()->playing(); }));
     EXPECT_TRUE(controller->controlsVisible());
     ASSERT_TRUE(processEventsUntil([&] { return !controller->controlsVisible(); }));
+
+    // A touch on the picture while they are hidden only brings them back; a click plays or
+    // pauses.
+    controller->tapPicture(true);
+    EXPECT_TRUE(controller->controlsVisible());
+    EXPECT_TRUE(controller->player()->playing());
+    ASSERT_TRUE(processEventsUntil([&] { return !controller->controlsVisible(); }));
+    controller->tapPicture(false);
+    EXPECT_FALSE(controller->player()->playing());
+    controller->tapPicture(true);
+    EXPECT_TRUE(controller->player()->playing());
+
+    // The mouse moving over the page brings them back; the window repeating its place as it
+    // draws does not keep them.
+    controller->pointerMoved({10, 10});
+    EXPECT_TRUE(controller->controlsVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return !controller->controlsVisible(); }));
+    controller->pointerMoved({10, 10});
+    EXPECT_FALSE(controller->controlsVisible());
+    controller->pointerMoved({11, 10});
+    EXPECT_TRUE(controller->controlsVisible());
 
     controller->setPointerOverControls(true);
     controller->showControls();

@@ -33,6 +33,8 @@ public:
     void seek(qint64 ms) override { setPosition(ms); }
     void setSpeed(double speed) override { setSpeedValue(speed); }
     void setVolume(double volume) override { setVolumeValue(volume); }
+    // Playback waits for more of the file, or goes on.
+    void buffer(bool waiting) { setBuffering(waiting); }
     QString openedPath;
     bool neverOpens = false;
 };

@@ -25,6 +25,7 @@
 #include "room/timed_mute.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
+#include "services/event_date_texts.h"
 #include "services/l10n.h"
 
 #include <algorithm>

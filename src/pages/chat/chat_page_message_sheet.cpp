@@ -3,7 +3,7 @@
 #include "api/async.h"
 #include "api/clock.h"
 #include "api/matrix_names.h"
-#include "app/event_date_texts.h"
+#include "services/event_date_texts.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "encryption/check_member_keys_before_send.h"

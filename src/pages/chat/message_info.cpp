@@ -1,16 +1,8 @@
 #include "pages/chat/message_info.h"
 
-#include "app/event_date_texts.h"
 #include "services/l10n.h"
 
 namespace zv {
-
-QString messageInfoTime(const QDateTime &sent, const QDateTime &now) {
-    if (sent.toLocalTime().date() == now.toLocalTime().date()) {
-        return formatEventTime(sent);
-    }
-    return formatEventDate(sent, now) + QStringLiteral(", ") + formatEventTime(sent);
-}
 
 QString sendStatusLabel(EventStatus status) {
     switch (status) {

@@ -2,7 +2,7 @@
 
 #include "api/async.h"
 #include "api/matrix_names.h"
-#include "app/event_date_texts.h"
+#include "services/event_date_texts.h"
 #include "app/exception_to_user_text.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"

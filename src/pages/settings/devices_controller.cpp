@@ -2,7 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
-#include "app/event_date_texts.h"
+#include "services/event_date_texts.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"

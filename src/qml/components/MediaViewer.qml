@@ -15,8 +15,6 @@ Popup {
     property ChatPageController controller: null
     // Draws the sender's picture in the bottom bar.
     property AvatarHelper avatarHelper: null
-    // The video page shown now, which takes the keys first.
-    property ViewerVideoController currentVideo: null
     readonly property mediaViewerPage currentPage: display && viewerState.currentEventId !== ""
                                                    && display.revision >= 0
                                                    ? display.mediaPage(viewerState.currentEventId)
@@ -73,10 +71,7 @@ Popup {
     padding: 0
     closePolicy: Popup.NoAutoClose
 
-    onClosed: {
-        currentVideo = null
-        viewerState.close()
-    }
+    onClosed: viewerState.close()
 
     MediaViewerState {
         id: viewerState
@@ -92,9 +87,7 @@ Popup {
         anchors.fill: parent
         focus: true
         Keys.onPressed: (event) => {
-            if (viewer.currentVideo && viewer.currentVideo.handleKey(event.key, true, event.isAutoRepeat)) {
-                event.accepted = true
-            } else if (viewerState.handleKey(event.key, true)) {
+            if (viewerState.handleKey(event.key, true, event.isAutoRepeat)) {
                 event.accepted = true
             } else if (event.key === Qt.Key_Escape) {
                 event.accepted = true
@@ -236,6 +229,7 @@ Popup {
                 anchors.fill: parent
                 active: pageItem.page.video
                 sourceComponent: ViewerVideoPage {
+                    id: videoPage
                     display: viewer.display
                     eventId: pageItem.modelData
                     page: pageItem.page
@@ -243,8 +237,9 @@ Popup {
                     fullWindow: viewerState.fullWindow
                     onFullWindowToggled: viewerState.toggleFullWindow()
                     onSaveRequested: viewer.save()
-                    onControllerReady: (video) => { if (pageItem.isCurrent) viewer.currentVideo = video }
-                    onCurrentChanged: if (current) viewer.currentVideo = controller
+                    // It takes the keys first while its event is the one shown.
+                    Component.onCompleted: viewerState.addVideo(pageItem.modelData, videoPage.controller)
+                    Component.onDestruction: viewerState.removeVideo(pageItem.modelData, videoPage.controller)
                 }
             }
         }
@@ -347,6 +342,7 @@ Popup {
                 width: parent.width
                 elide: Text.ElideRight
                 maximumLineCount: 2
+                wrapMode: Text.Wrap
                 font.pixelSize: Theme.textSmall
                 color: Theme.onAccent
                 opacity: 0.7

@@ -10,6 +10,8 @@ Item {
     property bool running: true
     // The share done, 0 to 1, drawn as the arc's length; below 0 the arc keeps turning.
     property real progress: -1
+    // The ring's colour.
+    property color color: Theme.primary
     readonly property bool determinate: progress >= 0
 
     implicitWidth: builder ? custom.implicitWidth : Theme.progressIndicatorSize
@@ -63,7 +65,7 @@ Item {
         Canvas {
             id: ring
             // Drawn again when the arc or the theme's colour changes.
-            property color stroke: Theme.primary
+            property color stroke: box.color
             property real arc: box.determinate ? Math.min(box.progress, 1) * 360
                                                : Math.max(20, indicator.arc)
             anchors.fill: parent

@@ -20,7 +20,6 @@ Item {
 
     signal fullWindowToggled()
     signal saveRequested()
-    signal controllerReady(ViewerVideoController video)
 
     ViewerVideoController {
         id: video
@@ -28,10 +27,7 @@ Item {
         eventId: page.eventId
         current: page.current
     }
-    Component.onCompleted: {
-        video.load()
-        page.controllerReady(video)
-    }
+    Component.onCompleted: video.load()
 
     readonly property real topInset: fullWindow ? 0 : 52
     readonly property size pictureSize: video.pictureSize(page.page.width, page.page.height,
@@ -41,6 +37,14 @@ Item {
                                   ? video.pictureScale(pictureSize,
                                                        Qt.size(width, height - topInset))
                                   : 1
+
+    // Moving the mouse over the page brings the controls back; while playing with the controls
+    // hidden the cursor hides too.
+    HoverHandler {
+        cursorShape: page.player && page.player.playing && !video.controlsVisible
+                     ? Qt.BlankCursor : Qt.ArrowCursor
+        onPointChanged: if (hovered) video.pointerMoved(point.position)
+    }
 
     Item {
         id: picture
@@ -59,31 +63,32 @@ Item {
                     ? "image://blurhash/" + encodeURIComponent(page.page.blurhash) : ""
         }
         Image {
+            id: thumbnail
             anchors.fill: parent
             visible: !page.player
             asynchronous: true
             fillMode: Image.PreserveAspectFit
             source: page.page.source
+            opacity: status === Image.Ready ? 1 : 0
+            Behavior on opacity {
+                NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) }
+            }
         }
         VideoSurface {
             anchors.fill: parent
             visible: page.player !== null
             player: page.player
         }
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: page.player && page.player.playing && !video.controlsVisible
-                         ? Qt.BlankCursor : Qt.ArrowCursor
-            onPositionChanged: video.showControls()
-            onClicked: video.togglePlay()
+        TapHandler {
+            onTapped: (eventPoint) => video.tapPicture(
+                          eventPoint.device.type === PointerDevice.TouchScreen)
         }
     }
 
     // Loading…
     Rectangle {
         objectName: "video_loading"
-        visible: video.loading
+        visible: video.loadingBadge
         anchors.centerIn: picture
         width: 56
         height: 56
@@ -92,7 +97,11 @@ Item {
         ProgressBox {
             anchors.centerIn: parent
             running: parent.visible
+            color: Theme.onAccent
+            // The download's share while the file comes, when the message gives its size.
+            progress: page.player ? -1 : video.progress
         }
+        Accessible.role: Accessible.ProgressBar
         Accessible.name: qsTrId("viewerLoading")
     }
 
@@ -121,11 +130,17 @@ Item {
             y: Theme.spacingSmall
             width: bar.width - 2 * Theme.spacingSmall
             Row {
+                id: seekRow
+                // Each time text takes at most 30 % of the row, less 12.
+                readonly property real timeWidth: Math.max(0, width * 0.3 - 12)
                 width: parent.width
                 spacing: Theme.spacingSmall
                 Text {
+                    id: elapsed
                     objectName: "video_elapsed"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, seekRow.timeWidth)
+                    elide: Text.ElideRight
                     color: Theme.onAccent
                     font.pixelSize: Theme.textCaption
                     textFormat: Text.PlainText
@@ -134,11 +149,14 @@ Item {
                 Slider {
                     id: seek
                     objectName: "video_seek"
-                    width: parent.width - 2 * 48 - 2 * parent.spacing
+                    width: parent.width - elapsed.width - total.width - 2 * parent.spacing
                     from: 0
                     to: page.player ? Math.max(1, page.player.duration) : 1
                     value: page.player && !pressed ? page.player.position : value
                     Accessible.name: qsTrId("viewerPosition")
+                    Accessible.description: MediaTexts.mediaDuration(value)
+                    ToolTip.visible: pressed
+                    ToolTip.text: MediaTexts.mediaDuration(Math.round(value))
                     onPressedChanged: {
                         video.setDragging(pressed)
                         if (!pressed)
@@ -146,8 +164,11 @@ Item {
                     }
                 }
                 Text {
+                    id: total
                     objectName: "video_total"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, seekRow.timeWidth)
+                    elide: Text.ElideRight
                     color: Theme.onAccent
                     font.pixelSize: Theme.textCaption
                     textFormat: Text.PlainText
@@ -174,13 +195,18 @@ Item {
                     to: 1
                     value: video.muted ? 0 : video.volume
                     Accessible.name: qsTrId("viewerVolume")
+                    Accessible.description: Math.round(value * 100) + "%"
+                    ToolTip.visible: pressed
+                    ToolTip.text: Math.round(value * 100) + "%"
                     onMoved: video.setVolume(value)
                     onPressedChanged: video.setDragging(pressed)
                 }
                 HeaderIconButton {
                     objectName: "video_play_pause"
                     iconName: page.player && page.player.playing ? "pause" : "play_arrow"
-                    iconSize: Theme.iconLarge
+                    implicitWidth: 52
+                    implicitHeight: 52
+                    iconSize: 38
                     tip: page.player && page.player.playing ? qsTrId("viewerPause") : qsTrId("viewerPlay")
                     color: Theme.onAccent
                     onClicked: video.togglePlay()

@@ -2,6 +2,7 @@
 #include "pages/chat/chat_header_layout.h"
 #include "pages/chat/message_info.h"
 #include "pages/chat/pinned_bar_state.h"
+#include "services/event_date_texts.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>

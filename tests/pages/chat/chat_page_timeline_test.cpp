@@ -1,4 +1,4 @@
-#include "app/event_date_texts.h"
+#include "services/event_date_texts.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/room.h"

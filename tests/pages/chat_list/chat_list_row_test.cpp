@@ -1,4 +1,4 @@
-#include "app/event_date_texts.h"
+#include "services/event_date_texts.h"
 #include "client/hidden_events.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat_list/chat_list_fixture.h"

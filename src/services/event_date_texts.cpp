@@ -1,4 +1,4 @@
-#include "app/event_date_texts.h"
+#include "services/event_date_texts.h"
 
 #include "services/l10n.h"
 
@@ -43,6 +43,13 @@ QString formatEventDate(const QDateTime &time, const QDateTime &now, const QLoca
     }
     return locale.toString(day, monthFirst(locale) ? QStringLiteral("MMM d, yyyy")
                                                    : QStringLiteral("d MMM yyyy"));
+}
+
+QString messageInfoTime(const QDateTime &sent, const QDateTime &now) {
+    if (sent.toLocalTime().date() == now.toLocalTime().date()) {
+        return formatEventTime(sent);
+    }
+    return formatEventDate(sent, now) + QStringLiteral(", ") + formatEventTime(sent);
 }
 
 } // namespace zv

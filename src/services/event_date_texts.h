@@ -16,5 +16,8 @@ QString formatEventTime(const QDateTime &time, const QLocale &locale = eventText
 // (invalid, or not after the epoch).
 QString formatEventDate(const QDateTime &time, const QDateTime &now,
                         const QLocale &locale = eventTextLocale());
+// When a message was sent, as its information page and the media viewer say it: the time of
+// day for today (local time), else the date, ", " and the time.
+QString messageInfoTime(const QDateTime &sent, const QDateTime &now);
 
 } // namespace zv

@@ -1,4 +1,4 @@
-#include "app/event_date_texts.h"
+#include "services/event_date_texts.h"
 #include "support/fake_clock.h"
 #include "support/language_scope.h"
 
