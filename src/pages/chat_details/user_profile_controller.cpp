@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -249,6 +250,18 @@ QCoro::Task<bool> UserProfileController::addContactTask() {
     co_return true;
 }
 
+EditContactController *UserProfileController::createEditContact(QObject *view) {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client || !valid() || isOwnProfile()) {
+        return nullptr;
+    }
+    auto *editor = new EditContactController(
+        client, userId_, ContactBook::ofClient(*client).entryFor(userId_), view);
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership);
+    connect(editor, &EditContactController::saved, this, &UserProfileController::changed);
+    return editor;
+}
+
 bool UserProfileController::canCall() const {
     if (!valid() || isOwnProfile() || !isPersonUser(userId_) || !startCall_ || !activeClient()) {
         return false;
@@ -466,22 +479,19 @@ QCoro::Task<void> UserProfileController::runMenuActionTask(ProfileMenuEntry::Val
         co_await blockTask();
         break;
     case AddContact:
+        // Its failure shows as a message; the page redraws either way.
+        co_await addContactTask();
+        if (self) {
+            emit self->changed();
+        }
+        break;
     case DeleteContact: {
         // A failure shows as a message; the page redraws either way.
-        const bool adding = entry == AddContact;
-        ContactBookChange change = [userId,
-                                    adding](const ContactBook &book) -> std::optional<ContactBook> {
-            if (adding) {
-                return book.entryFor(userId) ? std::nullopt
-                                             : std::optional(book.withEntry(userId, {}));
-            }
+        ContactBookChange change = [userId](const ContactBook &book) -> std::optional<ContactBook> {
             return book.entryFor(userId) ? std::optional(book.withoutEntry(userId)) : std::nullopt;
         };
         try {
             co_await changeContactBook(*client, std::move(change));
-            if (self && adding) {
-                emit self->messageShown(qtTrId("contactAdded"), messageDurationMs);
-            }
         } catch (...) {
             if (self) {
                 emit self->messageShown(exceptionToUserText(std::current_exception()),
@@ -500,7 +510,7 @@ QCoro::Task<void> UserProfileController::runMenuActionTask(ProfileMenuEntry::Val
         co_await deleteDirectChatTask();
         break;
     case EditContact:
-        // The contact editor opens from the contacts page.
+        emit editContactRequested();
         break;
     }
 }
