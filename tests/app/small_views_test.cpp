@@ -186,6 +186,49 @@ TEST(MyQrCard, ALongNameWrapsToTwoLinesAndEndsWithAnEllipsis) {
         << "the whole name is kept, only drawn short";
 }
 
+// An icon over its message, in the middle, 32 from the sides; a view given below them stands
+// 16 under the message, and without one the column ends with the message.
+TEST(IconMessageView, StacksTheIconTheMessageAndTheViewBelowInTheMiddle) {
+    struct Case {
+        const char *name;
+        const char *below;
+    };
+    for (const Case c :
+         {Case{"alone", ""}, Case{"with a view below",
+                                  "Rectangle { objectName: \"below\"; width: 80; height: 30 }"}}) {
+        SCOPED_TRACE(c.name);
+        ShownView view(QStringLiteral("import QtQuick\nimport ZaviVari\n"
+                                      "IconMessageView { width: 300; height: 400;"
+                                      " iconName: \"person_off\"; message: \"<b>No one</b>\"\n%1 }")
+                           .arg(QString::fromLatin1(c.below)),
+                       {}, QSize(300, 400));
+        ASSERT_TRUE(view.item()) << view.error().toStdString();
+        QQuickItem *icon = view.child("icon_message_icon");
+        QQuickItem *message = view.child("person_message");
+        QQuickItem *column = view.child("icon_message_column");
+        ASSERT_TRUE(icon && message && column);
+        const auto box = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        EXPECT_EQ(box(icon).size(), QSizeF(48, 48));
+        EXPECT_EQ(box(icon).center().x(), 150);
+        EXPECT_EQ(box(message).left(), 32);
+        EXPECT_EQ(box(message).width(), 300 - 64);
+        EXPECT_EQ(box(message).top(), box(icon).bottom() + 16);
+        EXPECT_EQ(message->property("text").toString(), QStringLiteral("<b>No one</b>"));
+        EXPECT_EQ(message->property("textFormat").toInt(), int(Qt::PlainText));
+        EXPECT_EQ(message->property("color"), icon->property("color")) << "one colour";
+        QQuickItem *below = view.child("below");
+        const double end = below ? box(below).bottom() : box(message).bottom();
+        if (below) {
+            EXPECT_EQ(box(below).top(), box(message).bottom() + 16);
+            EXPECT_EQ(box(below).center().x(), 150);
+        }
+        EXPECT_EQ(box(column).bottom(), end);
+        EXPECT_NEAR(box(column).center().y(), 200, 0.5) << "centred on its main axis";
+    }
+}
+
 // The chat page's top bar, laid out: its title on a glass pill unless plain, its bottom part
 // on a panel of its own, its buttons on glass in the narrow layout only.
 TEST(ChatHeaderBar, LaysOutItsRowTitleGlassAndBottomPart) {
