@@ -471,6 +471,38 @@ TEST_F(BackSwipeTest, AMouseDragNeverGoesBack) {
     EXPECT_EQ(scope->progress(), 0);
 }
 
+// A scope that allows no back gesture by the time the drag wins: the drag moves and pops
+// nothing.
+TEST_F(BackSwipeTest, AScopeThatRefusesAtTheDragsStartIsLeftAsItWas) {
+    int pops = 0;
+    QObject::connect(scope, &BackGestureScope::popRequested, [&] { ++pops; });
+    testing::TouchFinger finger(view.window());
+    finger.press(QPointF(100, 200));
+    scope->setEnabled(false);
+    finger.moveTo(QPointF(120, 200), 10);
+    finger.moveTo(QPointF(200, 200), 10);
+    EXPECT_FALSE(scope->dragging());
+    EXPECT_EQ(scope->progress(), 0);
+    finger.release(10);
+    EXPECT_EQ(pops, 0) << "not even a fling";
+    EXPECT_EQ(scope->progress(), 0);
+}
+
+// A detector that goes during a drag ends it after that frame: the page slides back in and is
+// not left half dragged.
+TEST_F(BackSwipeTest, ADetectorThatGoesMidDragEndsTheDragAfterTheFrame) {
+    testing::TouchFinger finger(view.window());
+    finger.press(QPointF(100, 200));
+    finger.moveTo(QPointF(120, 200), 500);
+    finger.moveTo(QPointF(200, 200), 500);
+    ASSERT_TRUE(scope->dragging());
+    delete detector;
+    detector = nullptr;
+    EXPECT_TRUE(scope->dragging()) << "not inside the deletion";
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !scope->dragging(); }));
+    EXPECT_TRUE(testing::processEventsUntil([&] { return scope->progress() == 0; }));
+}
+
 TEST_F(BackSwipeTest, AFlingPopsAndASlowShortDragSlidesBack) {
     int pops = 0;
     QObject::connect(scope, &BackGestureScope::popRequested, [&] { ++pops; });
