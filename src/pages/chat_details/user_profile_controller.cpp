@@ -3,7 +3,6 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
-#include "api/matrix_permalink.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
@@ -11,6 +10,7 @@
 #include "company/contacts/contacts_service.h"
 #include "message_view/link_detection.h"
 #include "pages/chat/chat_header_subtitle.h"
+#include "pages/contacts/my_qr_code_controller.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "services/l10n.h"
@@ -448,11 +448,7 @@ QVariantList UserProfileController::menuEntries() const {
 }
 
 QString UserProfileController::profileLink() const {
-    const std::optional<QString> localpart = matrixIdLocalpart(userId_);
-    if (username().isEmpty() || !localpart) {
-        return {};
-    }
-    return QStringLiteral("https://") + matrixPermalinkHost() + QStringLiteral("/u/") + *localpart;
+    return username().isEmpty() ? QString() : profileLinkOfUser(userId_);
 }
 
 void UserProfileController::runMenuAction(int entry) {
