@@ -426,6 +426,49 @@ TEST_F(BackSwipeTest, TheLeadingStripIsAtLeast20WideOrTheSafeArea) {
     EXPECT_FALSE(detector->takesTouchAt(QPointF(200, 200))) << "the scope allows none now";
 }
 
+// The shell's detector stands over the page as a sibling, with no children of its own: the
+// lists below it are hit all the same.
+TEST(BackSwipeOverSiblings, StandsAsideOverAHorizontalListBelowIt) {
+    ShownView view(QStringLiteral(R"(
+import QtQuick
+import ZaviVari
+Item {
+    width: 400; height: 300
+    property alias detector: swipe
+    BackGestureScope { id: gesture }
+    Item {
+        anchors.fill: parent
+        ListView {
+            width: parent.width; height: 100
+            orientation: ListView.Horizontal
+            model: 20
+            delegate: Rectangle { width: 60; height: 100 }
+        }
+        ListView {
+            y: 100; width: parent.width; height: 200
+            model: 20
+            delegate: Rectangle { width: 400; height: 40 }
+        }
+    }
+    BackSwipeDetector {
+        id: swipe
+        anchors.fill: parent
+        scope: gesture
+        standAsideOverHorizontalScrollers: true
+    }
+}
+)"),
+                   {}, QSize(400, 300));
+    ASSERT_TRUE(view.item()) << view.error().toStdString();
+    auto *detector = view.item()->property("detector").value<BackSwipeDetector *>();
+    ASSERT_TRUE(detector);
+    ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(view.window()));
+    EXPECT_FALSE(detector->takesTouchAt(QPointF(200, 50))) << "over the horizontal list";
+    EXPECT_TRUE(detector->takesTouchAt(QPointF(200, 200))) << "over the vertical list";
+    detector->setProperty("standAsideOverHorizontalScrollers", false);
+    EXPECT_TRUE(detector->takesTouchAt(QPointF(200, 50))) << "the route's detector takes it";
+}
+
 TEST_F(BackSwipeTest, ADragWinsPastTheSlopTowardTheTrailingSideOnly) {
     testing::TouchFinger finger(view.window());
     finger.press(QPointF(100, 200));
