@@ -131,20 +131,42 @@ bool isHorizontalScroller(const QQuickItem &item) {
 
 } // namespace
 
-bool BackSwipeDetector::isOverHorizontalScroller(QPointF scenePosition) const {
-    QList<QQuickItem *> path;
-    QQuickItem *item = const_cast<BackSwipeDetector *>(this);
-    while (item) {
-        path.append(item);
-        const QPointF local = item->mapFromScene(scenePosition);
-        item = item->childAt(local.x(), local.y());
-    }
-    for (auto it = path.crbegin(); it != path.crend(); ++it) {
-        if (*it != this && isHorizontalScroller(**it)) {
-            return true;
+// The topmost visible child of the item under the point. The detector's own body is passed
+// over, so that the content it stands on, whether its children or siblings below it, is hit.
+QQuickItem *BackSwipeDetector::hitChild(QQuickItem *item, QPointF scenePosition) const {
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QQuickItem *child = *it;
+        if (!child->isVisible() || !child->contains(child->mapFromScene(scenePosition))) {
+            continue;
+        }
+        if (child != this) {
+            return child;
+        }
+        if (QQuickItem *inner = hitChild(child, scenePosition)) {
+            return inner;
         }
     }
-    return false;
+    return nullptr;
+}
+
+// The items a touch at the point reaches, outermost first: the window's content, then the
+// topmost child under the point each time.
+QList<QQuickItem *> BackSwipeDetector::hitPath(QPointF scenePosition) const {
+    QList<QQuickItem *> path;
+    for (QQuickItem *item = window() ? window()->contentItem() : nullptr; item;
+         item = hitChild(item, scenePosition)) {
+        path.append(item);
+    }
+    return path;
+}
+
+bool BackSwipeDetector::isOverHorizontalScroller(QPointF scenePosition) const {
+    const QList<QQuickItem *> path = hitPath(scenePosition);
+    return std::any_of(path.crbegin(), path.crend(),
+                       [](const QQuickItem *item) { return isHorizontalScroller(*item); });
 }
 
 void BackSwipeDetector::itemChange(ItemChange change, const ItemChangeData &value) {

@@ -100,6 +100,8 @@ protected:
 private:
     bool handleTouch(QTouchEvent *event);
     double sign() const { return rightToLeft_ ? -1.0 : 1.0; }
+    QQuickItem *hitChild(QQuickItem *item, QPointF scenePosition) const;
+    QList<QQuickItem *> hitPath(QPointF scenePosition) const;
     bool isOverHorizontalScroller(QPointF scenePosition) const;
     void finishDrag(double velocity);
 

@@ -63,7 +63,7 @@ void InlineVisibility::scheduleCheck() {
     const QQuickWindow *shown = window();
     if (!shown || !isVisible() || !shown->isVisible() ||
         shown->visibility() == QWindow::Minimized) {
-        setHalfShown(false);
+        setShown(false, false);
         return;
     }
     checkPending_ = true;
@@ -74,7 +74,7 @@ void InlineVisibility::updatePolish() {
     checkPending_ = false;
     QQuickWindow *shown = window();
     if (!shown || !shown->isVisible() || !isVisible() || width() <= 0 || height() <= 0) {
-        setHalfShown(false);
+        setShown(false, false);
         return;
     }
     QRectF area(0, 0, shown->width(), shown->height());
@@ -82,13 +82,19 @@ void InlineVisibility::updatePolish() {
         area =
             area.intersected(list_->mapRectToScene(QRectF(0, 0, list_->width(), list_->height())));
     }
-    setHalfShown(inlineVideoHalfVisible(mapRectToScene(QRectF(0, 0, width(), height())), area));
+    const QRectF box = mapRectToScene(QRectF(0, 0, width(), height()));
+    const QRectF inside = box.intersected(area);
+    setShown(inlineVideoHalfVisible(box, area), inside.width() > 0 && inside.height() > 0);
 }
 
-void InlineVisibility::setHalfShown(bool shown) {
-    if (halfShown_ != shown) {
-        halfShown_ = shown;
+void InlineVisibility::setShown(bool half, bool overlapping) {
+    if (halfShown_ != half) {
+        halfShown_ = half;
         emit halfShownChanged();
+    }
+    if (overlapping_ != overlapping) {
+        overlapping_ = overlapping;
+        emit overlappingChanged();
     }
 }
 

@@ -8,21 +8,24 @@
 
 namespace zv {
 
-// Tells whether at least half of the item is on screen: inside the window and inside the
-// scrolling list around it. It looks again after the frame of every scroll, move or resize,
-// at most once per frame.
+// Tells whether at least half of the item is on screen, and whether any of it is: inside the
+// window and inside the scrolling list around it. It looks again after the frame of every
+// scroll, move or resize, at most once per frame.
 class InlineVisibility : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool halfShown READ halfShown NOTIFY halfShownChanged)
+    Q_PROPERTY(bool overlapping READ overlapping NOTIFY overlappingChanged)
 
 public:
     explicit InlineVisibility(QQuickItem *parent = nullptr);
 
     bool halfShown() const { return halfShown_; }
+    bool overlapping() const { return overlapping_; }
 
 signals:
     void halfShownChanged();
+    void overlappingChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -32,11 +35,12 @@ protected:
 private:
     void watchAncestors();
     void scheduleCheck();
-    void setHalfShown(bool shown);
+    void setShown(bool half, bool overlapping);
 
     QList<QMetaObject::Connection> watches_;
     QPointer<QQuickItem> list_;
     bool halfShown_ = false;
+    bool overlapping_ = false;
     bool checkPending_ = false;
 };
 

@@ -77,6 +77,14 @@ TEST(InlineVisibilityTest, ARowCountsAsShownWhileHalfOfItIsInTheList) {
     list->setProperty("contentY", 101);
     ASSERT_TRUE(processEventsUntil([&] { return !first->halfShown(); }));
     EXPECT_TRUE(third->halfShown());
+    EXPECT_TRUE(first->overlapping()) << "99 px of it are still in the list";
+
+    // Out of the list by one pixel it overlaps no more; one pixel in, it does.
+    list->setProperty("contentY", 200);
+    ASSERT_TRUE(processEventsUntil([&] { return !first->overlapping(); }));
+    list->setProperty("contentY", 199);
+    ASSERT_TRUE(processEventsUntil([&] { return first->overlapping(); }));
+    EXPECT_FALSE(first->halfShown());
 
     // A window too short for half the row leaves it out.
     list->setProperty("contentY", 400);
@@ -96,6 +104,7 @@ TEST(InlineVisibilityTest, ARowCountsAsShownWhileHalfOfItIsInTheList) {
     // Hidden, it is not shown at all.
     list->setVisible(false);
     ASSERT_TRUE(processEventsUntil([&] { return !third->halfShown(); }));
+    EXPECT_FALSE(third->overlapping());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/app_router.h"
 #include "app/login_approval_card.h"
+#include "app/qml_views.h"
 #include "app/service_message_prompt.h"
 #include "app/settings_service_message_preferences.h"
 #include "company/service_messages/service_message_center.h"
@@ -14,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +349,41 @@ TEST_F(LoginApprovalCardTest, TheViewShowsTheRequestAndApproves) {
     EXPECT_FALSE(view->findChild<QQuickItem *>(QStringLiteral("approve_login"))->isVisible());
     EXPECT_EQ(company.requestCount(QStringLiteral("approval/decide")), 1);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+// The card's countdown ticks only while some of the card is inside the list it stands in.
+TEST_F(LoginApprovalCardTest, TheCountdownTicksOnlyWhileTheCardOverlapsItsList) {
+    openCard(postRequest());
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import ZaviVari
+Flickable {
+    width: 400; height: 300; contentHeight: 2000
+    property alias card: cardView.card
+    LoginApprovalCardView { id: cardView; y: 500 }
+}
+)",
+                      QUrl(QStringLiteral("qrc:/login_approval_list.qml")));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(
+        {{QStringLiteral("card"), QVariant::fromValue<QObject *>(card.get())}}));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto *list = qobject_cast<QQuickItem *>(root.get());
+    QQuickWindow window;
+    window.resize(400, 300);
+    list->setParentItem(window.contentItem());
+    window.show();
+    const auto ticksWhen = [&](bool expected) {
+        return processEventsUntil(
+            [&] { return card->onScreen() == expected && card->ticking() == expected; });
+    };
+    EXPECT_TRUE(ticksWhen(false)) << "below the list";
+    list->setProperty("contentY", 400);
+    EXPECT_TRUE(ticksWhen(true)) << "scrolled into the list";
+    list->setProperty("contentY", 0);
+    EXPECT_TRUE(ticksWhen(false)) << "scrolled out again";
 }
 
 } // namespace

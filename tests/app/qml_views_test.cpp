@@ -264,6 +264,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                                  QStringLiteral("1"),
                                  PickedFile::fromPath(QStringLiteral("/home/a/photo.mov"))))}}},
             {"components/AnimatedItemTransition", {{"shown", false}}},
+            {"components/IconMessageView", {{"iconName", "person_off"}, {"message", "No one"}}},
             {"components/HeaderIconButton", {{"iconName", "close"}, {"tip", "Close"}}},
             {"components/PictureViewer", {{"source", ""}}},
             {"components/ViewerVideoPage",

@@ -444,6 +444,25 @@ TEST_F(SharedViewsTest, AHiddenTransitionCallsItsDismissedActionOnceItHasRunOut)
     EXPECT_EQ(transition->implicitHeight(), 40);
 }
 
+// The scale kind grows its child around the alignment: from the top left corner, that corner
+// stays where it is while the rest comes in.
+TEST_F(SharedViewsTest, AScaleTransitionGrowsItsChildAroundItsAlignment) {
+    auto view = makeFrom("AnimatedItemTransition { width: 100; kind: 1; duration: 2000;"
+                         " alignment: Item.TopLeft;"
+                         " Rectangle { width: 100; height: 40 } }");
+    ASSERT_TRUE(view);
+    QQuickItem *child = named(view.get(), QStringLiteral("animated_item_child"));
+    ASSERT_TRUE(child);
+    view->setProperty("shown", false);
+    ASSERT_TRUE(processEventsUntil([&] { return child->scale() < 0.99; }));
+    EXPECT_GE(child->scale(), 0.96);
+    const QRectF box = child->mapRectToItem(qobject_cast<QQuickItem *>(view.get()),
+                                            QRectF(0, 0, child->width(), child->height()));
+    EXPECT_NEAR(box.left(), 0, 1e-9);
+    EXPECT_NEAR(box.top(), 0, 1e-9);
+    EXPECT_LT(box.width(), 100);
+}
+
 TEST_F(SharedViewsTest, WithAnimationsDisabledTheViewsStandStill) {
     AnimatedViews::of(engine)->setAnimationsDisabled(true);
     auto transition = makeFrom("AnimatedItemTransition { property int dismissals: 0;"

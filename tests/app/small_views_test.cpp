@@ -187,6 +187,49 @@ TEST(MyQrCard, ALongNameWrapsToTwoLinesAndEndsWithAnEllipsis) {
         << "the whole name is kept, only drawn short";
 }
 
+// An icon over its message, in the middle, 32 from the sides; a view given below them stands
+// 16 under the message, and without one the column ends with the message.
+TEST(IconMessageView, StacksTheIconTheMessageAndTheViewBelowInTheMiddle) {
+    struct Case {
+        const char *name;
+        const char *below;
+    };
+    for (const Case c :
+         {Case{"alone", ""}, Case{"with a view below",
+                                  "Rectangle { objectName: \"below\"; width: 80; height: 30 }"}}) {
+        SCOPED_TRACE(c.name);
+        ShownView view(QStringLiteral("import QtQuick\nimport ZaviVari\n"
+                                      "IconMessageView { width: 300; height: 400;"
+                                      " iconName: \"person_off\"; message: \"<b>No one</b>\"\n%1 }")
+                           .arg(QString::fromLatin1(c.below)),
+                       {}, QSize(300, 400));
+        ASSERT_TRUE(view.item()) << view.error().toStdString();
+        QQuickItem *icon = view.child("icon_message_icon");
+        QQuickItem *message = view.child("person_message");
+        QQuickItem *column = view.child("icon_message_column");
+        ASSERT_TRUE(icon && message && column);
+        const auto box = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        EXPECT_EQ(box(icon).size(), QSizeF(48, 48));
+        EXPECT_EQ(box(icon).center().x(), 150);
+        EXPECT_EQ(box(message).left(), 32);
+        EXPECT_EQ(box(message).width(), 300 - 64);
+        EXPECT_EQ(box(message).top(), box(icon).bottom() + 16);
+        EXPECT_EQ(message->property("text").toString(), QStringLiteral("<b>No one</b>"));
+        EXPECT_EQ(message->property("textFormat").toInt(), int(Qt::PlainText));
+        EXPECT_EQ(message->property("color"), icon->property("color")) << "one colour";
+        QQuickItem *below = view.child("below");
+        const double end = below ? box(below).bottom() : box(message).bottom();
+        if (below) {
+            EXPECT_EQ(box(below).top(), box(message).bottom() + 16);
+            EXPECT_EQ(box(below).center().x(), 150);
+        }
+        EXPECT_EQ(box(column).bottom(), end);
+        EXPECT_NEAR(box(column).center().y(), 200, 0.5) << "centred on its main axis";
+    }
+}
+
 // The chat page's top bar, laid out: its title on a glass pill unless plain, its bottom part
 // on a panel of its own, its buttons on glass in the narrow layout only.
 TEST(ChatHeaderBar, LaysOutItsRowTitleGlassAndBottomPart) {
@@ -455,6 +498,49 @@ TEST_F(BackSwipeTest, TheLeadingStripIsAtLeast20WideOrTheSafeArea) {
     EXPECT_FALSE(detector->takesTouchAt(QPointF(200, 200))) << "the scope allows none now";
 }
 
+// The shell's detector stands over the page as a sibling, with no children of its own: the
+// lists below it are hit all the same.
+TEST(BackSwipeOverSiblings, StandsAsideOverAHorizontalListBelowIt) {
+    ShownView view(QStringLiteral(R"(
+import QtQuick
+import ZaviVari
+Item {
+    width: 400; height: 300
+    property alias detector: swipe
+    BackGestureScope { id: gesture }
+    Item {
+        anchors.fill: parent
+        ListView {
+            width: parent.width; height: 100
+            orientation: ListView.Horizontal
+            model: 20
+            delegate: Rectangle { width: 60; height: 100 }
+        }
+        ListView {
+            y: 100; width: parent.width; height: 200
+            model: 20
+            delegate: Rectangle { width: 400; height: 40 }
+        }
+    }
+    BackSwipeDetector {
+        id: swipe
+        anchors.fill: parent
+        scope: gesture
+        standAsideOverHorizontalScrollers: true
+    }
+}
+)"),
+                   {}, QSize(400, 300));
+    ASSERT_TRUE(view.item()) << view.error().toStdString();
+    auto *detector = view.item()->property("detector").value<BackSwipeDetector *>();
+    ASSERT_TRUE(detector);
+    ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(view.window()));
+    EXPECT_FALSE(detector->takesTouchAt(QPointF(200, 50))) << "over the horizontal list";
+    EXPECT_TRUE(detector->takesTouchAt(QPointF(200, 200))) << "over the vertical list";
+    detector->setProperty("standAsideOverHorizontalScrollers", false);
+    EXPECT_TRUE(detector->takesTouchAt(QPointF(200, 50))) << "the route's detector takes it";
+}
+
 TEST_F(BackSwipeTest, ADragWinsPastTheSlopTowardTheTrailingSideOnly) {
     testing::TouchFinger finger(view.window());
     finger.press(QPointF(100, 200));
@@ -498,6 +584,38 @@ TEST_F(BackSwipeTest, AMouseDragNeverGoesBack) {
                                                QPointF(300, 200), Qt::LeftButton, Qt::NoButton,
                                                time + 20));
     EXPECT_EQ(scope->progress(), 0);
+}
+
+// A scope that allows no back gesture by the time the drag wins: the drag moves and pops
+// nothing.
+TEST_F(BackSwipeTest, AScopeThatRefusesAtTheDragsStartIsLeftAsItWas) {
+    int pops = 0;
+    QObject::connect(scope, &BackGestureScope::popRequested, [&] { ++pops; });
+    testing::TouchFinger finger(view.window());
+    finger.press(QPointF(100, 200));
+    scope->setEnabled(false);
+    finger.moveTo(QPointF(120, 200), 10);
+    finger.moveTo(QPointF(200, 200), 10);
+    EXPECT_FALSE(scope->dragging());
+    EXPECT_EQ(scope->progress(), 0);
+    finger.release(10);
+    EXPECT_EQ(pops, 0) << "not even a fling";
+    EXPECT_EQ(scope->progress(), 0);
+}
+
+// A detector that goes during a drag ends it after that frame: the page slides back in and is
+// not left half dragged.
+TEST_F(BackSwipeTest, ADetectorThatGoesMidDragEndsTheDragAfterTheFrame) {
+    testing::TouchFinger finger(view.window());
+    finger.press(QPointF(100, 200));
+    finger.moveTo(QPointF(120, 200), 500);
+    finger.moveTo(QPointF(200, 200), 500);
+    ASSERT_TRUE(scope->dragging());
+    delete detector;
+    detector = nullptr;
+    EXPECT_TRUE(scope->dragging()) << "not inside the deletion";
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !scope->dragging(); }));
+    EXPECT_TRUE(testing::processEventsUntil([&] { return scope->progress() == 0; }));
 }
 
 TEST_F(BackSwipeTest, AFlingPopsAndASlowShortDragSlidesBack) {

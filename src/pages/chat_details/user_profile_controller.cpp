@@ -3,7 +3,6 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
-#include "api/matrix_permalink.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "calls/matrix_rtc_support.h"
@@ -12,6 +11,7 @@
 #include "company/contacts/contacts_service.h"
 #include "message_view/link_detection.h"
 #include "pages/chat/chat_header_subtitle.h"
+#include "pages/contacts/my_qr_code_controller.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "services/l10n.h"
@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -255,6 +256,18 @@ QCoro::Task<bool> UserProfileController::addContactTask() {
     co_return true;
 }
 
+EditContactController *UserProfileController::createEditContact(QObject *view) {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client || !valid() || isOwnProfile()) {
+        return nullptr;
+    }
+    auto *editor = new EditContactController(
+        client, userId_, ContactBook::ofClient(*client).entryFor(userId_), view);
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership);
+    connect(editor, &EditContactController::saved, this, &UserProfileController::changed);
+    return editor;
+}
+
 bool UserProfileController::canCall() const {
     if (!valid() || isOwnProfile() || !isPersonUser(userId_) || !startCall_ || !activeClient() ||
         !MatrixRtcSupport::of(*activeClient()).available()) {
@@ -442,11 +455,7 @@ QVariantList UserProfileController::menuEntries() const {
 }
 
 QString UserProfileController::profileLink() const {
-    const std::optional<QString> localpart = matrixIdLocalpart(userId_);
-    if (username().isEmpty() || !localpart) {
-        return {};
-    }
-    return QStringLiteral("https://") + matrixPermalinkHost() + QStringLiteral("/u/") + *localpart;
+    return username().isEmpty() ? QString() : profileLinkOfUser(userId_);
 }
 
 void UserProfileController::runMenuAction(int entry) {
@@ -473,22 +482,19 @@ QCoro::Task<void> UserProfileController::runMenuActionTask(ProfileMenuEntry::Val
         co_await blockTask();
         break;
     case AddContact:
+        // Its failure shows as a message; the page redraws either way.
+        co_await addContactTask();
+        if (self) {
+            emit self->changed();
+        }
+        break;
     case DeleteContact: {
         // A failure shows as a message; the page redraws either way.
-        const bool adding = entry == AddContact;
-        ContactBookChange change = [userId,
-                                    adding](const ContactBook &book) -> std::optional<ContactBook> {
-            if (adding) {
-                return book.entryFor(userId) ? std::nullopt
-                                             : std::optional(book.withEntry(userId, {}));
-            }
+        ContactBookChange change = [userId](const ContactBook &book) -> std::optional<ContactBook> {
             return book.entryFor(userId) ? std::optional(book.withoutEntry(userId)) : std::nullopt;
         };
         try {
             co_await changeContactBook(*client, std::move(change));
-            if (self && adding) {
-                emit self->messageShown(qtTrId("contactAdded"), messageDurationMs);
-            }
         } catch (...) {
             if (self) {
                 emit self->messageShown(exceptionToUserText(std::current_exception()),
@@ -507,7 +513,7 @@ QCoro::Task<void> UserProfileController::runMenuActionTask(ProfileMenuEntry::Val
         co_await deleteDirectChatTask();
         break;
     case EditContact:
-        // The contact editor opens from the contacts page.
+        emit editContactRequested();
         break;
     }
 }

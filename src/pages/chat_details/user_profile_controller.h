@@ -4,6 +4,7 @@
 #include "api/user_directory_search_response.h"
 #include "app/page_state.h"
 #include "pages/chat/mute_duration.h"
+#include "pages/contacts/edit_contact_controller.h"
 
 #include <QObject>
 #include <QString>
@@ -127,6 +128,9 @@ public:
     QCoro::Task<void> runMenuActionTask(ProfileMenuEntry::Value entry);
     Q_INVOKABLE void block();
     Q_INVOKABLE void addContact();
+    // The Edit contact page for the person's entry of the contact book, owned by `view`; a save
+    // redraws the profile.
+    Q_INVOKABLE zv::EditContactController *createEditContact(QObject *view);
     // Opens the direct chat, then calls in it.
     Q_INVOKABLE void call();
     Q_INVOKABLE void videoCall();
@@ -154,6 +158,8 @@ signals:
     void locationRequested(const QString &location);
     // Asks how long to mute the direct chat.
     void muteOptionsRequested();
+    // "Edit contact": the view opens the Edit contact page (createEditContact).
+    void editContactRequested();
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;

@@ -12,8 +12,8 @@ namespace zv {
 namespace {
 
 const QString logoPath = QStringLiteral(":/qt/qml/ZaviVari/assets/logo/mini/logo_mini.png");
-// The logo's share of the code's width: well inside what high error correction restores.
-constexpr double logoShare = 0.22;
+// The logo's share of the code's side: well inside what high error correction restores.
+constexpr double logoShare = 0.18;
 constexpr int quietZone = 4;
 
 } // namespace
@@ -48,8 +48,7 @@ QImage renderQrCodeWithLogo(const QString &text, int moduleSize) {
     if (image.isNull() || logo.isNull()) {
         return image;
     }
-    const int codeSide = image.width() - 2 * quietZone * moduleSize;
-    const int logoSide = int(codeSide * logoShare);
+    const int logoSide = int(image.width() * logoShare);
     const int pad = moduleSize;
     const QRectF logoRect((image.width() - logoSide) / 2.0, (image.height() - logoSide) / 2.0,
                           logoSide, logoSide);

@@ -3,8 +3,9 @@ import ZaviVari
 
 // Shows and hides its child (a timeline item, a bar) with the app's transition of `kind`;
 // once hidden and the reverse has run to its end, the child goes (no size) and `dismissed`
-// is emitted, once. While hiding the child no longer reacts to the user. With the size
-// animation the space it takes grows and shrinks with it.
+// is emitted, once. While hiding the child no longer reacts to the user and is left out of
+// accessibility. With the size animation the space it takes grows and shrinks with it. The
+// scale kind grows the child around `alignment` (an Item.TransformOrigin).
 Item {
     id: transition
 
@@ -16,6 +17,7 @@ Item {
     property bool sizeAnimation: false
     property bool animateFirstShow: false
     property real riseDistance: Theme.spacingMedium
+    property int alignment: Item.Center
     readonly property alias value: state.value
     readonly property alias present: state.present
     readonly property transitionEffect effect: AnimatedViews.transitionEffect(
@@ -46,7 +48,9 @@ Item {
         height: transition.childHeight
         visible: state.present
         enabled: transition.shown
+        Accessible.ignored: !transition.shown
         opacity: transition.effect.opacity
+        transformOrigin: transition.alignment
         scale: transition.effect.scale
         transform: Translate {
             x: transition.effect.dx

@@ -23,10 +23,15 @@ Rectangle {
     border.color: Theme.outline
     border.width: 1
 
+    // The countdown ticks while any of the card overlaps its list (or the window).
+    InlineVisibility {
+        id: screenWatch
+        anchors.fill: parent
+    }
     Binding {
         target: view.card
         property: "onScreen"
-        value: view.visible && view.width > 0
+        value: view.visible && view.width > 0 && screenWatch.overlapping
     }
 
     Column {

@@ -5,12 +5,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import ZaviVari
 
-// The Edit contact sheet: first and last name and a private note of a contact.
+// The Edit contact sheet: first and last name and a private note of a contact. Opened by the
+// contacts page (edit) or with an editor made elsewhere (editWith), as a person's profile does.
 AppDialog {
     id: sheet
     objectName: "edit_contact_sheet"
 
-    required property ContactsPageController contacts
+    property ContactsPageController contacts: null
     property string userId: ""
     property EditContactController controller: null
     readonly property int sheetWidth: 400
@@ -24,6 +25,14 @@ AppDialog {
     function edit(contactId) {
         userId = contactId
         controller = contacts.createEditContact(contactId, sheet)
+        open()
+    }
+
+    function editWith(contactId, editor) {
+        if (!editor)
+            return
+        userId = contactId
+        controller = editor
         open()
     }
 

@@ -57,11 +57,18 @@ Item {
         function onMessageShown(text: string, durationMs: int) { page.app.showAppMessage(text) }
         function onLocationRequested(location: string) { page.app.router.go(location) }
         function onMuteOptionsRequested() { muteSheet.ask() }
+        function onEditContactRequested() {
+            editSheet.editWith(page.userId, page.controller.createEditContact(editSheet))
+        }
     }
 
     MuteDurationSheet {
         id: muteSheet
         onDurationChosen: (duration) => page.controller.muteChosen(duration)
+    }
+    EditContactSheet {
+        id: editSheet
+        parent: Overlay.overlay
     }
 
     SettingsPageScaffold {

@@ -6,12 +6,14 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "pages/chat_details/user_profile_controller.h"
 #include "room/room.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/fake_homeserver.h"
 #include "support/stored_session.h"
 
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -176,6 +178,44 @@ TEST_F(GroupPagesViewTest, ADirectChatsDetailsAreThePartnersProfile) {
     auto *controller = page->property("controller").value<QObject *>();
     ASSERT_TRUE(controller);
     EXPECT_EQ(controller->property("roomId").toString(), direct);
+}
+
+// "Edit contact" of the partner's profile opens the Edit contact sheet on the book's entry.
+TEST_F(GroupPagesViewTest, TheProfilesEditContactOpensTheSheetOnTheContactsEntry) {
+    homeserver.setAccountData(alice, QStringLiteral("com.zavivari.contacts"),
+                              QJsonObject{{bob, QJsonObject{{"first_name", "Bobby"},
+                                                            {"last_name", ""},
+                                                            {"phone", ""},
+                                                            {"note", "desk 4"}}}});
+    const QString direct = homeserver.createDirectChat(alice, bob);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(direct);
+        return room && room->directChatPartnerId() == bob;
+    }));
+    await(app->router()->goTo(QStringLiteral("/rooms/") + direct + QStringLiteral("/details")));
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("user_profile_page")); }));
+    QObject *page = item(QStringLiteral("user_profile_page"));
+    auto *controller = page->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const QVariant &row : controller->property("menuEntries").toList()) {
+            if (row.toMap().value(QStringLiteral("entry")).toInt() ==
+                ProfileMenuEntry::EditContact) {
+                return true;
+            }
+        }
+        return false;
+    })) << "Edit contact is offered";
+    QMetaObject::invokeMethod(controller, "runMenuAction",
+                              Q_ARG(int, ProfileMenuEntry::EditContact));
+    QObject *sheet = page->findChild<QObject *>(QStringLiteral("edit_contact_sheet"));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->property("opened").toBool(); }));
+    QQuickItem *firstName = item(QStringLiteral("contact_first_name_field"));
+    ASSERT_TRUE(firstName);
+    EXPECT_EQ(firstName->property("text").toString(), QStringLiteral("Bobby"));
+    EXPECT_EQ(item(QStringLiteral("contact_note_field"))->property("text").toString(),
+              QStringLiteral("desk 4"));
 }
 
 TEST_F(GroupPagesViewTest, TheMoreMenusSearchMembersOpensTheMembersWithTheirSearchFocused) {

@@ -3,6 +3,7 @@
 #include "client/open_client_database.h"
 #include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/user_profile_controller.h"
+#include "pages/contacts/edit_contact_controller.h"
 #include "pages/contacts/my_qr_code_controller.h"
 #include "support/event_json.h"
 #include "support/language_scope.h"
@@ -436,6 +437,63 @@ TEST_F(UserProfileTest, SwitchingTheActiveAccountFollowsTheOtherAccountsContactB
     EXPECT_TRUE(loaded) << "the profile was loaded for the new account";
     EXPECT_TRUE(followed) << "the new account's sync redraws the page";
     EXPECT_TRUE(addGone) << "Bob is in the new account's book";
+}
+
+// "Edit contact" opens the editor on the book's entry of the person; its save redraws the
+// profile. A deletion the server refuses says why and leaves the contact as it was.
+TEST_F(UserProfileTest, TheMenuEditsTheContactAndAFailedDeletionKeepsIt) {
+    const LanguageScope english(Language::english);
+    const QJsonObject bobEntry{
+        {"first_name", "Bob"}, {"last_name", "B."}, {"phone", "0812"}, {"note", "desk 4"}};
+    homeserver.setAccountData(alice, QStringLiteral("com.zavivari.contacts"),
+                              QJsonObject{{bob, bobEntry}});
+    open(bob);
+    using namespace ProfileMenuEntry;
+    ASSERT_TRUE(eventually([&] { return profile->menuEntryList().contains(EditContact); }));
+    const auto run = [this](Value entry) {
+        finish([](UserProfileController &page, Value chosen) -> QCoro::Task<bool> {
+            co_await page.runMenuActionTask(chosen);
+            co_return true;
+        }(*profile, entry));
+    };
+    const auto edits = recordSignal(profile.get(), &UserProfileController::editContactRequested);
+    run(EditContact);
+    ASSERT_EQ(edits->size(), 1);
+    QObject view;
+    EditContactController *editor = profile->createEditContact(&view);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->firstName(), QStringLiteral("Bob"));
+    EXPECT_EQ(editor->lastName(), QStringLiteral("B."));
+    EXPECT_EQ(editor->note(), QStringLiteral("desk 4"));
+    const auto redraws = recordSignal(profile.get(), &UserProfileController::changed);
+    editor->setFirstName(QStringLiteral("Robert"));
+    await(editor->doneTask());
+    EXPECT_FALSE(redraws->isEmpty()) << "the save redraws the profile";
+    const QJsonObject saved = homeserver.accountData(alice, QStringLiteral("com.zavivari.contacts"))
+                                  .value(bob)
+                                  .toObject();
+    EXPECT_EQ(saved.value(QStringLiteral("first_name")).toString(), QStringLiteral("Robert"));
+    EXPECT_EQ(saved.value(QStringLiteral("phone")).toString(), QStringLiteral("0812"));
+
+    const auto messages = recordSignal(profile.get(), &UserProfileController::messageShown);
+    homeserver.server().enqueue(
+        "PUT",
+        QStringLiteral("/_matrix/client/v3/user/") + alice +
+            QStringLiteral("/account_data/com.zavivari.contacts"),
+        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
+    const qsizetype before = redraws->size();
+    run(DeleteContact);
+    ASSERT_EQ(messages->size(), 1);
+    EXPECT_FALSE(messages->first().first().toString().isEmpty());
+    EXPECT_EQ(messages->first().at(1).toInt(), UserProfileController::messageDurationMs);
+    EXPECT_GT(redraws->size(), before) << "the page redraws either way";
+    EXPECT_TRUE(
+        homeserver.accountData(alice, QStringLiteral("com.zavivari.contacts")).contains(bob));
+    EXPECT_TRUE(profile->menuEntryList().contains(DeleteContact)) << "still a contact";
+
+    run(DeleteContact);
+    EXPECT_FALSE(
+        homeserver.accountData(alice, QStringLiteral("com.zavivari.contacts")).contains(bob));
 }
 
 } // namespace
