@@ -1208,6 +1208,7 @@ void ChatPageController::release() {
     composerBar_->dispose();
     headerSyncSubscription_ = {};
     presenceSubscription_ = {};
+    backHandler_ = {};
     memberPresences_.clear();
     emit stateChanged();
     // The pictures of a closed chat leave memory; the download cache still has them.

@@ -560,6 +560,8 @@ public:
 
     // Saves a waiting draft, withdraws typing and releases the timeline (the dispose).
     Q_INVOKABLE void close() { dispose(); }
+    // Kept until the page closes: its entry in the app's back and Escape handling.
+    void holdBackHandler(Subscription handler) { backHandler_ = std::move(handler); }
 
     bool readMarkerInFlight() const { return markerSender_.inFlight(); }
 
@@ -741,6 +743,7 @@ private:
     int otherUnreadCount_ = 0;
     Subscription headerSyncSubscription_;
     Subscription presenceSubscription_;
+    Subscription backHandler_;
 
     // Unread tracking and the read marker (chat_page_reading.cpp).
     MentionChecks mentionChecks() const;

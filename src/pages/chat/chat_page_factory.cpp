@@ -1,7 +1,9 @@
 #include "pages/chat/chat_page_factory.h"
 
 #include "api/clock.h"
+#include "app/app_router.h"
 #include "app/app_settings_builder.h"
+#include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
 #include "client/client.h"
@@ -57,6 +59,19 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
     // Calls run through the app's call holder (ClientsController::startCall), where the
     // homeserver offers them.
     page->checkCallSupport();
+    // Escape, the back keys and the mouse's back button close what is open on the page first
+    // (the emoji panel, the search, an edit or reply, the selection, the details column). A
+    // page another page was pushed over, or one already closing, takes neither.
+    if (BackNavigationScope *back = app.backNavigation()) {
+        const QPointer<AppRouter> router(app.router());
+        const QPointer<ChatPageController> handledBy(page);
+        const auto isCurrent = [router, handledBy, roomId] {
+            return router && handledBy && !handledBy->disposed() &&
+                   router->page() == QLatin1String("chat") && router->roomId() == roomId;
+        };
+        const auto onKey = [handledBy] { return handledBy && handledBy->escape(); };
+        page->holdBackHandler(back->addHandler(BackHandler{isCurrent, onKey, onKey}));
+    }
     return page;
 }
 

@@ -552,12 +552,7 @@ ColumnLayout {
             visible: formatMenu.hasSelection
             height: visible ? implicitHeight : 0
             text: qsTrId("chatFormatLink")
-            onTriggered: {
-                linkDialog.start = formatMenu.selectionStartAt
-                linkDialog.end = formatMenu.selectionEndAt
-                linkInput.text = ""
-                linkDialog.open()
-            }
+            onTriggered: linkDialog.ask(formatMenu.selectionStartAt, formatMenu.selectionEndAt)
         }
         Repeater {
             model: bar.controller.formatItems()
@@ -573,16 +568,55 @@ ColumnLayout {
         }
     }
 
+    // "Add link": Ok takes the address only when it is one; otherwise the dialog stays open
+    // with the reason under the field.
     AppDialog {
         id: linkDialog
         objectName: "composer_link_dialog"
         property int start: 0
         property int end: 0
+        // Ok was pressed: the reason shows even for an empty field.
+        property bool tried: false
         readonly property string error: bar.controller.linkInputError(linkInput.text)
+        function ask(from, to) {
+            start = from
+            end = to
+            tried = false
+            linkInput.text = ""
+            open()
+            linkInput.forceActiveFocus()
+        }
+        function submit() {
+            tried = true
+            if (error !== "")
+                return
+            bar.controller.insertLink(start, end, linkInput.text)
+            close()
+        }
         parent: Overlay.overlay
         title: qsTrId("chatAddLink")
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        Component.onCompleted: standardButton(Dialog.Ok).text = qsTrId("ok")
+        footer: Item {
+            implicitHeight: linkButtons.implicitHeight + 2 * Theme.spacingMedium
+            RowLayout {
+                id: linkButtons
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.spacingLarge
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: Theme.spacingSmall
+                Button {
+                    objectName: "composer_link_cancel"
+                    flat: true
+                    text: qsTrId("cancel")
+                    onClicked: linkDialog.reject()
+                }
+                Button {
+                    objectName: "composer_link_ok"
+                    flat: true
+                    text: qsTrId("ok")
+                    onClicked: linkDialog.submit()
+                }
+            }
+        }
         ColumnLayout {
             width: linkDialog.availableWidth
             TextField {
@@ -591,19 +625,16 @@ ColumnLayout {
                 Layout.fillWidth: true
                 placeholderText: qsTrId("chatLinkHint")
                 inputMethodHints: Qt.ImhUrlCharactersOnly
-                onAccepted: linkDialog.accept()
+                onAccepted: linkDialog.submit()
             }
             Label {
+                objectName: "composer_link_error"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 color: Theme.error
-                visible: linkInput.text !== "" && linkDialog.error !== ""
+                visible: (linkDialog.tried || linkInput.text !== "") && linkDialog.error !== ""
                 text: linkDialog.error
             }
-        }
-        onAccepted: {
-            if (error === "")
-                bar.controller.insertLink(start, end, linkInput.text)
         }
     }
 }

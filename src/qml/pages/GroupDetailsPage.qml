@@ -28,6 +28,11 @@ Item {
     readonly property GroupDetailsController controller: app.createGroupDetailsPage(roomId, page)
     readonly property ChatInfoTabsController tabs: app.createChatInfoTabs(roomId, "", page)
     readonly property bool membersShown: tabs.currentTab === ChatInfoTab.Members
+    // Only the bar and one line: the account left the room, or the members list of a room
+    // (the company announcements) where the viewer may not write.
+    readonly property bool barOnly: controller.access === GroupAccess.Gone
+                                    || (searchMembers
+                                        && controller.access === GroupAccess.NoPermission)
     readonly property int avatarSize: 40
     readonly property int pillMaxWidth: 96
     // The room's photo shown large.
@@ -142,7 +147,7 @@ Item {
         onBackRequested: page.backRequested()
         actions: Button {
             objectName: "group_info_edit"
-            visible: page.controller.access !== GroupAccess.Gone && page.controller.canOpenSettings
+            visible: !page.barOnly && page.controller.canOpenSettings
             flat: true
             font.weight: Font.DemiBold
             text: qsTrId("edit")
@@ -151,7 +156,7 @@ Item {
 
         Label {
             objectName: "group_details_closed"
-            visible: page.controller.access === GroupAccess.Gone
+            visible: page.barOnly
             Layout.alignment: Qt.AlignHCenter
             text: page.controller.access === GroupAccess.Gone ? qsTrId("groupNoLongerParticipating")
                                                               : qsTrId("noPermission")
@@ -160,7 +165,7 @@ Item {
         }
 
         RoomInfoHeader {
-            visible: page.controller.access !== GroupAccess.Gone
+            visible: !page.barOnly
             Layout.fillWidth: true
             app: page.app
             controller: page.controller
@@ -175,7 +180,7 @@ Item {
         }
 
         ChatInfoTabsBar {
-            visible: page.controller.access !== GroupAccess.Gone
+            visible: !page.barOnly
             Layout.fillWidth: true
             controller: page.tabs
             app: page.app

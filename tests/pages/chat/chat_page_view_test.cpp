@@ -3046,5 +3046,87 @@ TEST_F(ChatPageViewTest, TheTypingRowOfADirectChatHasNoAvatar) {
     EXPECT_FALSE(avatar->isVisible());
 }
 
+// The back action closes what is open on the chat page before it leaves the page; a page
+// another page was pushed over takes neither Escape nor back.
+TEST_F(ChatPageViewTest, BackClosesTheSearchFirstButNotUnderAPushedPage) {
+    seedRoom();
+    openView();
+    BackNavigationScope *back = app->backNavigation();
+    ASSERT_TRUE(back);
+    const QString chat = QStringLiteral("/rooms/") + roomId;
+    controller->openSearch();
+    ASSERT_TRUE(controller->search()->isOpen());
+
+    app->router()->push(chat + QStringLiteral("/details"));
+    ASSERT_TRUE(settle([&] { return app->router()->page() == QStringLiteral("chatDetails"); }));
+    EXPECT_TRUE(back->handleBack(true));
+    ASSERT_TRUE(settle([&] { return app->router()->location() == chat; }));
+    EXPECT_TRUE(controller->search()->isOpen()) << "the covered page kept its search";
+
+    EXPECT_TRUE(back->handleBack(false));
+    EXPECT_FALSE(controller->search()->isOpen());
+    EXPECT_EQ(app->router()->location(), chat);
+
+    // Nothing left open: the back action leaves the chat.
+    EXPECT_TRUE(back->handleBack(false));
+    EXPECT_TRUE(settle([&] { return app->router()->location() == QStringLiteral("/rooms"); }));
+}
+
+// The composer's "Link" asks for the address in "Add link", which stays open with the reason
+// until the address is one, then puts the selected text as a markdown link in its place.
+TEST_F(ChatPageViewTest, AddLinkStaysOpenOnABadAddressThenLinksTheSelectedWord) {
+    seedRoom();
+    openView();
+    controller->composer().setValue(QStringLiteral("see word here"), 4, 8);
+    QQuickItem *menu = findShown(QStringLiteral("composer_format_menu"));
+    QObject *menuObject =
+        menu ? static_cast<QObject *>(menu)
+             : pageItem->findChild<QObject *>(QStringLiteral("composer_format_menu"));
+    ASSERT_TRUE(menuObject);
+    menuObject->setProperty("selectionStartAt", 4);
+    menuObject->setProperty("selectionEndAt", 8);
+    QObject *linkItem = pageItem->findChild<QObject *>(QStringLiteral("composer_format_link"));
+    ASSERT_TRUE(linkItem);
+    ASSERT_TRUE(QMetaObject::invokeMethod(linkItem, "triggered"));
+    QObject *dialog = pageItem->findChild<QObject *>(QStringLiteral("composer_link_dialog"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(settle([&] { return dialog->property("opened").toBool(); }));
+    // In the app's language.
+    EXPECT_EQ(dialog->property("title").toString(), qtTrId("chatAddLink"));
+    QQuickItem *input = findShown(QStringLiteral("composer_link_input"));
+    QQuickItem *ok = findShown(QStringLiteral("composer_link_ok"));
+    QQuickItem *cancel = findShown(QStringLiteral("composer_link_cancel"));
+    ASSERT_TRUE(input && ok && cancel);
+    EXPECT_EQ(input->property("placeholderText").toString(), QStringLiteral("www..."));
+    EXPECT_EQ(ok->property("text").toString(), qtTrId("ok"));
+    EXPECT_EQ(cancel->property("text").toString(), qtTrId("cancel"));
+
+    struct Case {
+        const char *entry;
+        const char *error;
+    };
+    for (const Case &c : {Case{"", "chatLinkFillOut"}, Case{"a:x", "chatLinkInvalid"}}) {
+        SCOPED_TRACE(c.entry);
+        input->setProperty("text", QString::fromUtf8(c.entry));
+        click(ok, Qt::LeftButton);
+        QQuickItem *error = nullptr;
+        EXPECT_TRUE(settle([&] {
+            error = findShown(QStringLiteral("composer_link_error"));
+            return error && error->isVisible() &&
+                   error->property("text").toString() == qtTrId(c.error);
+        }));
+        EXPECT_TRUE(dialog->property("visible").toBool());
+        EXPECT_EQ(controller->composer().text(), QStringLiteral("see word here"));
+    }
+
+    input->setProperty("text", QStringLiteral("example.com"));
+    click(ok, Qt::LeftButton);
+    EXPECT_TRUE(settle([&] {
+        return controller->composer().text() == "see [word](https://example.com) here" &&
+               !dialog->property("visible").toBool();
+    })) << controller->composer().text().toStdString();
+    EXPECT_EQ(controller->composer().selectionStart(), controller->composer().selectionEnd());
+}
+
 } // namespace
 } // namespace zv::testing

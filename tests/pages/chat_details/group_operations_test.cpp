@@ -11,6 +11,7 @@
 #include "pages/chat_list/new_group_controller.h"
 #include "pages/text_avatar/text_avatar.h"
 #include "pages/text_avatar/text_avatar_editor.h"
+#include "room/push_rule_state.h"
 #include "room/room.h"
 #include "room/room_permissions.h"
 #include "room/timeline_display.h"
@@ -695,6 +696,7 @@ TEST_F(GroupOperationsTest, TheHeadersMuteAsksHowLongAndAMutedRoomUnmutesAtOnce)
     EXPECT_GE(until, now + 8 * 3'600'000);
     EXPECT_LE(until, after + 8 * 3'600'000);
     ASSERT_TRUE(processEventsUntil([&] { return details->muted(); }));
+    EXPECT_EQ(room()->pushRuleState(), PushRuleState::mentionsOnly);
     EXPECT_TRUE(details->muteLabel()->label().startsWith(QStringLiteral("Muted until")))
         << details->muteLabel()->label().toStdString();
 

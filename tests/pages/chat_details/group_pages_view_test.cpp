@@ -240,6 +240,37 @@ TEST_F(GroupPagesViewTest, TheMoreMenusSearchMembersOpensTheMembersWithTheirSear
     }));
 }
 
+// The members list of the company announcements room, for a viewer who may not write there:
+// the bar and "No permission", nothing of the room.
+TEST_F(GroupPagesViewTest, TheAnnouncementsMembersListOfAViewerWhoMayNotWriteSaysNoPermission) {
+    QJsonObject levels = homeserver.stateEvent(roomId, QStringLiteral("m.room.power_levels"))
+                             ->value(QStringLiteral("content"))
+                             .toObject();
+    levels.insert(QStringLiteral("users"), QJsonObject{{bob, 100}, {alice, 0}});
+    levels.insert(QStringLiteral("events_default"), 50);
+    homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.power_levels"), levels, QString());
+    homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.canonical_alias"),
+                           {{QStringLiteral("alias"), QStringLiteral("#announcements:localhost")}},
+                           QString());
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(roomId);
+        return room && room->powerLevelOf(alice) == 0 &&
+               room->canonicalAlias() == QStringLiteral("#announcements:localhost");
+    }));
+    await(app->router()->goTo(QStringLiteral("/rooms/") + roomId +
+                              QStringLiteral("/details/members")));
+    QQuickItem *line = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        line = item(QStringLiteral("group_details_closed"));
+        return line != nullptr;
+    }));
+    EXPECT_EQ(line->property("text").toString(), QStringLiteral("ไม่มีสิทธิ์"));
+    for (const char *name :
+         {"info_action_more", "group_members_search", "group_members_section", "group_info_edit"}) {
+        EXPECT_FALSE(item(QString::fromLatin1(name))) << name;
+    }
+}
+
 TEST_F(GroupPagesViewTest, TheSettingsShowTheSwitchesAndTheAdmins) {
     await(app->router()->goTo(QStringLiteral("/rooms/") + roomId +
                               QStringLiteral("/details/group-settings")));

@@ -199,17 +199,28 @@ TEST_F(ChatListPreviewTest, PreviewsLoadedPastHiddenEventsAreAnnouncedTogether) 
 }
 
 TEST_F(ChatListPreviewTest, ARoomWithNothingShownLeftSaysSoAfterTheLoad) {
-    developers(QStringLiteral("dev"))
-        .message(bob, QStringLiteral("gone"), 1'000)
-        .state(eventType::companyHistoryCleared, QString(), clearContent(5'000), alice);
+    // One hidden event, and thirty: fewer than a page, so the one read ends the load.
+    for (const int count : {1, 30}) {
+        SCOPED_TRACE(count);
+        const QString name = QStringLiteral("dev%1").arg(count);
+        RoomSyncBuilder &dev = developers(name);
+        for (int i = 0; i < count; ++i) {
+            dev.message(bob, QStringLiteral("gone %1").arg(i), 1'000 + i);
+        }
+        dev.state(eventType::companyHistoryCleared, QString(), clearContent(5'000), alice);
+    }
     sync.applyTo(*client);
-    Room &room = *client->getRoomById(roomId(QStringLiteral("dev")));
-    ASSERT_TRUE(room.lastEvent());
-    ASSERT_TRUE(isHiddenByHistoryClear(*room.lastEvent()));
+    for (const char *name : {"dev1", "dev30"}) {
+        Room &room = *client->getRoomById(roomId(QString::fromLatin1(name)));
+        ASSERT_TRUE(room.lastEvent()) << name;
+        ASSERT_TRUE(isHiddenByHistoryClear(*room.lastEvent())) << name;
+    }
 
     ChatListController &page = openPage();
-    EXPECT_EQ(previewOf(page, "dev"), QStringLiteral("No messages yet"));
-    EXPECT_TRUE(rowOf(page, roomId(QStringLiteral("dev")))->senderName.isEmpty());
+    for (const char *name : {"dev1", "dev30"}) {
+        EXPECT_EQ(previewOf(page, name), QStringLiteral("No messages yet")) << name;
+        EXPECT_TRUE(rowOf(page, roomId(QString::fromLatin1(name)))->senderName.isEmpty()) << name;
+    }
 }
 
 TEST_F(ChatListPreviewTest, MessagesDeletedForOneselfLeaveThePreview) {
