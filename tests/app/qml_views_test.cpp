@@ -265,6 +265,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                                  PickedFile::fromPath(QStringLiteral("/home/a/photo.mov"))))}}},
             {"components/AnimatedItemTransition", {{"shown", false}}},
             {"components/IconMessageView", {{"iconName", "person_off"}, {"message", "No one"}}},
+            {"components/ChatSearchField", {{"hint", "Search"}, {"loading", true}}},
             {"components/HeaderIconButton", {{"iconName", "close"}, {"tip", "Close"}}},
             {"components/PictureViewer", {{"source", ""}}},
             {"components/ViewerVideoPage",
