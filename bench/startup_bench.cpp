@@ -274,15 +274,29 @@ private:
 
     void measureIdle(ChatApp *app) {
         reportIdleSyncs(app);
+        // Each frame drawn while nothing happens is work the software renderer does for nothing.
+        for (QQuickWindow *window : std::as_const(watched_)) {
+            connect(window, &QQuickWindow::frameSwapped, this, [this] { ++idleFrames_; });
+        }
         const double cpuBefore = cpuMilliseconds();
+        // What the start still finishes after the list (the rows beyond the view, a banner
+        // coming in) falls in the first seconds; the rest is what staying open costs.
+        QTimer::singleShot(settleSeconds * 1000, this,
+                           [this] { cpuAfterSettling_ = cpuMilliseconds(); });
         QTimer::singleShot(
             idleSeconds * 1000, this, [this, app = QPointer<ChatApp>(app), cpuBefore] {
                 const double idle = cpuMilliseconds() - cpuBefore;
                 idleSyncs_.cancel();
-                std::printf("  idle: %.0f ms of CPU in %d s, %.0f ms a minute; resident %.1f MB "
-                            "(heap %.1f, in use %.1f)\n",
-                            idle, idleSeconds, idle * 60.0 / idleSeconds, residentMegabytes(),
-                            statusMegabytes("RssAnon:"), allocatedMegabytes());
+                if (cpuAfterSettling_ > 0 && idleSeconds > settleSeconds) {
+                    std::printf("  idle after its first %d s: %.0f ms of CPU, %.0f ms a minute\n",
+                                settleSeconds, cpuMilliseconds() - cpuAfterSettling_,
+                                (cpuMilliseconds() - cpuAfterSettling_) * 60.0 /
+                                    (idleSeconds - settleSeconds));
+                }
+                std::printf("  idle: %.0f ms of CPU in %d s, %.0f ms a minute, %d frames drawn; "
+                            "resident %.1f MB (heap %.1f, in use %.1f)\n",
+                            idle, idleSeconds, idle * 60.0 / idleSeconds, idleFrames_,
+                            residentMegabytes(), statusMegabytes("RssAnon:"), allocatedMegabytes());
                 std::fflush(stdout);
                 if (!app || liveMessages <= 0) {
                     QCoreApplication::exit(0);
@@ -343,6 +357,8 @@ private:
     QElapsedTimer liveTimer_;
     QElapsedTimer idleTimer_;
     Subscription idleSyncs_;
+    int idleFrames_ = 0;
+    double cpuAfterSettling_ = 0;
     double liveCpu_ = 0;
     int received_ = 0;
     Subscription liveSubscription_;

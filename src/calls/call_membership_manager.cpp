@@ -469,12 +469,20 @@ QCoro::Task<void> clearStaleCallMemberships(Client &client) {
     const QString userId = guard->userID().value_or(QString());
     const QString deviceId = guard->deviceID().value_or(QString());
     const QString ownIdentity = callParticipantIdentity(userId, deviceId);
+    // Where memberships are preloaded state, a room read from the store already holds all of
+    // its own: only rooms with memberships are looked at, and none loads the rest of its state.
+    const bool preloaded = guard->importantStateEvents().contains(eventType::callMember);
     const QList<std::shared_ptr<Room>> rooms = guard->rooms;
     for (const std::shared_ptr<Room> &room : rooms) {
         try {
-            co_await room->loadRemainingStates();
-            if (!guard) {
-                co_return;
+            if (!preloaded) {
+                co_await room->loadRemainingStates();
+                if (!guard) {
+                    co_return;
+                }
+            }
+            if (!room->states().contains(eventType::callMember)) {
+                continue;
             }
             QStringList stale;
             const auto entries = room->states().value(eventType::callMember);

@@ -452,5 +452,47 @@ TEST_F(CallMembershipLeftoversTest, StartUpEmptiesOnlyThisDevicesLeftovers) {
             .isEmpty());
 }
 
+// As the app runs it: memberships are preloaded state, and the client starts again from its
+// store, its rooms holding only that state.
+class CallMembershipLeftoversAtStartTest : public CallMembershipLeftoversTest {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = CallMembershipLeftoversTest::clientOptions();
+        options.importantStateEvents.insert(QStringLiteral("org.matrix.msc3401.call.member"));
+        return options;
+    }
+
+    void seedServer() override {
+        CallMembershipLeftoversTest::seedServer();
+        quietRoomId = homeserver.createRoom(alice, {bob}, QStringLiteral("Quiet"));
+    }
+
+    void startFromStore() {
+        await(client->dispose());
+        client.reset();
+        makeClient(openDatabase());
+        await(client->init());
+        ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() >= 1; }));
+        homeserver.server().clearRequests();
+    }
+
+    QString quietRoomId;
+};
+
+TEST_F(CallMembershipLeftoversAtStartTest,
+       OnlyRoomsWithMembershipsAreLookedAtAndNoneLoadsItsState) {
+    startFromStore();
+    await(clearStaleCallMemberships(*client));
+
+    EXPECT_EQ(calls(), (QStringList{"GET delayed", "POST delayed/syd_1 {\"action\":\"cancel\"}",
+                                    "PUT member/" + ownKey + " {}",
+                                    "PUT member/_@alice:localhost_DEV_old {}"}));
+    for (const QString &id : {roomId, quietRoomId}) {
+        const std::shared_ptr<Room> stored = client->getRoomById(id);
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->partial()) << qPrintable(id);
+    }
+}
+
 } // namespace
 } // namespace zv

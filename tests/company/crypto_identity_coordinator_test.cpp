@@ -87,6 +87,32 @@ protected:
         return failures;
     }
 
+    // The account-data writes the homeserver has received since its requests were cleared.
+    int accountDataWrites() const {
+        int writes = 0;
+        for (const testing::RecordedRequest &request : homeserver.server().requests()) {
+            writes += request.method == "PUT" &&
+                      request.decodedPath.contains(QStringLiteral("/account_data/"));
+        }
+        return writes;
+    }
+
+    // After a failed attempt: the retry the fake clock sets off has failed too.
+    bool failedAgain() {
+        const std::shared_ptr<CryptoIdentityJob> job = coordinator->jobOf(accountKey());
+        if (!job || job->attempts != 1) {
+            return false;
+        }
+        clock->advance(CryptoIdentityCoordinator::retryDelay(0));
+        return processEventsUntil(
+                   [&] {
+                       testing::advanceCryptoIdentityWaits(*coordinator, *client, *clock);
+                       return job->attempts == 2;
+                   },
+                   60000) &&
+               jobFailures().size() == 2;
+    }
+
     // A room of Alice's with encryption on, once the client has it; empty when it did not come.
     QString encryptedRoom() {
         const QString roomId = homeserver.createRoom(aliceId, {});
@@ -393,6 +419,36 @@ TEST_F(CryptoIdentityCoordinatorTest, TheRetryComesFiveSecondsAfterTheFirstFailu
     ASSERT_TRUE(retriedUntilReady());
     EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 2);
     EXPECT_EQ(coordinator->jobOf(accountKey())->attempts, 0);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, RetriesWhileTheCompanyServerIsUnreachableWriteTheLeaseOnce) {
+    company.route(
+        QStringLiteral("keys/recovery/allow-reset"),
+        [](const testing::RecordedRequest &) { return testing::ScriptedResponse::drop(); });
+    homeserver.server().clearRequests();
+    runJob();
+    const int firstAttempt = accountDataWrites();
+    ASSERT_TRUE(failedAgain());
+
+    EXPECT_EQ(firstAttempt, 1);
+    EXPECT_EQ(accountDataWrites(), 1);
+    EXPECT_EQ(serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
+                  .value(QStringLiteral("rotating_by"))
+                  .toString(),
+              QStringLiteral("ALICEDEV"));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, TheRetryOfAnInterruptedCreationWritesNoAccountDataAgain) {
+    // The homeserver refuses this password: the creation stops after its key was made.
+    company.allowIdentityReset(aliceId, QStringLiteral("not the password"));
+    runJob();
+    const std::optional<QString> keyId = encryption().ssss().defaultKeyId();
+    ASSERT_TRUE(keyId);
+    homeserver.server().clearRequests();
+    ASSERT_TRUE(failedAgain());
+
+    EXPECT_EQ(accountDataWrites(), 0);
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), keyId);
 }
 
 TEST_F(CryptoIdentityCoordinatorTest, ALeaseOfAnotherDeviceStopsTheChange) {

@@ -820,6 +820,14 @@ CryptoIdentityCoordinator::claimIdentityChange(std::shared_ptr<CryptoIdentityJob
         qint64(expires.toDouble()) > clock->nowMs()) {
         throw CryptoIdentityStateError(changeInProgressText);
     }
+    // The server already holds this device's lease with time enough left: each write is one
+    // more account-data update to every device of the account, and a retry while the company
+    // server is unreachable would write one at each attempt.
+    if (holder == job->deviceId && expires.isDouble() &&
+        qint64(expires.toDouble()) - clock->nowMs() >=
+            std::chrono::duration_cast<std::chrono::milliseconds>(leaseRenewalMargin).count()) {
+        co_return true;
+    }
     QJsonObject lease;
     if (retiredAt.isString()) {
         lease.insert(QStringLiteral("retired_at"), retiredAt);
@@ -1039,8 +1047,11 @@ CryptoIdentityCoordinator::createIdentity(std::shared_ptr<CryptoIdentityJob> job
         ensureLive(*job);
     }
     const QJsonObject defaultKey{{QStringLiteral("key"), pending.id}};
-    co_await ssss.setAccountDataAndWait(secretStorageDefaultKeyType, defaultKey);
-    ensureLive(*job);
+    // A resumed creation finds its key already the default one: no write, no echo to wait for.
+    if (job->client->accountData().value(secretStorageDefaultKeyType).content != defaultKey) {
+        co_await ssss.setAccountDataAndWait(secretStorageDefaultKeyType, defaultKey);
+        ensureLive(*job);
+    }
     if (alive.expired()) {
         throw JobStopped();
     }

@@ -96,6 +96,9 @@ public:
     static constexpr std::chrono::seconds firstSyncUpdateTimeout{20};
     static constexpr std::chrono::minutes leaseDuration{30};
     static constexpr std::chrono::milliseconds leaseSettleTime{500};
+    // This device's own lease is written again only once less than this is left of it; a
+    // retry within that time, or the claim after the password, keeps the lease as it is.
+    static constexpr std::chrono::minutes leaseRenewalMargin{15};
     // How long a device verified by another waits for that device's secrets.
     static constexpr std::chrono::seconds deviceSecretsTimeout{30};
     static constexpr std::chrono::milliseconds deviceSecretsPollInterval{250};

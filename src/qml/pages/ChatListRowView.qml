@@ -155,12 +155,16 @@ ItemDelegate {
     // The name line's distance from the row's top.
     readonly property int firstLineTop: wide ? Theme.spacingMedium : 14
 
+    // The heights of the found rows' parts, which only those rows build.
+    property real foundLinesHeight: 0
+    property real foundEndHeight: 0
+
     objectName: rowKey
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitHeight: kind === ChatListRowKind.Value.sectionHeader ? 36
                   : kind === ChatListRowKind.Value.empty ? 160
-                  : foundEnd ? foundEndColumn.implicitHeight + 2 * Theme.spacingMedium
-                  : found ? Math.max(avatarSize, foundLines.implicitHeight + firstLine.implicitHeight)
+                  : foundEnd ? foundEndHeight + 2 * Theme.spacingMedium
+                  : found ? Math.max(avatarSize, foundLinesHeight + firstLine.implicitHeight)
                             + 2 * Theme.spacingMedium
                   : avatarSize + 2 * Theme.spacingRelaxed
     opacity: kind === ChatListRowKind.Value.skeleton ? rowOpacity : 1
@@ -286,8 +290,9 @@ ItemDelegate {
         visible: row.swipeOffset > 0
         anchors.left: parent.left
         height: parent.height
+        // The tiles exist only while the strip shows: a row at rest builds none.
         Repeater {
-            model: row.leadingEntries
+            model: row.swipeOffset > 0 ? row.leadingEntries : []
             delegate: ChatSwipeEntry {
                 width: row.swipeEntryWidth
                 height: row.height
@@ -304,7 +309,7 @@ ItemDelegate {
         anchors.right: parent.right
         height: parent.height
         Repeater {
-            model: row.trailingEntries
+            model: row.swipeOffset < 0 ? row.trailingEntries : []
             delegate: ChatSwipeEntry {
                 width: row.swipeEntryWidth
                 height: row.height
@@ -582,188 +587,213 @@ ItemDelegate {
             }
         }
 
+        // The parts of the other kinds of row: each is built only in a row of its kind, from a
+        // repeater of one item or none.
+
         // Placeholder circle and bars while the first sync runs, a light band sweeping over.
-        ShimmerSweep {
-            id: rowShimmer
-            objectName: "chat_list_row_shimmer"
-            visible: row.kind === ChatListRowKind.Value.skeleton
-            running: visible
-            anchors.fill: parent
-            ShimmerShape {
-                sweep: rowShimmer
-                x: avatarBox.x
-                y: avatarBox.y
-                width: avatarBox.width
-                height: avatarBox.height
-                radius: width / 2
-            }
-            Column {
-                x: avatarBox.x + avatarBox.width + Theme.spacingMedium
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: Theme.spacingSmall
-                ShimmerShape { sweep: rowShimmer; width: 140; height: 12; radius: height / 2 }
-                ShimmerShape { sweep: rowShimmer; width: 220; height: 10; radius: height / 2 }
+        Repeater {
+            model: row.kind === ChatListRowKind.Value.skeleton ? 1 : 0
+            delegate: ShimmerSweep {
+                id: rowShimmer
+                objectName: "chat_list_row_shimmer"
+                running: visible
+                anchors.fill: parent
+                ShimmerShape {
+                    sweep: rowShimmer
+                    x: avatarBox.x
+                    y: avatarBox.y
+                    width: avatarBox.width
+                    height: avatarBox.height
+                    radius: width / 2
+                }
+                Column {
+                    x: avatarBox.x + avatarBox.width + Theme.spacingMedium
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: Theme.spacingSmall
+                    ShimmerShape { sweep: rowShimmer; width: 140; height: 12; radius: height / 2 }
+                    ShimmerShape { sweep: rowShimmer; width: 220; height: 10; radius: height / 2 }
+                }
             }
         }
 
         // A found message: the sender in groups, then the text around the match, the match bold.
-        Column {
-            id: foundLines
-            visible: row.found
-            anchors.left: firstLine.left
-            anchors.right: firstLine.right
-            anchors.top: firstLine.bottom
-            anchors.topMargin: Theme.spacingTiny
-            Label {
-                objectName: "message_search_sender"
-                visible: row.senderName !== ""
-                width: parent.width
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                textFormat: Text.PlainText
-                color: Theme.textSecondary
-                font.pixelSize: Theme.textSmall
-                text: row.senderName
-            }
-            RowLayout {
-                width: parent.width
-                spacing: 0
-                Label {
-                    objectName: "message_search_before"
-                    Layout.maximumWidth: implicitWidth
-                    Layout.fillWidth: true
-                    elide: Text.ElideLeft
-                    maximumLineCount: 1
-                    textFormat: Text.PlainText
-                    color: Theme.textSecondary
-                    text: row.snippetBefore
+        Repeater {
+            model: row.found ? 1 : 0
+            delegate: Column {
+                id: foundLines
+                anchors.left: firstLine.left
+                anchors.right: firstLine.right
+                anchors.top: firstLine.bottom
+                anchors.topMargin: Theme.spacingTiny
+                Binding {
+                    target: row
+                    property: "foundLinesHeight"
+                    value: foundLines.implicitHeight
                 }
                 Label {
-                    objectName: "message_search_match"
-                    textFormat: Text.PlainText
-                    maximumLineCount: 1
-                    font.weight: 700
-                    color: Theme.primary
-                    text: row.snippetMatch
-                }
-                Label {
-                    objectName: "message_search_after"
-                    Layout.fillWidth: true
+                    objectName: "message_search_sender"
+                    visible: row.senderName !== ""
+                    width: parent.width
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     textFormat: Text.PlainText
                     color: Theme.textSecondary
-                    text: row.snippetAfter
+                    font.pixelSize: Theme.textSmall
+                    text: row.senderName
+                }
+                RowLayout {
+                    width: parent.width
+                    spacing: 0
+                    Label {
+                        objectName: "message_search_before"
+                        Layout.maximumWidth: implicitWidth
+                        Layout.fillWidth: true
+                        elide: Text.ElideLeft
+                        maximumLineCount: 1
+                        textFormat: Text.PlainText
+                        color: Theme.textSecondary
+                        text: row.snippetBefore
+                    }
+                    Label {
+                        objectName: "message_search_match"
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        font.weight: 700
+                        color: Theme.primary
+                        text: row.snippetMatch
+                    }
+                    Label {
+                        objectName: "message_search_after"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        textFormat: Text.PlainText
+                        color: Theme.textSecondary
+                        text: row.snippetAfter
+                    }
                 }
             }
         }
 
         // After the found messages: "Nothing found", and "Search more" while more can be found.
-        Column {
-            id: foundEndColumn
-            visible: row.foundEnd
-            anchors.centerIn: parent
-            spacing: Theme.spacingSmall
-            Label {
-                objectName: "message_search_nothing_found"
-                visible: row.name !== ""
-                anchors.horizontalCenter: parent.horizontalCenter
-                textFormat: Text.PlainText
-                color: Theme.textSecondary
-                text: row.name
-            }
-            Button {
-                objectName: "message_search_more"
-                visible: row.moreAvailable
-                anchors.horizontalCenter: parent.horizontalCenter
-                flat: true
-                text: row.subtitle
-                onClicked: if (row.listController) row.listController.searchMoreMessages()
-            }
-        }
-
-        Row {
-            objectName: "chat_list_section_header"
-            visible: row.kind === ChatListRowKind.Value.sectionHeader
-            anchors.left: parent.left
-            anchors.leftMargin: Theme.spacingLarge
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: Theme.spacingSmall
-            AppIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                size: Theme.iconSmall
-                color: Theme.textSecondary
-                name: row.messagesHeader ? "chat_bubble" : row.peopleHeader ? "group" : "forum"
-            }
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                color: Theme.textSecondary
-                font.weight: 600
-                textFormat: Text.PlainText
-                text: row.name
-            }
-            ProgressBox {
-                objectName: "message_search_busy"
-                visible: row.busy
-                anchors.verticalCenter: parent.verticalCenter
-                width: Theme.iconSmall
-                height: Theme.iconSmall
+        Repeater {
+            model: row.foundEnd ? 1 : 0
+            delegate: Column {
+                id: foundEndColumn
+                anchors.centerIn: parent
+                spacing: Theme.spacingSmall
+                Binding {
+                    target: row
+                    property: "foundEndHeight"
+                    value: foundEndColumn.implicitHeight
+                }
+                Label {
+                    objectName: "message_search_nothing_found"
+                    visible: row.name !== ""
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    text: row.name
+                }
+                Button {
+                    objectName: "message_search_more"
+                    visible: row.moreAvailable
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    flat: true
+                    text: row.subtitle
+                    onClicked: if (row.listController) row.listController.searchMoreMessages()
+                }
             }
         }
 
-        Column {
-            objectName: "chat_list_empty_view"
-            visible: row.kind === ChatListRowKind.Value.empty && !row.busy
-            anchors.centerIn: parent
-            spacing: Theme.spacingSmall
-            AppIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                size: Theme.iconLarge
-                color: row.linked ? Theme.telegram : Theme.textSecondary
-                // An empty Telegram folder shows Telegram's icon.
-                name: row.linked ? "telegram" : "chat_bubble"
+        Repeater {
+            model: row.kind === ChatListRowKind.Value.sectionHeader ? 1 : 0
+            delegate: Row {
+                objectName: "chat_list_section_header"
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.spacingLarge
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: Theme.spacingSmall
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    size: Theme.iconSmall
+                    color: Theme.textSecondary
+                    name: row.messagesHeader ? "chat_bubble" : row.peopleHeader ? "group" : "forum"
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Theme.textSecondary
+                    font.weight: 600
+                    textFormat: Text.PlainText
+                    text: row.name
+                }
+                ProgressBox {
+                    objectName: "message_search_busy"
+                    visible: row.busy
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Theme.iconSmall
+                    height: Theme.iconSmall
+                }
             }
-            Label {
-                textFormat: Text.PlainText
-                anchors.horizontalCenter: parent.horizontalCenter
-                color: Theme.textPrimary
-                text: row.name
-            }
-            Label {
-                textFormat: Text.PlainText
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: text !== ""
-                color: Theme.textSecondary
-                text: row.subtitle
+        }
+
+        Repeater {
+            model: row.kind === ChatListRowKind.Value.empty && !row.busy ? 1 : 0
+            delegate: Column {
+                objectName: "chat_list_empty_view"
+                anchors.centerIn: parent
+                spacing: Theme.spacingSmall
+                AppIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: Theme.iconLarge
+                    color: row.linked ? Theme.telegram : Theme.textSecondary
+                    // An empty Telegram folder shows Telegram's icon.
+                    name: row.linked ? "telegram" : "chat_bubble"
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    color: Theme.textPrimary
+                    text: row.name
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: text !== ""
+                    color: Theme.textSecondary
+                    text: row.subtitle
+                }
             }
         }
 
         // An empty Telegram folder whose chats the bridge is still bringing in.
-        Column {
-            objectName: "telegram_loading_empty"
-            visible: row.kind === ChatListRowKind.Value.empty && row.busy
-            anchors.centerIn: parent
-            topPadding: Theme.spacingXLarge
-            bottomPadding: Theme.spacingXLarge
-            spacing: Theme.spacingMedium
-            BusyIndicator {
-                anchors.horizontalCenter: parent.horizontalCenter
-                implicitWidth: Theme.iconTiny
-                implicitHeight: Theme.iconTiny
-                padding: 0
-                running: parent.visible
-            }
-            Label {
-                textFormat: Text.PlainText
-                anchors.horizontalCenter: parent.horizontalCenter
-                color: Theme.textPrimary
-                text: row.name
-            }
-            Label {
-                textFormat: Text.PlainText
-                anchors.horizontalCenter: parent.horizontalCenter
-                color: Theme.textSecondary
-                text: row.subtitle
+        Repeater {
+            model: row.kind === ChatListRowKind.Value.empty && row.busy ? 1 : 0
+            delegate: Column {
+                objectName: "telegram_loading_empty"
+                anchors.centerIn: parent
+                topPadding: Theme.spacingXLarge
+                bottomPadding: Theme.spacingXLarge
+                spacing: Theme.spacingMedium
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    implicitWidth: Theme.iconTiny
+                    implicitHeight: Theme.iconTiny
+                    padding: 0
+                    running: parent.visible
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    color: Theme.textPrimary
+                    text: row.name
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    color: Theme.textSecondary
+                    text: row.subtitle
+                }
             }
         }
 

@@ -153,6 +153,48 @@ TEST_F(ChatListViewTest, ASyncedListShowsItsChatsAndNoShimmeringPlaceholder) {
     EXPECT_EQ(shimmering(window->contentItem()), 0);
 }
 
+// A chat row at rest builds neither the parts of the other kinds of row nor its swipe tiles;
+// the rows of a message search build theirs and fit them.
+TEST_F(ChatListViewTest, EachRowBuildsOnlyThePartsOfItsKind) {
+    window->setHeight(1200);
+    resize(1100);
+    const QString chatRow = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(chatRow); }));
+    for (const char *part : {"chat_swipe_favorite", "chat_list_row_shimmer", "message_search_match",
+                             "message_search_more", "chat_list_section_header",
+                             "chat_list_empty_view", "telegram_loading_empty"}) {
+        EXPECT_FALSE(find(item(chatRow), QString::fromLatin1(part))) << part;
+    }
+
+    QObject *controller =
+        item(QStringLiteral("chat_list_page"))->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    QMetaObject::invokeMethod(controller, "search", Q_ARG(QString, QStringLiteral("nine")));
+    clock->advance(ChatListController::messageSearchDelay);
+    auto *page = qobject_cast<ChatListController *>(controller);
+    ASSERT_TRUE(page);
+    QString foundRow;
+    ASSERT_TRUE(eventually([&] {
+        for (const ChatListRow &row : page->model().rows()) {
+            if (row.kind == ChatListRow::Kind::messageResult) {
+                foundRow = row.key;
+            }
+        }
+        return !foundRow.isEmpty() && isShown(foundRow);
+    })) << qPrintable(rowKeys(*page).join(QLatin1Char(' ')));
+    QQuickItem *found = item(foundRow);
+    QQuickItem *match = find(found, QStringLiteral("message_search_match"));
+    ASSERT_TRUE(match);
+    EXPECT_TRUE(match->isVisible());
+    EXPECT_EQ(match->property("text").toString(), QStringLiteral("nine"));
+    EXPECT_LE(match->mapToItem(found, QPointF(0, match->height())).y(), found->height())
+        << "the row is as tall as its lines";
+    QQuickItem *header = item(QStringLiteral("messages_section_header"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(find(header, QStringLiteral("chat_list_section_header")));
+    EXPECT_FALSE(find(header, QStringLiteral("message_search_match")));
+}
+
 TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesTheRoom) {
     sync.invited(QStringLiteral("partner"), QStringLiteral("@eve:partner.example"))
         .name(QStringLiteral("Partner project"));
