@@ -396,9 +396,9 @@ TEST_F(UserProfileTest, CallingOpensTheDirectChatThenCallsInIt) {
 
 TEST_F(UserProfileTest, AContactBookEditOnAnotherDeviceRedrawsTheOpenProfile) {
     open(bob);
+    // The load may be over already: the wait for the call check in open() runs the loop.
     const auto redraws = recordSignal(profile.get(), &UserProfileController::changed);
-    ASSERT_TRUE(eventually([&] { return !redraws->isEmpty(); })) << "the profile was loaded";
-    ASSERT_TRUE(profile->canAddContact());
+    ASSERT_TRUE(eventually([&] { return profile->canAddContact(); })) << "the profile was loaded";
     const qsizetype loaded = redraws->size();
 
     homeserver.setAccountData(
