@@ -536,7 +536,9 @@ void ChatApp::showAboutAppDialog() {
     }
     connect(dialog, &AboutAppDialog::privacyPolicyRequested, this,
             [this](const QString &url) { openLink(url); });
-    if (updates_) {
+    // A build that cannot update itself offers no check (and never a card, even from a
+    // cached feed).
+    if (updates_ && updates_->service().platform()) {
         dialog->setCanCheckForUpdates(true);
         connect(dialog, &AboutAppDialog::checkForUpdatesRequested, this,
                 [this, dialog] { runDetached(checkForUpdatesFromAbout(dialog, updates_.get())); });

@@ -888,7 +888,7 @@ ApplicationWindow {
                         text: aboutDialog.model ? aboutDialog.model.applicationName : ""
                     }
                     Label {
-                        objectName: "app_about_dialog_version"
+                        objectName: "about_version"
                         textFormat: Text.PlainText
                         Layout.alignment: Qt.AlignHCenter
                         color: Theme.textSecondary
@@ -975,7 +975,7 @@ ApplicationWindow {
                         onClicked: aboutDialog.model.showLicences()
                     }
                     Button {
-                        objectName: "about_check_for_updates"
+                        objectName: "about_check_updates_button"
                         Layout.alignment: Qt.AlignHCenter
                         flat: true
                         visible: aboutDialog.model ? aboutDialog.model.canCheckForUpdates : false

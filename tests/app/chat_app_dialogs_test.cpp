@@ -255,9 +255,9 @@ TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuildAndLeadsToTheSource) 
     EXPECT_EQ(logo->property("width").toReal(), 88);
     EXPECT_EQ(logo->property("height").toReal(), 88);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^เวอร์ชัน: \\S+ \\(\\S+\\)$"))
-                    .match(textOf("app_about_dialog_version"))
+                    .match(textOf("about_version"))
                     .hasMatch())
-        << textOf("app_about_dialog_version").toStdString();
+        << textOf("about_version").toStdString();
     EXPECT_TRUE(textOf("about_source_code_link").endsWith(QStringLiteral("ซอร์สโค้ด")));
     click("about_source_code_link");
     EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
