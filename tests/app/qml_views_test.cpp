@@ -486,6 +486,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                 &engine,
                 QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/components/SettingsTile.qml")));
             const QColor teal(0x14, 0xB8, 0xA6);
+            const QColor grey(0x8E, 0x8E, 0x93);
             const Theme &theme = *Theme::of(engine);
             struct Case {
                 const char *name;
@@ -504,6 +505,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                  theme.error(),
                  INT_MAX,
                  false},
+                {"grey icon", {{"iconColor", QVariant::fromValue(grey)}}, theme.textPrimary(), grey,
+                 INT_MAX, true},
                 {"two subtitle lines",
                  {{"subtitleMaximumLines", 2}},
                  theme.textPrimary(),

@@ -15,6 +15,8 @@ Item {
     // When given, the tint of the icon and of the title (the error colour still wins for a
     // destructive row).
     property color tintColor: "transparent"
+    // When given, the icon's colour alone (a locked row's grey lock).
+    property color iconColor: "transparent"
     property string title: ""
     property string subtitle: ""
     // At most this many subtitle lines, the last cut with an ellipsis; 0: no limit.
@@ -59,6 +61,7 @@ Item {
     readonly property bool tinted: tintColor.a > 0
     readonly property color tint: destructive ? Theme.error : tinted ? tintColor : Theme.textPrimary
     readonly property color iconTint: destructive ? Theme.error
+                                                  : iconColor.a > 0 ? iconColor
                                                   : tinted ? tintColor : Theme.textSecondary
 
     signal activated()
