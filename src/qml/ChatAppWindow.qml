@@ -874,6 +874,25 @@ ApplicationWindow {
                 ColumnLayout {
                     anchors.fill: parent
                     spacing: Theme.spacingMedium
+                    // The title, and the way to close.
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            objectName: "app_about_dialog_title"
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: Theme.textTitle
+                            font.weight: Font.DemiBold
+                            text: aboutDialog.model ? aboutDialog.model.titleLabel : ""
+                        }
+                        HeaderIconButton {
+                            objectName: "app_about_dialog_close"
+                            iconName: "close"
+                            tip: aboutDialog.model ? aboutDialog.model.closeLabel : ""
+                            onClicked: aboutDialog.close()
+                        }
+                    }
                     AppLogo {
                         objectName: "app_about_dialog_logo"
                         Layout.alignment: Qt.AlignHCenter
@@ -959,36 +978,33 @@ ApplicationWindow {
                         }
                         onClicked: aboutDialog.model.openSourceCode()
                     }
-                    Button {
-                        objectName: "about_privacy_policy"
-                        Layout.alignment: Qt.AlignHCenter
-                        flat: true
-                        visible: aboutDialog.model ? aboutDialog.model.hasPrivacyPolicy : false
-                        text: aboutDialog.model ? aboutDialog.model.privacyPolicyLabel : ""
-                        onClicked: aboutDialog.model.openPrivacyPolicy()
-                    }
-                    Button {
-                        objectName: "about_licenses"
-                        Layout.alignment: Qt.AlignHCenter
-                        flat: true
-                        text: aboutDialog.model ? aboutDialog.model.licencesLabel : ""
-                        onClicked: aboutDialog.model.showLicences()
-                    }
-                    Button {
+                    // Where the app updates itself: a check, with a spinner while it runs.
+                    SettingsTile {
                         objectName: "about_check_updates_button"
-                        Layout.alignment: Qt.AlignHCenter
-                        flat: true
+                        Layout.fillWidth: true
                         visible: aboutDialog.model ? aboutDialog.model.canCheckForUpdates : false
-                        enabled: aboutDialog.model ? !aboutDialog.model.checking : false
-                        text: aboutDialog.model ? aboutDialog.model.checkForUpdatesLabel : ""
-                        onClicked: aboutDialog.model.checkForUpdates()
+                        iconName: "system_update"
+                        busy: aboutDialog.model ? aboutDialog.model.checking : false
+                        hasAction: !busy
+                        inPlaceAction: true
+                        title: aboutDialog.model ? aboutDialog.model.checkForUpdatesLabel : ""
+                        onActivated: aboutDialog.model.checkForUpdates()
                     }
-                    Button {
-                        objectName: "app_about_dialog_close"
-                        Layout.alignment: Qt.AlignRight
-                        flat: true
-                        text: aboutDialog.model ? aboutDialog.model.closeLabel : ""
-                        onClicked: aboutDialog.close()
+                    SettingsSection {
+                        Layout.topMargin: Theme.spacingSmall
+                        SettingsTile {
+                            objectName: "about_privacy_policy"
+                            visible: aboutDialog.model ? aboutDialog.model.hasPrivacyPolicy : false
+                            iconName: "privacy_tip"
+                            title: aboutDialog.model ? aboutDialog.model.privacyPolicyLabel : ""
+                            onActivated: aboutDialog.model.openPrivacyPolicy()
+                        }
+                        SettingsTile {
+                            objectName: "about_licenses"
+                            iconName: "description"
+                            title: aboutDialog.model ? aboutDialog.model.licencesLabel : ""
+                            onActivated: aboutDialog.model.showLicences()
+                        }
                     }
                 }
 

@@ -41,7 +41,12 @@ protected:
     }
     QString textOf(const char *name) const {
         QObject *item = find(name);
-        return item ? item->property("text").toString() : QStringLiteral("<missing>");
+        if (!item) {
+            return QStringLiteral("<missing>");
+        }
+        // A settings row shows its title.
+        const QVariant text = item->property("text");
+        return text.isValid() ? text.toString() : item->property("title").toString();
     }
     // What a rich text view shows, without its markup.
     QString plainTextOf(const char *name) const {
@@ -249,6 +254,8 @@ TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuildAndLeadsToTheSource) 
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     app->showAboutAppDialog();
     ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
+    EXPECT_EQ(textOf("app_about_dialog_title"), QStringLiteral("เกี่ยวกับ ZaviVari"));
+    EXPECT_EQ(find("app_about_dialog_close")->property("tip").toString(), QStringLiteral("ปิด"));
     EXPECT_EQ(textOf("app_about_dialog_name"), QStringLiteral("ZaviVari"));
     QObject *logo = find("app_about_dialog_logo");
     ASSERT_TRUE(logo);
@@ -284,7 +291,8 @@ TEST_F(ChatAppDialogsTest, AboutOpensThePrivacyPolicyOfTheSettings) {
     QDesktopServices::unsetUrlHandler(QUrl(policy).scheme());
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened[0], QUrl(policy));
-    EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
+    // The header's close button closes it.
+    click("app_about_dialog_close");
     EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
 }
 

@@ -467,14 +467,14 @@ TEST_F(UpdateWindowTest, TheAboutDialogsCheckSaysUpToDateWithTheVersion) {
         check = find("about_check_updates_button");
         return check && check->property("visible").toBool();
     }));
-    EXPECT_EQ(check->property("text").toString(), QStringLiteral("ตรวจหาอัปเดต"));
+    EXPECT_EQ(check->property("title").toString(), QStringLiteral("ตรวจหาอัปเดต"));
     QString shown;
     QObject::connect(app, &ChatApp::appMessageShown, app,
                      [&shown](const QString &text, int) { shown = text; });
     QMetaObject::invokeMethod(check, "clicked");
     ASSERT_TRUE(processEventsUntil([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown, QStringLiteral("เวอร์ชันล่าสุดแล้ว · 1.4"));
-    EXPECT_TRUE(processEventsUntil([&] { return check->property("enabled").toBool(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return check->property("hasAction").toBool(); }));
 }
 
 TEST_F(UpdateWindowTest, OnlyTheFirstStartStepFetchesAtOnceLaterOnesWaitForTheFeedsHours) {
@@ -710,8 +710,11 @@ TEST_F(UpdateWindowTest, TwoQuickChecksFromAboutRunOneCheck) {
     QObject::connect(app, &ChatApp::appMessageShown, app,
                      [&shown](const QString &text, int) { shown.append(text); });
     QMetaObject::invokeMethod(check, "clicked");
+    // While it runs, a spinner stands in for the row's icon and the row does nothing.
+    EXPECT_TRUE(check->property("busy").toBool());
+    EXPECT_FALSE(check->property("hasAction").toBool());
     QMetaObject::invokeMethod(check, "clicked");
-    ASSERT_TRUE(processEventsUntil([&] { return check->property("enabled").toBool(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return check->property("hasAction").toBool(); }));
     // One check ran to its end and said so once.
     EXPECT_EQ(shown, QStringList{QStringLiteral("เวอร์ชันล่าสุดแล้ว · 1.4")});
 }

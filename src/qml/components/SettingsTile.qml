@@ -41,6 +41,9 @@ Item {
     // Shown at the start in place of the icon (a person's picture).
     property Item leadingItem: null
 
+    // A spinner in place of the icon while the row's work runs.
+    property bool busy: false
+    readonly property int busySize: 20
     // A row whose tap acts in place (copies, toggles) rather than opening a page.
     property bool inPlaceAction: false
 
@@ -133,11 +136,20 @@ Item {
             id: iconSlot
             Layout.preferredWidth: tile.iconBox
             Layout.preferredHeight: tile.iconBox
-            visible: tile.iconName !== "" && tile.leadingItem === null
+            visible: (tile.iconName !== "" || tile.busy) && tile.leadingItem === null
+            BusyIndicator {
+                objectName: "settings_tile_busy"
+                anchors.centerIn: parent
+                visible: tile.busy
+                running: tile.busy
+                width: tile.busySize
+                height: tile.busySize
+                padding: 0
+            }
             AppIcon {
                 objectName: "settings_tile_icon"
                 anchors.centerIn: parent
-                visible: tile.iconBackground.a === 0
+                visible: tile.iconBackground.a === 0 && !tile.busy
                 name: tile.iconName
                 size: tile.iconSize
                 color: tile.iconTint
@@ -145,7 +157,7 @@ Item {
             SettingsIconTile {
                 objectName: "settings_tile_icon_tile"
                 anchors.centerIn: parent
-                visible: tile.iconBackground.a > 0
+                visible: tile.iconBackground.a > 0 && !tile.busy
                 iconName: tile.iconName
                 tileColor: tile.iconBackground
             }
@@ -154,7 +166,8 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             // 12 after the icon or the leading view.
-            Layout.leftMargin: tile.leadingItem !== null || tile.iconName !== "" ? tile.textGap : 0
+            Layout.leftMargin: tile.leadingItem !== null || tile.iconName !== "" || tile.busy
+                              ? tile.textGap : 0
             spacing: 2
             Label {
                 objectName: "settings_tile_title"
