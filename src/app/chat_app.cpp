@@ -409,6 +409,10 @@ SheetPlacement ChatApp::sheetPlacement(qreal windowWidth, qreal windowHeight) co
     return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
 }
 
+SheetPlacement ChatApp::aboutSheetPlacement(qreal windowWidth, qreal windowHeight) const {
+    return zv::aboutSheetPlacement(QSizeF(windowWidth, windowHeight));
+}
+
 SheetPlacement ChatApp::formSheetPlacement(qreal windowWidth, qreal windowHeight) const {
     const QInputMethod *input = QGuiApplication::inputMethod();
     const qreal keyboard = input && input->isVisible() ? input->keyboardRectangle().height() : 0;

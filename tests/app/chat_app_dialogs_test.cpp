@@ -356,6 +356,33 @@ TEST_F(ChatAppDialogsTest, TheLicencesAreADialogWhenWideAndABottomSheetOtherwise
     }
 }
 
+TEST_F(ChatAppDialogsTest, AboutIsADialogWhenWideAndABottomSheetOtherwise) {
+    ASSERT_TRUE(app);
+    auto *window = qobject_cast<QQuickWindow *>(host->rootObject());
+    ASSERT_TRUE(window);
+    struct Case {
+        int width;
+        bool dialog;
+        qreal maxWidth;
+        qreal maxHeightShare;
+    };
+    for (const Case &c : {Case{1100, true, 520, 0.85}, Case{600, false, 600, 0.9}}) {
+        SCOPED_TRACE(c.width);
+        window->setWidth(c.width);
+        window->setHeight(500);
+        app->showAboutAppDialog();
+        ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
+        QObject *sheet = find("app_about_dialog");
+        EXPECT_EQ(sheet->property("dialog").toBool(), c.dialog);
+        EXPECT_LE(sheet->property("width").toReal(), c.maxWidth);
+        EXPECT_LE(sheet->property("height").toReal(), 500 * c.maxHeightShare);
+        const qreal bottom = sheet->property("y").toReal() + sheet->property("height").toReal();
+        EXPECT_EQ(qRound(bottom) == 500, !c.dialog) << "a bottom sheet sits on the window's edge";
+        click("app_about_dialog_close");
+        ASSERT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
+    }
+}
+
 TEST_F(ChatAppDialogsTest, MessageBarShowsTheText) {
     ASSERT_TRUE(app);
     app->showAppMessage(QStringLiteral("Saved"));
