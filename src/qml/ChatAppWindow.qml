@@ -806,10 +806,27 @@ ApplicationWindow {
                         size: licencesDialog.logoSize
                     }
                     Button {
-                        objectName: "licences_source_code_link"
+                        id: sourceCodeButton
+                        objectName: "about_source_code_link"
                         Layout.alignment: Qt.AlignHCenter
                         flat: true
                         text: licencesDialog.model ? licencesDialog.model.sourceCodeLabel : ""
+                        contentItem: Row {
+                            spacing: Theme.spacingSmall
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "code"
+                                size: Theme.iconSmall
+                                color: sourceCodeButton.palette.buttonText
+                            }
+                            Label {
+                                textFormat: Text.PlainText
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: sourceCodeButton.text
+                                font: sourceCodeButton.font
+                                color: sourceCodeButton.palette.buttonText
+                            }
+                        }
                         onClicked: licencesDialog.model.openSourceCode()
                     }
                     ScrollView {
@@ -969,30 +986,6 @@ ApplicationWindow {
                                 color: Theme.textSecondary
                                 text: aboutUpdate.view?.notes ?? ""
                             }
-                        }
-                        Button {
-                            id: sourceCodeButton
-                            objectName: "about_source_code_link"
-                            Layout.alignment: Qt.AlignHCenter
-                            flat: true
-                            text: aboutDialog.model ? aboutDialog.model.sourceCodeLabel : ""
-                            contentItem: Row {
-                                spacing: Theme.spacingSmall
-                                AppIcon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: "code"
-                                    size: Theme.iconSmall
-                                    color: sourceCodeButton.palette.buttonText
-                                }
-                                Label {
-                                    textFormat: Text.PlainText
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: sourceCodeButton.text
-                                    font: sourceCodeButton.font
-                                    color: sourceCodeButton.palette.buttonText
-                                }
-                            }
-                            onClicked: aboutDialog.model.openSourceCode()
                         }
                         // Where the app updates itself: a check, with a spinner while it runs.
                         SettingsTile {

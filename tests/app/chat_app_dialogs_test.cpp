@@ -248,10 +248,8 @@ TEST_F(ChatAppDialogsTest, AddressesInAMessageAreLinksThatOpenOutside) {
     EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/terms"))});
 }
 
-TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuildAndLeadsToTheSource) {
+TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuild) {
     ASSERT_TRUE(app);
-    LinkRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     app->showAboutAppDialog();
     ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
     EXPECT_EQ(textOf("app_about_dialog_title"), QStringLiteral("เกี่ยวกับ ZaviVari"));
@@ -265,12 +263,8 @@ TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuildAndLeadsToTheSource) 
                     .match(textOf("about_version"))
                     .hasMatch())
         << textOf("about_version").toStdString();
-    EXPECT_TRUE(textOf("about_source_code_link").endsWith(QStringLiteral("ซอร์สโค้ด")));
-    click("about_source_code_link");
-    EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    ASSERT_EQ(recorder.opened.size(), 1);
-    EXPECT_EQ(recorder.opened[0].fragment(), QStringLiteral("source"));
+    // The source code is reached through the licences.
+    EXPECT_FALSE(isShown("about_source_code_link"));
 
     // The back action closes it like any question.
     EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
@@ -318,7 +312,8 @@ TEST_F(ChatAppDialogsTest, TheLicencesListTheLinkedLibrariesAndLeadToTheSource) 
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->property("width").toReal(), 56);
     EXPECT_EQ(logo->property("height").toReal(), 56);
-    click("licences_source_code_link");
+    EXPECT_TRUE(textOf("about_source_code_link").endsWith(QStringLiteral("ซอร์สโค้ด")));
+    click("about_source_code_link");
     EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(recorder.opened.size(), 1);
