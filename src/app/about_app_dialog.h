@@ -20,6 +20,8 @@ class AboutAppDialog : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The About dialog is opened by the app")
     Q_PROPERTY(QString applicationName READ applicationName CONSTANT)
+    // "About ZaviVari".
+    Q_PROPERTY(QString titleLabel READ titleLabel CONSTANT)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     // "Version: 1.4.0 (212)".
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
@@ -43,6 +45,7 @@ public:
                    QObject *parent = nullptr);
 
     QString applicationName() const { return QStringLiteral("ZaviVari"); }
+    QString titleLabel() const { return qtTrId("aboutApp"); }
     // "1.4.0 (212)".
     QString versionText() const;
     QString versionLine() const { return qtTrId("aboutVersionLine").arg(versionText()); }

@@ -409,6 +409,10 @@ SheetPlacement ChatApp::sheetPlacement(qreal windowWidth, qreal windowHeight) co
     return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
 }
 
+SheetPlacement ChatApp::aboutSheetPlacement(qreal windowWidth, qreal windowHeight) const {
+    return zv::aboutSheetPlacement(QSizeF(windowWidth, windowHeight));
+}
+
 SheetPlacement ChatApp::formSheetPlacement(qreal windowWidth, qreal windowHeight) const {
     const QInputMethod *input = QGuiApplication::inputMethod();
     const qreal keyboard = input && input->isVisible() ? input->keyboardRectangle().height() : 0;
@@ -536,7 +540,9 @@ void ChatApp::showAboutAppDialog() {
     }
     connect(dialog, &AboutAppDialog::privacyPolicyRequested, this,
             [this](const QString &url) { openLink(url); });
-    if (updates_) {
+    // A build that cannot update itself offers no check (and never a card, even from a
+    // cached feed).
+    if (updates_ && updates_->service().platform()) {
         dialog->setCanCheckForUpdates(true);
         connect(dialog, &AboutAppDialog::checkForUpdatesRequested, this,
                 [this, dialog] { runDetached(checkForUpdatesFromAbout(dialog, updates_.get())); });

@@ -816,10 +816,27 @@ ApplicationWindow {
                         size: licencesDialog.logoSize
                     }
                     Button {
-                        objectName: "licences_source_code_link"
+                        id: sourceCodeButton
+                        objectName: "about_source_code_link"
                         Layout.alignment: Qt.AlignHCenter
                         flat: true
                         text: licencesDialog.model ? licencesDialog.model.sourceCodeLabel : ""
+                        contentItem: Row {
+                            spacing: Theme.spacingSmall
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "code"
+                                size: Theme.iconSmall
+                                color: sourceCodeButton.palette.buttonText
+                            }
+                            Label {
+                                textFormat: Text.PlainText
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: sourceCodeButton.text
+                                font: sourceCodeButton.font
+                                color: sourceCodeButton.palette.buttonText
+                            }
+                        }
                         onClicked: licencesDialog.model.openSourceCode()
                     }
                     ScrollView {
@@ -868,12 +885,14 @@ ApplicationWindow {
         id: aboutPopup
         host: window.contentItem
         component: Component {
-            AppDialog {
+            AppSheet {
                 id: aboutDialog
                 objectName: "app_about_dialog"
                 readonly property AboutAppDialog model: window.aboutModel
                 readonly property int logoSize: 88
-                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                placement: window.controller.aboutSheetPlacement(window.width, window.height)
+                contentHeightWanted: aboutColumn.implicitHeight + aboutColumn.anchors.topMargin
+                                     + aboutColumn.anchors.bottomMargin
 
                 onClosed: {
                     if (model)
@@ -881,124 +900,131 @@ ApplicationWindow {
                     window.aboutModel = null
                 }
 
-                ColumnLayout {
+                Flickable {
                     anchors.fill: parent
-                    spacing: Theme.spacingMedium
-                    AppLogo {
-                        objectName: "app_about_dialog_logo"
-                        Layout.alignment: Qt.AlignHCenter
-                        size: aboutDialog.logoSize
-                    }
-                    Label {
-                        objectName: "app_about_dialog_name"
-                        textFormat: Text.PlainText
-                        Layout.alignment: Qt.AlignHCenter
-                        font.weight: Font.Bold
-                        font.pixelSize: Theme.textDisplay
-                        text: aboutDialog.model ? aboutDialog.model.applicationName : ""
-                    }
-                    Label {
-                        objectName: "app_about_dialog_version"
-                        textFormat: Text.PlainText
-                        Layout.alignment: Qt.AlignHCenter
-                        color: Theme.textSecondary
-                        text: aboutDialog.model ? aboutDialog.model.versionLine : ""
-                    }
-                    // The newer build on offer: its version, its update button and what it brings.
+                    contentWidth: width
+                    contentHeight: aboutDialog.contentHeightWanted
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    ScrollBar.vertical: ScrollBar {}
                     ColumnLayout {
-                        id: aboutUpdate
-                        objectName: "about_update_card"
-                        readonly property UpdateView view: aboutDialog.model ? aboutDialog.model.update : null
-                        visible: view !== null
-                        Layout.fillWidth: true
-                        Layout.topMargin: Theme.spacingXLarge
-                        Layout.bottomMargin: Theme.spacingLarge
+                        id: aboutColumn
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.leftMargin: Theme.spacingXLarge
+                        anchors.rightMargin: Theme.spacingXLarge
+                        anchors.topMargin: Theme.spacingLarge
+                        anchors.bottomMargin: Theme.spacingXLarge
                         spacing: Theme.spacingMedium
-                        Label {
-                            objectName: "about_update_version"
+                        // The title, and the way to close.
+                        RowLayout {
                             Layout.fillWidth: true
+                            Label {
+                                objectName: "app_about_dialog_title"
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.pixelSize: Theme.textTitle
+                                font.weight: Font.DemiBold
+                                text: aboutDialog.model ? aboutDialog.model.titleLabel : ""
+                            }
+                            HeaderIconButton {
+                                objectName: "app_about_dialog_close"
+                                iconName: "close"
+                                tip: aboutDialog.model ? aboutDialog.model.closeLabel : ""
+                                onClicked: aboutDialog.close()
+                            }
+                        }
+                        AppLogo {
+                            objectName: "app_about_dialog_logo"
+                            Layout.alignment: Qt.AlignHCenter
+                            size: aboutDialog.logoSize
+                        }
+                        Label {
+                            objectName: "app_about_dialog_name"
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
+                            Layout.alignment: Qt.AlignHCenter
                             font.weight: Font.Bold
-                            text: aboutUpdate.view?.subtitle ?? ""
-                        }
-                        UpdateButton {
-                            Layout.fillWidth: true
-                            model: aboutUpdate.view?.button ?? null
+                            font.pixelSize: Theme.textDisplay
+                            text: aboutDialog.model ? aboutDialog.model.applicationName : ""
                         }
                         Label {
-                            objectName: "about_update_notes_heading"
-                            visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
-                            Layout.topMargin: Theme.spacingSmall
+                            objectName: "about_version"
                             textFormat: Text.PlainText
-                            font.weight: Font.Bold
-                            text: aboutUpdate.view?.notesHeading ?? ""
-                        }
-                        // The company's words: drawn as written.
-                        Label {
-                            objectName: "about_update_notes"
-                            visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
-                            Layout.fillWidth: true
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
+                            Layout.alignment: Qt.AlignHCenter
                             color: Theme.textSecondary
-                            text: aboutUpdate.view?.notes ?? ""
+                            text: aboutDialog.model ? aboutDialog.model.versionLine : ""
                         }
-                    }
-                    Button {
-                        id: sourceCodeButton
-                        objectName: "about_source_code_link"
-                        Layout.alignment: Qt.AlignHCenter
-                        flat: true
-                        text: aboutDialog.model ? aboutDialog.model.sourceCodeLabel : ""
-                        contentItem: Row {
-                            spacing: Theme.spacingSmall
-                            AppIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: "code"
-                                size: Theme.iconSmall
-                                color: sourceCodeButton.palette.buttonText
+                        // The newer build on offer: its version, its update button and what it brings.
+                        ColumnLayout {
+                            id: aboutUpdate
+                            objectName: "about_update_card"
+                            readonly property UpdateView view: aboutDialog.model ? aboutDialog.model.update : null
+                            visible: view !== null
+                            Layout.fillWidth: true
+                            Layout.topMargin: Theme.spacingXLarge
+                            Layout.bottomMargin: Theme.spacingLarge
+                            spacing: Theme.spacingMedium
+                            Label {
+                                objectName: "about_update_version"
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.weight: Font.Bold
+                                text: aboutUpdate.view?.subtitle ?? ""
+                            }
+                            UpdateButton {
+                                Layout.fillWidth: true
+                                model: aboutUpdate.view?.button ?? null
                             }
                             Label {
+                                objectName: "about_update_notes_heading"
+                                visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
+                                Layout.topMargin: Theme.spacingSmall
                                 textFormat: Text.PlainText
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: sourceCodeButton.text
-                                font: sourceCodeButton.font
-                                color: sourceCodeButton.palette.buttonText
+                                font.weight: Font.Bold
+                                text: aboutUpdate.view?.notesHeading ?? ""
+                            }
+                            // The company's words: drawn as written.
+                            Label {
+                                objectName: "about_update_notes"
+                                visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                color: Theme.textSecondary
+                                text: aboutUpdate.view?.notes ?? ""
                             }
                         }
-                        onClicked: aboutDialog.model.openSourceCode()
-                    }
-                    Button {
-                        objectName: "about_privacy_policy"
-                        Layout.alignment: Qt.AlignHCenter
-                        flat: true
-                        visible: aboutDialog.model ? aboutDialog.model.hasPrivacyPolicy : false
-                        text: aboutDialog.model ? aboutDialog.model.privacyPolicyLabel : ""
-                        onClicked: aboutDialog.model.openPrivacyPolicy()
-                    }
-                    Button {
-                        objectName: "about_licenses"
-                        Layout.alignment: Qt.AlignHCenter
-                        flat: true
-                        text: aboutDialog.model ? aboutDialog.model.licencesLabel : ""
-                        onClicked: aboutDialog.model.showLicences()
-                    }
-                    Button {
-                        objectName: "about_check_for_updates"
-                        Layout.alignment: Qt.AlignHCenter
-                        flat: true
-                        visible: aboutDialog.model ? aboutDialog.model.canCheckForUpdates : false
-                        enabled: aboutDialog.model ? !aboutDialog.model.checking : false
-                        text: aboutDialog.model ? aboutDialog.model.checkForUpdatesLabel : ""
-                        onClicked: aboutDialog.model.checkForUpdates()
-                    }
-                    Button {
-                        objectName: "app_about_dialog_close"
-                        Layout.alignment: Qt.AlignRight
-                        flat: true
-                        text: aboutDialog.model ? aboutDialog.model.closeLabel : ""
-                        onClicked: aboutDialog.close()
+                        // Where the app updates itself: a check, with a spinner while it runs.
+                        SettingsTile {
+                            objectName: "about_check_updates_button"
+                            Layout.fillWidth: true
+                            visible: aboutDialog.model ? aboutDialog.model.canCheckForUpdates : false
+                            iconName: "system_update"
+                            busy: aboutDialog.model ? aboutDialog.model.checking : false
+                            hasAction: !busy
+                            inPlaceAction: true
+                            title: aboutDialog.model ? aboutDialog.model.checkForUpdatesLabel : ""
+                            onActivated: aboutDialog.model.checkForUpdates()
+                        }
+                        SettingsSection {
+                            Layout.topMargin: Theme.spacingSmall
+                            SettingsTile {
+                                objectName: "about_privacy_policy"
+                                visible: aboutDialog.model ? aboutDialog.model.hasPrivacyPolicy : false
+                                iconName: "privacy_tip"
+                                title: aboutDialog.model ? aboutDialog.model.privacyPolicyLabel : ""
+                                onActivated: aboutDialog.model.openPrivacyPolicy()
+                            }
+                            SettingsTile {
+                                objectName: "about_licenses"
+                                iconName: "description"
+                                title: aboutDialog.model ? aboutDialog.model.licencesLabel : ""
+                                onActivated: aboutDialog.model.showLicences()
+                            }
+                        }
                     }
                 }
 

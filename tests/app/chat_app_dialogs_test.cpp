@@ -41,7 +41,12 @@ protected:
     }
     QString textOf(const char *name) const {
         QObject *item = find(name);
-        return item ? item->property("text").toString() : QStringLiteral("<missing>");
+        if (!item) {
+            return QStringLiteral("<missing>");
+        }
+        // A settings row shows its title.
+        const QVariant text = item->property("text");
+        return text.isValid() ? text.toString() : item->property("title").toString();
     }
     // What a rich text view shows, without its markup.
     QString plainTextOf(const char *name) const {
@@ -243,27 +248,23 @@ TEST_F(ChatAppDialogsTest, AddressesInAMessageAreLinksThatOpenOutside) {
     EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/terms"))});
 }
 
-TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuildAndLeadsToTheSource) {
+TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuild) {
     ASSERT_TRUE(app);
-    LinkRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     app->showAboutAppDialog();
     ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
+    EXPECT_EQ(textOf("app_about_dialog_title"), QStringLiteral("เกี่ยวกับ ZaviVari"));
+    EXPECT_EQ(find("app_about_dialog_close")->property("tip").toString(), QStringLiteral("ปิด"));
     EXPECT_EQ(textOf("app_about_dialog_name"), QStringLiteral("ZaviVari"));
     QObject *logo = find("app_about_dialog_logo");
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->property("width").toReal(), 88);
     EXPECT_EQ(logo->property("height").toReal(), 88);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^เวอร์ชัน: \\S+ \\(\\S+\\)$"))
-                    .match(textOf("app_about_dialog_version"))
+                    .match(textOf("about_version"))
                     .hasMatch())
-        << textOf("app_about_dialog_version").toStdString();
-    EXPECT_TRUE(textOf("about_source_code_link").endsWith(QStringLiteral("ซอร์สโค้ด")));
-    click("about_source_code_link");
-    EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    ASSERT_EQ(recorder.opened.size(), 1);
-    EXPECT_EQ(recorder.opened[0].fragment(), QStringLiteral("source"));
+        << textOf("about_version").toStdString();
+    // The source code is reached through the licences.
+    EXPECT_FALSE(isShown("about_source_code_link"));
 
     // The back action closes it like any question.
     EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
@@ -284,7 +285,8 @@ TEST_F(ChatAppDialogsTest, AboutOpensThePrivacyPolicyOfTheSettings) {
     QDesktopServices::unsetUrlHandler(QUrl(policy).scheme());
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened[0], QUrl(policy));
-    EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
+    // The header's close button closes it.
+    click("app_about_dialog_close");
     EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
 }
 
@@ -310,7 +312,8 @@ TEST_F(ChatAppDialogsTest, TheLicencesListTheLinkedLibrariesAndLeadToTheSource) 
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->property("width").toReal(), 56);
     EXPECT_EQ(logo->property("height").toReal(), 56);
-    click("licences_source_code_link");
+    EXPECT_TRUE(textOf("about_source_code_link").endsWith(QStringLiteral("ซอร์สโค้ด")));
+    click("about_source_code_link");
     EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(recorder.opened.size(), 1);
@@ -345,6 +348,33 @@ TEST_F(ChatAppDialogsTest, TheLicencesAreADialogWhenWideAndABottomSheetOtherwise
         EXPECT_EQ(textOf("licences_title"), QStringLiteral("ใบอนุญาตโอเพนซอร์ส"));
         click("licences_close");
         ASSERT_TRUE(processEventsUntil([&] { return !isShown("app_licences_dialog"); }));
+    }
+}
+
+TEST_F(ChatAppDialogsTest, AboutIsADialogWhenWideAndABottomSheetOtherwise) {
+    ASSERT_TRUE(app);
+    auto *window = qobject_cast<QQuickWindow *>(host->rootObject());
+    ASSERT_TRUE(window);
+    struct Case {
+        int width;
+        bool dialog;
+        qreal maxWidth;
+        qreal maxHeightShare;
+    };
+    for (const Case &c : {Case{1100, true, 520, 0.85}, Case{600, false, 600, 0.9}}) {
+        SCOPED_TRACE(c.width);
+        window->setWidth(c.width);
+        window->setHeight(500);
+        app->showAboutAppDialog();
+        ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
+        QObject *sheet = find("app_about_dialog");
+        EXPECT_EQ(sheet->property("dialog").toBool(), c.dialog);
+        EXPECT_LE(sheet->property("width").toReal(), c.maxWidth);
+        EXPECT_LE(sheet->property("height").toReal(), 500 * c.maxHeightShare);
+        const qreal bottom = sheet->property("y").toReal() + sheet->property("height").toReal();
+        EXPECT_EQ(qRound(bottom) == 500, !c.dialog) << "a bottom sheet sits on the window's edge";
+        click("app_about_dialog_close");
+        ASSERT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
     }
 }
 

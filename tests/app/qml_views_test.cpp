@@ -5,6 +5,7 @@
 #include "app/mac_app_settings.h"
 #include "app/qml_root_view_host.h"
 #include "app/sign_in_target.h"
+#include "app/theme.h"
 #include "app/update_prompts.h"
 #include "media/test_images.h"
 #include "pages/admin/employee_row.h"
@@ -31,6 +32,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -477,6 +479,68 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                     EXPECT_EQ(square->property("radius").toReal(), 8);
                     EXPECT_EQ(square->property("color").value<QColor>(), QColor(0x2A, 0xAB, 0xEE));
                 }
+            }
+        }
+        // The row's own colour tints its icon and title; destructive wins over it. A limit on
+        // the subtitle's lines cuts it with an ellipsis.
+        {
+            QQmlComponent component(
+                &engine,
+                QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/components/SettingsTile.qml")));
+            const QColor teal(0x14, 0xB8, 0xA6);
+            const QColor grey(0x8E, 0x8E, 0x93);
+            const Theme &theme = *Theme::of(engine);
+            struct Case {
+                const char *name;
+                QVariantMap properties;
+                QColor title;
+                QColor icon;
+                int subtitleLines;
+                bool chevron;
+            };
+            const Case cases[] = {
+                {"plain", {}, theme.textPrimary(), theme.textSecondary(), INT_MAX, true},
+                {"tinted", {{"tintColor", QVariant::fromValue(teal)}}, teal, teal, INT_MAX, true},
+                {"tinted and destructive",
+                 {{"tintColor", QVariant::fromValue(teal)}, {"destructive", true}},
+                 theme.error(),
+                 theme.error(),
+                 INT_MAX,
+                 false},
+                {"grey icon", {{"iconColor", QVariant::fromValue(grey)}}, theme.textPrimary(), grey,
+                 INT_MAX, true},
+                {"two subtitle lines",
+                 {{"subtitleMaximumLines", 2}},
+                 theme.textPrimary(),
+                 theme.textSecondary(),
+                 2,
+                 true},
+                {"no action",
+                 {{"hasAction", false}},
+                 theme.textPrimary(),
+                 theme.textSecondary(),
+                 INT_MAX,
+                 false},
+            };
+            for (const Case &c : cases) {
+                SCOPED_TRACE(c.name);
+                QVariantMap properties = c.properties;
+                properties.insert(QStringLiteral("title"), QStringLiteral("Notifications"));
+                properties.insert(QStringLiteral("subtitle"),
+                                  QStringLiteral("Turn notifications on or off"));
+                properties.insert(QStringLiteral("iconName"), QStringLiteral("info"));
+                std::unique_ptr<QObject> view(component.createWithInitialProperties(properties));
+                ASSERT_TRUE(view) << component.errorString().toStdString();
+                const auto part = [&](const char *name) {
+                    return view->findChild<QObject *>(QString::fromLatin1(name));
+                };
+                EXPECT_EQ(part("settings_tile_title")->property("color").value<QColor>(), c.title);
+                EXPECT_EQ(part("settings_tile_icon")->property("color").value<QColor>(), c.icon);
+                const QObject *subtitle = part("settings_tile_subtitle");
+                EXPECT_EQ(subtitle->property("maximumLineCount").toInt(), c.subtitleLines);
+                EXPECT_EQ(subtitle->property("elide").toInt() == Qt::ElideRight,
+                          c.subtitleLines != INT_MAX);
+                EXPECT_EQ(view->property("chevronShown").toBool(), c.chevron);
             }
         }
         // The people picker's parts of the new chat and new group pages.

@@ -401,10 +401,12 @@ TEST_F(UpdatePromptsTest, TheBannerAndThePaneShowTheControllersTexts) {
 // The real app window with the development server's feed of the running build.
 class UpdateWindowTest : public UpdatePromptsTest {
 protected:
-    void show(bool desktop = true) {
+    void show(bool desktop = true,
+              std::optional<UpdatePlatform> platform = UpdatePlatform::windows) {
         ChatAppAccountServices services;
         services.updates = environment();
         services.updates->desktop = desktop;
+        services.updates->service.platform = platform;
         services.updates->service.feedUrl = company.updateFeedUrl();
         host = std::make_unique<QmlRootViewHost>(engine);
         host->setAccountServices(std::move(services));
@@ -462,17 +464,17 @@ TEST_F(UpdateWindowTest, TheAboutDialogsCheckSaysUpToDateWithTheVersion) {
     app->showAboutAppDialog();
     QObject *check = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
-        check = find("about_check_for_updates");
+        check = find("about_check_updates_button");
         return check && check->property("visible").toBool();
     }));
-    EXPECT_EQ(check->property("text").toString(), QStringLiteral("ตรวจหาอัปเดต"));
+    EXPECT_EQ(check->property("title").toString(), QStringLiteral("ตรวจหาอัปเดต"));
     QString shown;
     QObject::connect(app, &ChatApp::appMessageShown, app,
                      [&shown](const QString &text, int) { shown = text; });
     QMetaObject::invokeMethod(check, "clicked");
     ASSERT_TRUE(processEventsUntil([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown, QStringLiteral("เวอร์ชันล่าสุดแล้ว · 1.4"));
-    EXPECT_TRUE(processEventsUntil([&] { return check->property("enabled").toBool(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return check->property("hasAction").toBool(); }));
 }
 
 TEST_F(UpdateWindowTest, OnlyTheFirstStartStepFetchesAtOnceLaterOnesWaitForTheFeedsHours) {
@@ -671,6 +673,74 @@ TEST_F(UpdateWindowTest, TheAboutDialogOffersTheCachedBuildWhenTheCheckFindsNoth
     company.setUpdateFeed(feed(120, 100));
     runDetached(app->updates()->checkForUpdates(true));
     EXPECT_TRUE(processEventsUntil([&] { return !card->property("visible").toBool(); }));
+}
+
+TEST_F(UpdateWindowTest, WithoutAnUpdatePlatformAboutOffersNoCheckAndNoCardEvenFromTheCache) {
+    await(store->setString(update_keys::cachedFeed,
+                           QString::fromUtf8(QJsonDocument(feed(130, 100)).toJson())));
+    show(true, std::nullopt);
+    ASSERT_TRUE(app && app->updates());
+    app->showAboutAppDialog();
+    QObject *version = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        version = find("about_version");
+        return version && version->property("visible").toBool();
+    }));
+    QObject *check = find("about_check_updates_button");
+    ASSERT_TRUE(check);
+    EXPECT_FALSE(check->property("visible").toBool());
+    QObject *card = find("about_update_card");
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->property("visible").toBool());
+}
+
+TEST_F(UpdateWindowTest, TwoQuickChecksFromAboutRunOneCheck) {
+    company.setUpdateFeed(feed(120, 100));
+    show();
+    ASSERT_TRUE(app && app->updates());
+    const QString feedPath = QString::fromLatin1(FakeCompanyServer::updateFeedPath);
+    ASSERT_TRUE(processEventsUntil([&] { return company.server().requestCount(feedPath) == 1; }));
+    app->showAboutAppDialog();
+    QObject *check = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        check = find("about_check_updates_button");
+        return check && check->property("visible").toBool();
+    }));
+    QStringList shown;
+    QObject::connect(app, &ChatApp::appMessageShown, app,
+                     [&shown](const QString &text, int) { shown.append(text); });
+    QMetaObject::invokeMethod(check, "clicked");
+    // While it runs, a spinner stands in for the row's icon and the row does nothing.
+    EXPECT_TRUE(check->property("busy").toBool());
+    EXPECT_FALSE(check->property("hasAction").toBool());
+    QMetaObject::invokeMethod(check, "clicked");
+    ASSERT_TRUE(processEventsUntil([&] { return check->property("hasAction").toBool(); }));
+    // One check ran to its end and said so once.
+    EXPECT_EQ(shown, QStringList{QStringLiteral("เวอร์ชันล่าสุดแล้ว · 1.4")});
+}
+
+TEST_F(UpdateWindowTest, ThaiOnlyNotesShowNoWhatsNewInEnglish) {
+    QJsonObject thaiOnly = feed(130, 100);
+    thaiOnly.insert(QStringLiteral("notes"),
+                    QJsonObject{{QStringLiteral("th"), QStringLiteral("ซิงค์เร็วขึ้น")}});
+    await(store->setString(update_keys::cachedFeed,
+                           QString::fromUtf8(QJsonDocument(thaiOnly).toJson())));
+    show();
+    ASSERT_TRUE(app && app->updates());
+    // The app starts in Thai; the user has switched to English.
+    const testing::LanguageScope english(Language::english);
+    app->showAboutAppDialog();
+    QObject *card = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        card = find("about_update_card");
+        return card && card->property("visible").toBool();
+    }));
+    EXPECT_FALSE(card->findChild<QObject *>(QStringLiteral("about_update_notes_heading"))
+                     ->property("visible")
+                     .toBool());
+    EXPECT_FALSE(card->findChild<QObject *>(QStringLiteral("about_update_notes"))
+                     ->property("visible")
+                     .toBool());
 }
 
 } // namespace

@@ -40,4 +40,16 @@ SheetPlacement formSheetPlacement(QSizeF window, qreal keyboardHeight) {
     return {false, QSizeF(window.width(), room * sheetHeightShare), keyboard};
 }
 
+SheetPlacement aboutSheetPlacement(QSizeF window) {
+    constexpr qreal dialogMaxWidth = 520;
+    constexpr qreal dialogHeightShare = 0.85;
+    constexpr qreal sheetHeightShare = 0.9;
+    if (isWideLayout(window.width())) {
+        return {true, QSizeF(std::min(dialogMaxWidth, window.width() - screenMargin),
+                             window.height() * dialogHeightShare)};
+    }
+    return {false,
+            QSizeF(std::min(sheetMaxWidth, window.width()), window.height() * sheetHeightShare)};
+}
+
 } // namespace zv

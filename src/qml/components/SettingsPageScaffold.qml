@@ -16,6 +16,9 @@ Item {
     property bool headerShown: true
     // Views at the end of the header.
     property alias actions: header.trailing
+    // A page that can load again: pulling the list down past its top asks for it
+    // (refreshRequested).
+    property bool refreshable: false
     // The sections, top to bottom.
     default property alias content: body.data
     property int maxListWidth: 640
@@ -23,6 +26,7 @@ Item {
     readonly property int narrowBottomRoom: 120
 
     signal backRequested()
+    signal refreshRequested()
 
     // Scrolls the list so that the item, one of the page's rows, is in view.
     function revealItem(item) {
@@ -39,6 +43,7 @@ Item {
         visible: scaffold.headerShown
         height: visible ? implicitHeight : 0
         title: scaffold.title
+        titleMaximumLines: scaffold.wide ? 2 : 1
         showBackButton: !scaffold.wide || scaffold.alwaysShowBack
         onBackRequested: scaffold.backRequested()
     }
@@ -54,7 +59,11 @@ Item {
         contentWidth: width
         contentHeight: body.implicitHeight + Theme.spacingLarge
                        + (scaffold.wide ? Theme.spacingLarge : scaffold.narrowBottomRoom)
-        boundsBehavior: Flickable.StopAtBounds
+        boundsBehavior: scaffold.refreshable ? Flickable.DragOverBounds : Flickable.StopAtBounds
+        onDragEnded: {
+            if (scaffold.refreshable && atYBeginning && verticalOvershoot < 0)
+                scaffold.refreshRequested()
+        }
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {

@@ -15,7 +15,7 @@ ColumnLayout {
     property bool wide: true
     // The rows, one under the other; every row after the first gets a divider above it.
     default property alias rows: card.data
-    readonly property int dividerIndent: 58
+    property int dividerIndent: 58
     readonly property real dividerThickness: 0.5
     readonly property real titleLetterSpacing: 0.6
 

@@ -17,6 +17,8 @@ Item {
     // The trailing views, in order from the left.
     property alias trailing: trailingRow.data
     property bool showBackButton: false
+    // A longer title wraps to this many lines, the last cut with an ellipsis.
+    property int titleMaximumLines: 1
     // From the edges to the leading and trailing views; a sheet whose content keeps its own
     // padding gives none.
     property int edgeMargin: Theme.spacingLarge
@@ -34,7 +36,7 @@ Item {
     }
 
     implicitWidth: parent ? parent.width : 0
-    implicitHeight: barHeight
+    implicitHeight: Math.max(barHeight, titleLabel.implicitHeight + 2 * Theme.spacingSmall)
 
     Row {
         id: leadingRow
@@ -53,6 +55,7 @@ Item {
     }
 
     Label {
+        id: titleLabel
         objectName: "sheet_header_title"
         anchors.left: leadingRow.right
         anchors.leftMargin: leadingRow.width > 0 ? Theme.spacingSmall : 0
@@ -60,6 +63,8 @@ Item {
         anchors.rightMargin: Theme.spacingSmall
         anchors.verticalCenter: parent.verticalCenter
         elide: Text.ElideRight
+        wrapMode: header.titleMaximumLines > 1 ? Text.Wrap : Text.NoWrap
+        maximumLineCount: header.titleMaximumLines
         textFormat: Text.PlainText
         font.pixelSize: Theme.textLarge
         font.weight: 700

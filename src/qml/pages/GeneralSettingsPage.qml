@@ -99,6 +99,7 @@ Item {
                 trailingText: String(page.controller.textSizeShown)
             }
             Slider {
+                id: textSizeSlider
                 objectName: "text_size_slider"
                 from: page.controller.minTextSize
                 to: page.controller.maxTextSize
@@ -111,6 +112,13 @@ Item {
                 onPressedChanged: {
                     if (!pressed)
                         page.controller.storeTextSize(value)
+                }
+                // The size under the handle while it moves.
+                ToolTip {
+                    objectName: "text_size_slider_label"
+                    parent: textSizeSlider.handle
+                    visible: textSizeSlider.pressed
+                    text: String(page.controller.textSizeShown)
                 }
             }
         }

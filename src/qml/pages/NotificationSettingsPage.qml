@@ -11,6 +11,8 @@ Item {
 
     required property ChatApp app
     property bool wide: true
+    // A locked switch's lock, in place of the row's own icon.
+    readonly property color lockedIconColor: "#8E8E93"
     readonly property NotificationSettingsController controller:
         app.createNotificationSettingsPage(page)
 
@@ -80,6 +82,7 @@ Item {
                 objectName: "ringtone_row"
                 wide: page.wide
                 iconName: page.controller.ringtoneLocked ? "lock" : "ring_volume"
+                iconColor: page.controller.ringtoneLocked ? page.lockedIconColor : "transparent"
                 title: qsTrId("notificationsRingtone")
                 hasAction: !page.controller.ringtoneLocked
                 trailingItem: Switch {

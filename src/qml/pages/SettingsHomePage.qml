@@ -318,6 +318,8 @@ Item {
         // click or a long press opens the account on the Telegram accounts page.
         SettingsSection {
             objectName: "settings_telegram_accounts"
+            // The accounts' avatars are wider than a row's icon.
+            dividerIndent: 68
             visible: page.controller.telegramShown
             wide: page.wide
             Repeater {

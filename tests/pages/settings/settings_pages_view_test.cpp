@@ -217,6 +217,13 @@ TEST_F(SettingsPagesViewTest, TheGeneralPageShowsTheWallpaperTiles) {
     EXPECT_TRUE(item("send_key_row_enter"));
     EXPECT_TRUE(item("theme_row_dark"));
 
+    // The slider's label is the size it follows, rounded.
+    QQuickItem *slider = item("text_size_slider");
+    ASSERT_TRUE(slider);
+    auto *label = slider->findChild<QObject *>(QStringLiteral("text_size_slider_label"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("16"));
+
     // The dark blue tile as drawn: its gradient runs from the top-left corner to the
     // bottom-right one through the tile's colours.
     auto *controller = qobject_cast<GeneralSettingsController *>(
