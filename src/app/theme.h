@@ -317,6 +317,8 @@ public:
 
     // The icon's glyph in iconFamily (see MaterialIcons).
     Q_INVOKABLE QString icon(const QString &name) const;
+    // The image source of the app's one-colour picture at the path drawn in the colour.
+    Q_INVOKABLE QString tintedAsset(const QString &path, const QColor &color) const;
     // The height a text item of one line of the app's font at this pixel size takes (whole
     // pixels, as the item lays it out).
     Q_INVOKABLE qreal textLineHeight(qreal pixelSize) const;
