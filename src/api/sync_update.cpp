@@ -314,6 +314,19 @@ bool changesRooms(const SyncUpdate &update) {
            (rooms.leave && !rooms.leave->isEmpty()) || (rooms.knock && !rooms.knock->isEmpty());
 }
 
+bool hasUpdates(const SyncUpdate &update) {
+    if ((update.accountData && !update.accountData->isEmpty()) ||
+        (update.toDevice && !update.toDevice->isEmpty())) {
+        return true;
+    }
+    if (!update.rooms) {
+        return false;
+    }
+    const RoomsUpdate &rooms = *update.rooms;
+    return (rooms.join && !rooms.join->isEmpty()) || (rooms.invite && !rooms.invite->isEmpty()) ||
+           (rooms.leave && !rooms.leave->isEmpty());
+}
+
 bool carriesAccountData(const SyncUpdate &update, const QString &type) {
     return update.accountData &&
            std::any_of(update.accountData->cbegin(), update.accountData->cend(),

@@ -104,5 +104,8 @@ struct SyncUpdate {
 bool changesRooms(const SyncUpdate &update);
 // Whether the answer carries global account data of the type.
 bool carriesAccountData(const SyncUpdate &update, const QString &type);
+// Whether the answer carries updates a page may show: global account data, to-device events,
+// or a joined, invited or left room. An idle long poll's answer carries none.
+bool hasUpdates(const SyncUpdate &update);
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "app/app_settings_builder.h"
 #include "app/material_icons.h"
+#include "app/tinted_image_provider.h"
 #include "message_view/map_tile_image_provider.h"
 #include "pages/chat/picked_image_provider.h"
 #include "pages/sign_in/qr_code_image.h"
@@ -30,6 +31,7 @@ void prepareQmlEngine(QQmlEngine &engine) {
     installQrCodeImageProvider(engine);
     installPickedImageProvider(engine);
     installMapTileImageProvider(engine);
+    installTintedImageProvider(engine);
 }
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "app/app_settings_builder.h"
 #include "app/material_icons.h"
+#include "app/tinted_image_provider.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -147,6 +148,10 @@ qreal Theme::platformTextSize() const {
 
 QString Theme::iconFamily() const {
     return MaterialIcons::family();
+}
+
+QString Theme::tintedAsset(const QString &path, const QColor &color) const {
+    return tintedAssetUrl(path, color);
 }
 
 QString Theme::icon(const QString &name) const {

@@ -172,14 +172,14 @@ class Theme : public QObject {
     Q_PROPERTY(int audioStripHeight MEMBER audioStripHeight_ CONSTANT)
     // The side of a case report's photo or video preview in a row of several, the height of
     // a single one (as wide as the form), the widest a file chip's label gets, the lines its
-    // description field shows before growing and at most before it scrolls, and the height of
-    // an entry of its attach menu.
+    // description field shows before growing and at most before it scrolls.
     Q_PROPERTY(int caseAttachmentTileSize MEMBER caseAttachmentTileSize_ CONSTANT)
     Q_PROPERTY(int caseSinglePreviewHeight MEMBER caseSinglePreviewHeight_ CONSTANT)
     Q_PROPERTY(int caseChipLabelMaxWidth MEMBER caseChipLabelMaxWidth_ CONSTANT)
     Q_PROPERTY(int caseDescriptionMinLines MEMBER caseDescriptionMinLines_ CONSTANT)
     Q_PROPERTY(int caseDescriptionMaxLines MEMBER caseDescriptionMaxLines_ CONSTANT)
-    Q_PROPERTY(int caseAttachMenuItemHeight MEMBER caseAttachMenuItemHeight_ CONSTANT)
+    // The height of an entry of a popup menu (the case report's attach menu, a contact's).
+    Q_PROPERTY(int menuItemHeight MEMBER menuItemHeight_ CONSTANT)
     // The circular progress indicator of a progress box: its side and its stroke.
     Q_PROPERTY(int progressIndicatorSize MEMBER progressIndicatorSize_ CONSTANT)
     Q_PROPERTY(int progressStrokeWidth MEMBER progressStrokeWidth_ CONSTANT)
@@ -319,6 +319,8 @@ public:
 
     // The icon's glyph in iconFamily (see MaterialIcons).
     Q_INVOKABLE QString icon(const QString &name) const;
+    // The image source of the app's one-colour picture at the path drawn in the colour.
+    Q_INVOKABLE QString tintedAsset(const QString &path, const QColor &color) const;
     // The height a text item of one line of the app's font at this pixel size takes (whole
     // pixels, as the item lays it out).
     Q_INVOKABLE qreal textLineHeight(qreal pixelSize) const;
@@ -408,7 +410,7 @@ private:
     int caseChipLabelMaxWidth_ = 200;
     int caseDescriptionMinLines_ = 3;
     int caseDescriptionMaxLines_ = 8;
-    int caseAttachMenuItemHeight_ = 48;
+    int menuItemHeight_ = 48;
     int progressIndicatorSize_ = 36;
     int progressStrokeWidth_ = 2;
     int progressIndicatorSmall_ = 16;

@@ -415,6 +415,9 @@ public:
     CachedStreamController<bool> onCacheClear;
     CachedStreamController<ClientErrorEvent> onEncryptionError;
     CachedStreamController<SyncStatusUpdate> onSyncStatus;
+    // Each processed sync update that carries updates (hasUpdates), after onSync has it; none
+    // is remembered.
+    CachedStreamController<SyncUpdate> onSyncWithUpdates;
     CachedStreamController<PresenceEvent> onPresence;
     CachedStreamController<CachedPresence> onPresenceChanged;
     CachedStreamController<BasicEvent> onAccountData;

@@ -424,6 +424,10 @@ QCoro::Task<void> Client::processSync(SyncUpdate update, std::optional<Direction
     // Each listener gets its own copy; a remembered initial sync would keep the whole parsed
     // answer of a large account alive until the next one.
     onSync.forgetLatest();
+    if (hasUpdates(update)) {
+        onSyncWithUpdates.add(update);
+        onSyncWithUpdates.forgetLatest();
+    }
 }
 
 QCoro::Task<void> Client::handleSync(SyncUpdate update, std::optional<Direction> direction,

@@ -198,36 +198,45 @@ TEST_F(SyncUpdateTest, UnreadableTopLevelEventIsSkippedAlone) {
     }
 }
 
-// What a walk over all rooms is spared: answers naming no room, as an idle account's are.
+// What a walk over all rooms is spared: answers naming no room, as an idle account's are; and
+// which answers bring anything a page may show at all.
 TEST_F(SyncUpdateTest, TellsWhetherAnAnswerNamesRoomsOrCarriesAccountData) {
     struct Case {
         const char *json;
         bool changesRooms;
         bool carriesDirect;
+        bool hasUpdates;
     };
     const Case cases[] = {
-        {R"({"next_batch":"s1"})", false, false},
-        {R"({"next_batch":"s1","rooms":{}})", false, false},
+        {R"({"next_batch":"s1"})", false, false, false},
+        {R"({"next_batch":"s1","rooms":{}})", false, false, false},
         {R"({"next_batch":"s1","rooms":{"join":{},"invite":{},"leave":{},"knock":{}}})", false,
-         false},
+         false, false},
+        {R"({"next_batch":"s1","account_data":{"events":[]},"to_device":{"events":[]}})", false,
+         false, false},
         {R"({"next_batch":"s1","account_data":{"events":[
             {"type":"com.zavivari.escrow_retired","content":{}}]}})",
-         false, false},
+         false, false, true},
         {R"({"next_batch":"s1","account_data":{"events":[{"type":"m.direct","content":{}}]}})",
-         false, true},
+         false, true, true},
+        {R"({"next_batch":"s1","to_device":{"events":[
+            {"type":"m.dummy","sender":"@a:x","content":{}}]}})",
+         false, false, true},
         {R"({"next_batch":"s1","presence":{"events":[
             {"type":"m.presence","sender":"@a:x","content":{"presence":"online"}}]}})",
-         false, false},
-        {R"({"next_batch":"s1","rooms":{"join":{"!a:x":{}}}})", true, false},
-        {R"({"next_batch":"s1","rooms":{"invite":{"!a:x":{}}}})", true, false},
-        {R"({"next_batch":"s1","rooms":{"leave":{"!a:x":{}}}})", true, false},
-        {R"({"next_batch":"s1","rooms":{"knock":{"!a:x":{}}}})", true, false},
+         false, false, false},
+        {R"({"next_batch":"s1","device_lists":{"changed":["@a:x"]}})", false, false, false},
+        {R"({"next_batch":"s1","rooms":{"join":{"!a:x":{}}}})", true, false, true},
+        {R"({"next_batch":"s1","rooms":{"invite":{"!a:x":{}}}})", true, false, true},
+        {R"({"next_batch":"s1","rooms":{"leave":{"!a:x":{}}}})", true, false, true},
+        {R"({"next_batch":"s1","rooms":{"knock":{"!a:x":{}}}})", true, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
         const SyncUpdate update = SyncUpdate::fromJson(testing::jsonObject(c.json));
         EXPECT_EQ(changesRooms(update), c.changesRooms);
         EXPECT_EQ(carriesAccountData(update, QStringLiteral("m.direct")), c.carriesDirect);
+        EXPECT_EQ(hasUpdates(update), c.hasUpdates);
     }
 }
 

@@ -398,6 +398,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/SettingsEntryRows", {}},
             {"components/TelegramLoginAvatar", {{"letter", "A"}, {"loading", true}}},
             {"components/AppLogo", {{"size", 56}}},
+            {"components/AppMonoLogo", {{"size", 20}}},
             {"components/SettingsIconTile", {{"iconName", "info"}, {"tileColor", "#2AABEE"}}},
             {"components/ChatWallpaperTile", {{"radius", 14}}},
             {"components/ChatPatternBackground", {}},

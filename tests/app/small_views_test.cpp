@@ -5,6 +5,7 @@
 #include "app/back_gesture.h"
 #include "app/qml_views.h"
 #include "app/theme.h"
+#include "app/tinted_image_provider.h"
 #include "pages/contacts/my_qr_code_controller.h"
 #include "pages/sign_in/qr_code_image.h"
 #include "services/settings_store.h"
@@ -131,6 +132,32 @@ TEST(AppFont, AnEmojiInATextWithoutAFamilyDrawsInColour) {
         }
     }
     EXPECT_GT(colourful, 40);
+}
+
+// The one-colour logo takes the colour it is given: the bubble in it, the letter cut out of it
+// and the corners see-through; only the app's own pictures are drawn so.
+TEST(AppMonoLogo, TheBubbleTakesTheColourAndTheLetterAndCornersShowWhatIsBehind) {
+    for (const char *colour : {"#d32f2f", "#e5e7eb"}) {
+        SCOPED_TRACE(colour);
+        ShownView view(QStringLiteral("import QtQuick\nimport ZaviVari\n"
+                                      "Rectangle { width: 64; height: 64; color: \"#000080\"\n"
+                                      "  AppMonoLogo { size: 64; color: \"") +
+                           QString::fromLatin1(colour) + QStringLiteral("\" } }"),
+                       {}, QSize(64, 64));
+        ASSERT_TRUE(view.item()) << view.error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(view.window()));
+        QImage shot;
+        ASSERT_TRUE(testing::processEventsUntil([&] {
+            shot = view.grab();
+            return near(shot.pixelColor(12, 36), QColor(QString::fromLatin1(colour)));
+        })) << "the bubble";
+        EXPECT_TRUE(near(shot.pixelColor(31, 23), QColor(0, 0, 0x80))) << "the letter's top bar";
+        EXPECT_TRUE(near(shot.pixelColor(2, 2), QColor(0, 0, 0x80))) << "a corner";
+    }
+    EXPECT_FALSE(
+        tintedAsset(QStringLiteral("assets/logo/mini/logo_mono_mini.png"), Qt::red).isNull());
+    EXPECT_TRUE(tintedAsset(QStringLiteral("qml/pages/ChatPage.qml"), Qt::red).isNull());
+    EXPECT_TRUE(tintedAsset(QStringLiteral("assets/../qml/ChatAppWindow.qml"), Qt::red).isNull());
 }
 
 TEST(MyQrCard, TheCodeIsTheWidthLessTheMarginsAtMost240AndNeverNegative) {

@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "api/matrix_exception.h"
 #include "api/matrix_id.h"
 #include "app/exception_to_user_text.h"
 #include "client/archived_chats_watcher.h"
@@ -79,6 +80,10 @@ ContactsPageController::ContactsPageController(std::shared_ptr<Client> client, Q
             emit changed();
         }
     });
+    // Any news from the server may be what a failed load missed; a burst of them runs one
+    // load after the running one.
+    syncUpdates_ = client_->onSyncWithUpdates.listen(
+        this, [this](const SyncUpdate &) { runDetached(reload()); });
     runDetached(reload());
 }
 
@@ -219,55 +224,82 @@ QCoro::Task<void> ContactsPageController::reload() {
     loadRunning_ = true;
     do {
         self->loadAgain_ = false;
+        bool shown = false;
+        QString error;
         try {
-            co_await self->load();
-            if (self) {
-                self->error_.clear();
-            }
+            shown = co_await self->load();
         } catch (...) {
             Logger::instance().warning(QStringLiteral("Unable to load contacts"),
                                        std::current_exception());
-            if (self) {
-                self->error_ = exceptionToUserText(std::current_exception());
-            }
+            error = exceptionToUserText(std::current_exception());
         }
         if (self) {
+            // A load that found nothing new leaves the list as it stands.
+            shown = shown || self->loading_ || self->error_ != error;
+            self->error_ = error;
             self->loading_ = false;
-            emit self->changed();
+            if (shown) {
+                emit self->changed();
+            }
         }
     } while (self && self->loadAgain_);
     if (self) {
         self->loadRunning_ = false;
-        self->refreshing_ = false;
-        emit self->changed();
+        if (self->refreshing_) {
+            self->refreshing_ = false;
+            emit self->changed();
+        }
     }
 }
 
-QCoro::Task<void> ContactsPageController::load() {
+QCoro::Task<bool> ContactsPageController::load() {
     QPointer<ContactsPageController> self(this);
     std::shared_ptr<Client> client = client_;
     const QStringList ids = book_.userIds();
+    bool shown = false;
     for (const QString &userId : ids) {
         if (!self) {
-            co_return;
+            co_return false;
         }
-        if (self->profiles_.contains(userId) || !self->book_.entryFor(userId)) {
+        if ((self->profiles_.contains(userId) && !self->profilesToFetchAgain_.contains(userId)) ||
+            !self->book_.entryFor(userId)) {
             continue;
         }
         Profile profile;
         profile.userId = userId;
+        bool fetched = false;
+        // A server that answered for the profile (none there, say) is not asked again; one
+        // that could not answer is, by the next load.
+        bool askAgain = false;
         try {
-            profile = co_await client->getProfileOrEmpty(userId);
+            const StoredProfile stored = co_await client->fetchProfile(userId);
+            profile.displayName = stored.displayname;
+            profile.avatarUrl = stored.avatarUrl;
+            fetched = true;
+        } catch (const MatrixException &e) {
+            askAgain = e.statusCode().value_or(0) >= 500;
+            Logger::instance().warning(QStringLiteral("Unable to load contacts"), e);
         } catch (...) {
+            askAgain = true;
             Logger::instance().warning(QStringLiteral("Unable to load contacts"),
                                        std::current_exception());
         }
-        if (self) {
+        if (!self) {
+            co_return false;
+        }
+        if (askAgain) {
+            self->profilesToFetchAgain_.insert(userId);
+        } else {
+            self->profilesToFetchAgain_.remove(userId);
+        }
+        // A failed fetch keeps what the page showed of the contact, else only the user id.
+        if (fetched || !self->profiles_.contains(userId)) {
+            shown = shown || self->profiles_.value(userId) != profile;
             self->profiles_.insert(userId, profile);
         }
     }
     if (!self) {
-        co_return;
+        co_return false;
     }
     // The presences of the colleagues among them, asked at the same time; the avatars show
     // them from the account's presences.
@@ -278,9 +310,11 @@ QCoro::Task<void> ContactsPageController::load() {
             fetches.push_back(client->fetchCurrentPresence(userId));
         }
     }
+    shown = shown || !fetches.empty();
     for (QCoro::Task<CachedPresence> &fetch : fetches) {
         co_await std::move(fetch);
     }
+    co_return shown;
 }
 
 void ContactsPageController::deleteContact(const QString &userId) {

@@ -147,11 +147,15 @@ signals:
     void roomOpened(const QString &roomId);
 
 private:
-    QCoro::Task<void> load();
+    // Whether it changed what the page shows.
+    QCoro::Task<bool> load();
 
     std::shared_ptr<Client> client_;
     ContactBook book_;
     QHash<QString, Profile> profiles_;
+    // Contacts whose profile could not be fetched: shown by their localpart meanwhile, and
+    // asked for again by the next load.
+    QSet<QString> profilesToFetchAgain_;
     QSet<QString> busyRequests_;
     QString search_;
     // The username the last add sheet was opened with, else empty.
@@ -164,6 +168,7 @@ private:
     bool loadAgain_ = false;
     bool loadRunning_ = false;
     Subscription accountData_;
+    Subscription syncUpdates_;
     Subscription presences_;
 };
 

@@ -45,11 +45,10 @@ ColumnLayout {
                         name: "telegram"
                         size: selector.chipIcon
                     }
-                    Image {
+                    AppMonoLogo {
+                        objectName: "create_in_app_logo"
                         visible: chip.modelData.id === ""
-                        source: "qrc:/qt/qml/ZaviVari/assets/logo/mini/logo_mini.png"
-                        sourceSize.width: selector.chipIcon
-                        sourceSize.height: selector.chipIcon
+                        size: selector.chipIcon
                     }
                     Label {
                         textFormat: Text.PlainText

@@ -7,8 +7,9 @@ import ZaviVari
 
 // The Add contact sheet: a colleague found by username or pasted link, then added (or, for a
 // contact, messaged). It closes with the colleague (added) or with nothing. Its opener gives it
-// a fresh controller before each opening.
-AppDialog {
+// a fresh controller before each opening, and its placement: a dialog in the wide layout, a
+// bottom sheet otherwise.
+AppSheet {
     id: sheet
     objectName: "add_contact_sheet"
 
@@ -16,7 +17,8 @@ AppDialog {
     property string initialUsername: ""
     property bool offersMyQrCode: true
     property AddContactController controller: null
-    readonly property int sheetWidth: 400
+    readonly property bool adding: controller !== null && controller.adding
+    readonly property int dialogWidth: 420
     readonly property int foundAvatarSize: 48
     readonly property int resultAreaAnimationMs: 240
 
@@ -24,10 +26,10 @@ AppDialog {
     signal resultChosen(addContactResult result)
     signal myQrCodeRequested()
 
-    width: parent ? Math.min(sheetWidth, parent.width - 2 * Theme.spacingXLarge) : sheetWidth
-    closePolicy: controller && controller.adding ? Popup.NoAutoClose
-                                                 : Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    title: qsTrId("addContactTitle")
+    width: dialog ? Math.min(dialogWidth, placement.width, windowWidth)
+                  : Math.min(placement.width, windowWidth)
+    dismissible: !adding
+    contentHeightWanted: body.implicitHeight + 2 * Theme.dialogPadding
 
     onAboutToShow: {
         field.text = initialUsername
@@ -50,143 +52,159 @@ AppDialog {
         }
     }
 
-    // The one child of the sheet's content: the sheet takes its size from it.
-    ColumnLayout {
+    Flickable {
         anchors.fill: parent
-        spacing: Theme.spacingMedium
+        anchors.margins: Theme.dialogPadding
+        contentHeight: body.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
 
-        TextField {
-            id: field
-            objectName: "add_contact_username_field"
-            Layout.fillWidth: true
-            enabled: !(sheet.controller && sheet.controller.adding)
-            placeholderText: qsTrId("profileUsername")
-            leftPadding: atSign.width + Theme.spacingMedium
-            onTextEdited: if (sheet.controller) sheet.controller.username = text
-            onAccepted: if (sheet.controller) sheet.controller.search()
+        ColumnLayout {
+            id: body
+            width: parent.width
+            spacing: Theme.spacingMedium
 
-            Label {
-                id: atSign
-                textFormat: Text.PlainText
-                anchors.left: parent.left
-                anchors.leftMargin: Theme.spacingSmall
-                anchors.verticalCenter: parent.verticalCenter
-                color: Theme.textSecondary
-                text: "@"
+            SheetHeader {
+                Layout.fillWidth: true
+                edgeMargin: 0
+                title: qsTrId("addContactTitle")
+                trailing: [
+                    HeaderIconButton {
+                        objectName: "add_contact_cancel"
+                        iconName: "close"
+                        iconSize: Theme.iconMedium
+                        tip: qsTrId("cancel")
+                        enabled: !sheet.adding
+                        onClicked: sheet.close()
+                    }
+                ]
             }
-            BusyIndicator {
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                height: parent.height - Theme.spacingSmall
-                width: height
-                visible: sheet.controller !== null && sheet.controller.lookingUp
-                running: visible
-            }
-        }
-        Label {
-            textFormat: Text.PlainText
-            Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            font.pixelSize: Theme.textSmall
-            color: Theme.textSecondary
-            text: qsTrId("addContactHelp")
-        }
-        // The error or the found colleague; the area grows and shrinks with what it shows.
-        Item {
-            objectName: "add_contact_result_area"
-            Layout.fillWidth: true
-            Layout.preferredHeight: resultColumn.implicitHeight
-            implicitWidth: resultColumn.implicitWidth
-            clip: true
-
-            Behavior on Layout.preferredHeight {
-                NumberAnimation {
-                    duration: sheet.resultAreaAnimationMs
-                    easing.type: Easing.InOutQuad
-                }
-            }
-
-            ColumnLayout {
-                id: resultColumn
-                width: parent.width
-                spacing: Theme.spacingMedium
+            TextField {
+                id: field
+                objectName: "add_contact_username_field"
+                Layout.fillWidth: true
+                enabled: !(sheet.controller && sheet.controller.adding)
+                placeholderText: qsTrId("profileUsername")
+                leftPadding: atSign.width + Theme.spacingMedium
+                onTextEdited: if (sheet.controller) sheet.controller.username = text
+                onAccepted: if (sheet.controller) sheet.controller.search()
 
                 Label {
-                    objectName: "add_contact_error"
+                    id: atSign
                     textFormat: Text.PlainText
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    visible: sheet.controller !== null && sheet.controller.errorText !== ""
-                    color: Theme.error
-                    text: sheet.controller ? sheet.controller.errorText : ""
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.spacingSmall
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Theme.textSecondary
+                    text: "@"
                 }
-                RowLayout {
-                    objectName: "add_contact_found"
-                    Layout.fillWidth: true
-                    visible: sheet.controller !== null && sheet.controller.hasResult
+                BusyIndicator {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: parent.height - Theme.spacingSmall
+                    width: height
+                    visible: sheet.controller !== null && sheet.controller.lookingUp
+                    running: visible
+                }
+            }
+            Label {
+                textFormat: Text.PlainText
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.textSmall
+                color: Theme.textSecondary
+                text: qsTrId("addContactHelp")
+            }
+            // The error or the found colleague; the area grows and shrinks with what it shows.
+            Item {
+                objectName: "add_contact_result_area"
+                Layout.fillWidth: true
+                Layout.preferredHeight: resultColumn.implicitHeight
+                implicitWidth: resultColumn.implicitWidth
+                clip: true
+
+                Behavior on Layout.preferredHeight {
+                    NumberAnimation {
+                        duration: sheet.resultAreaAnimationMs
+                        easing.type: Easing.InOutQuad
+                    }
+                }
+
+                ColumnLayout {
+                    id: resultColumn
+                    width: parent.width
                     spacing: Theme.spacingMedium
 
-                    Avatar {
-                        helper: sheet.avatarHelper
-                        name: sheet.controller ? sheet.controller.resultName : ""
-                        uri: sheet.controller ? sheet.controller.resultAvatarUrl : ""
-                        size: sheet.foundAvatarSize
-                    }
-                    ColumnLayout {
+                    Label {
+                        objectName: "add_contact_error"
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
-                        spacing: Theme.spacingTiny
-                        Label {
-                            textFormat: Text.PlainText
-                            Layout.fillWidth: true
-                            elide: Text.ElideRight
-                            color: Theme.textPrimary
-                            font.weight: Font.DemiBold
-                            text: sheet.controller ? sheet.controller.resultName : ""
-                        }
-                        Label {
-                            textFormat: Text.PlainText
-                            Layout.fillWidth: true
-                            elide: Text.ElideRight
-                            color: Theme.textSecondary
-                            font.pixelSize: Theme.textSmall
-                            text: sheet.controller
-                                  ? "@" + sheet.controller.resultUsername
-                                    + (sheet.controller.resultIsContact
-                                       ? " · " + qsTrId("alreadyInContacts") : "")
-                                  : ""
-                        }
+                        wrapMode: Text.Wrap
+                        visible: sheet.controller !== null && sheet.controller.errorText !== ""
+                        color: Theme.error
+                        text: sheet.controller ? sheet.controller.errorText : ""
                     }
-                    Button {
-                        objectName: sheet.controller && sheet.controller.resultIsContact
-                                    ? "add_contact_message_button" : "add_contact_add_button"
-                        highlighted: !(sheet.controller && sheet.controller.resultIsContact)
-                        enabled: sheet.controller !== null && !sheet.controller.adding
-                        text: sheet.controller && sheet.controller.resultIsContact
-                              ? qsTrId("contactMessage") : qsTrId("addToContacts")
-                        onClicked: {
-                            if (sheet.controller.resultIsContact)
-                                sheet.controller.message()
-                            else
-                                sheet.controller.add()
+                    RowLayout {
+                        objectName: "add_contact_found"
+                        Layout.fillWidth: true
+                        visible: sheet.controller !== null && sheet.controller.hasResult
+                        spacing: Theme.spacingMedium
+
+                        Avatar {
+                            helper: sheet.avatarHelper
+                            name: sheet.controller ? sheet.controller.resultName : ""
+                            uri: sheet.controller ? sheet.controller.resultAvatarUrl : ""
+                            size: sheet.foundAvatarSize
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: Theme.spacingTiny
+                            Label {
+                                textFormat: Text.PlainText
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
+                                color: Theme.textPrimary
+                                font.weight: Font.DemiBold
+                                text: sheet.controller ? sheet.controller.resultName : ""
+                            }
+                            Label {
+                                textFormat: Text.PlainText
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
+                                color: Theme.textSecondary
+                                font.pixelSize: Theme.textSmall
+                                text: sheet.controller
+                                      ? "@" + sheet.controller.resultUsername
+                                        + (sheet.controller.resultIsContact
+                                           ? " · " + qsTrId("alreadyInContacts") : "")
+                                      : ""
+                            }
+                        }
+                        Button {
+                            objectName: sheet.controller && sheet.controller.resultIsContact
+                                        ? "add_contact_message_button" : "add_contact_add_button"
+                            highlighted: !(sheet.controller && sheet.controller.resultIsContact)
+                            enabled: sheet.controller !== null && !sheet.controller.adding
+                            text: sheet.controller && sheet.controller.resultIsContact
+                                  ? qsTrId("contactMessage") : qsTrId("addToContacts")
+                            onClicked: {
+                                if (sheet.controller.resultIsContact)
+                                    sheet.controller.message()
+                                else
+                                    sheet.controller.add()
+                            }
                         }
                     }
                 }
             }
-        }
-        ActionRowButton {
-            objectName: "add_contact_my_qr"
-            visible: sheet.offersMyQrCode
-            Layout.fillWidth: true
-            enabled: !(sheet.controller && sheet.controller.adding)
-            text: qsTrId("myQrCode")
-            onClicked: sheet.myQrCodeRequested()
-        }
-        Button {
-            Layout.alignment: Qt.AlignRight
-            flat: true
-            enabled: !(sheet.controller && sheet.controller.adding)
-            text: qsTrId("cancel")
-            onClicked: sheet.close()
+            ActionRowButton {
+                objectName: "add_contact_my_qr"
+                visible: sheet.offersMyQrCode
+                Layout.fillWidth: true
+                enabled: !(sheet.controller && sheet.controller.adding)
+                text: qsTrId("myQrCode")
+                onClicked: sheet.myQrCodeRequested()
+            }
         }
     }
 

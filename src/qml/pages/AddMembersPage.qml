@@ -208,7 +208,7 @@ Item {
 
     AddContactSheet {
         id: addContactSheet
-        parent: Overlay.overlay
+        placement: page.app.sheetPlacement(windowWidth, windowHeight)
         avatarHelper: page.app.avatar
         offersMyQrCode: false
         onResultChosen: (result) => page.controller.contactAdded(result)

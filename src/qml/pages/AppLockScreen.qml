@@ -48,12 +48,12 @@ Rectangle {
             text: qsTrId("appLockEnterPin")
         }
 
-        Image {
+        AppMonoLogo {
+            objectName: "app_lock_logo"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: screen.logoWidth
             Layout.preferredHeight: screen.logoWidth
-            fillMode: Image.PreserveAspectFit
-            source: "qrc:/qt/qml/ZaviVari/assets/logo/mini/logo_mini.png"
+            size: screen.logoWidth
         }
 
         BusyIndicator {

@@ -643,7 +643,7 @@ Item {
         host: page
         component: Component {
             AddContactSheet {
-                parent: Overlay.overlay
+                placement: page.sheetPlacement
                 avatarHelper: page.app.avatar
                 onResultChosen: page.controller.contactSheetChanged()
             }

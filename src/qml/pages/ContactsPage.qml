@@ -33,8 +33,42 @@ Item {
         spacing: Theme.spacingSmall
         visible: page.controller !== null
 
-        RowLayout {
+        // Narrow: the sheet header, with "More" (its one entry is "New group") and the add button.
+        SheetHeader {
+            objectName: "contacts_sheet_header"
             Layout.fillWidth: true
+            visible: !page.wide
+            edgeMargin: 0
+            title: qsTrId("homeTabContacts")
+            trailing: [
+                ToolButton {
+                    objectName: "contacts_more_button"
+                    text: qsTrId("more")
+                    onClicked: moreMenu.popup()
+                    Menu {
+                        id: moreMenu
+                        MenuItem {
+                            objectName: "contacts_more_new_group"
+                            text: qsTrId("chatListNewGroup")
+                            onTriggered: page.openNewGroup()
+                        }
+                    }
+                },
+                HeaderIconButton {
+                    // The add button's key is the shown layout's.
+                    objectName: page.wide ? "" : "contacts_add_button"
+                    iconName: "add"
+                    tip: qsTrId("addContactTitle")
+                    onClicked: page.openAdd("")
+                }
+            ]
+        }
+        // Wide: the app bar, whose add button is the menu of a new contact, the own QR code
+        // and a new group.
+        RowLayout {
+            objectName: "contacts_app_bar"
+            Layout.fillWidth: true
+            visible: page.wide
             Label {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
@@ -43,26 +77,9 @@ Item {
                 color: Theme.textPrimary
                 text: qsTrId("homeTabContacts")
             }
-            // Narrow: "More" holds "New group".
-            ToolButton {
-                objectName: "contacts_more_button"
-                visible: !page.wide
-                text: qsTrId("more")
-                onClicked: moreMenu.popup()
-                Menu {
-                    id: moreMenu
-                    MenuItem {
-                        objectName: "contacts_more_new_group"
-                        text: qsTrId("chatListNewGroup")
-                        onTriggered: page.openNewGroup()
-                    }
-                }
-            }
-            // Narrow: adds a contact; wide: the menu of a new contact, the own QR code and a
-            // new group.
             Button {
                 id: addButton
-                objectName: "contacts_add_button"
+                objectName: page.wide ? "contacts_add_button" : ""
                 highlighted: true
                 text: qsTrId("addContactTitle")
                 contentItem: Row {
@@ -80,12 +97,7 @@ Item {
                         text: addButton.text
                     }
                 }
-                onClicked: {
-                    if (page.wide)
-                        addMenu.popup()
-                    else
-                        page.openAdd("")
-                }
+                onClicked: addMenu.popup()
                 Menu {
                     id: addMenu
                     objectName: "contacts_add_menu"
@@ -197,26 +209,32 @@ Item {
                         visible: page.controller.openingUserId === contactRow.modelData.userId
                         running: visible
                     }
+                    // No pointer position: the menu opens in the middle of the row.
                     ToolButton {
                         objectName: "contact_menu_button"
                         text: "⋮"
-                        onClicked: contactMenu.popup()
+                        onClicked: contactMenu.popup(contactRow, contactRow.width / 2,
+                                                     contactRow.height / 2)
                     }
                 }
                 onPressAndHold: contactMenu.popup()
                 TapHandler {
                     acceptedButtons: Qt.RightButton
-                    onTapped: contactMenu.popup()
+                    onTapped: (point) => contactMenu.popup(contactRow, point.position.x,
+                                                           point.position.y)
                 }
                 Menu {
                     id: contactMenu
+                    objectName: "contact_menu"
                     MenuItem {
                         objectName: "contact_menu_edit"
+                        height: Theme.menuItemHeight
                         text: qsTrId("editContactTitle")
                         onTriggered: editSheet.edit(contactRow.modelData.userId)
                     }
                     MenuItem {
                         objectName: "contact_menu_delete"
+                        height: Theme.menuItemHeight
                         text: qsTrId("deleteContact")
                         palette.windowText: Theme.error
                         onTriggered: page.controller.deleteContact(contactRow.modelData.userId)
@@ -357,19 +375,18 @@ Item {
 
     AddContactSheet {
         id: addSheet
-        parent: Overlay.overlay
         avatarHelper: page.app.avatar
+        placement: page.app.sheetPlacement(windowWidth, windowHeight)
         onResultChosen: (result) => page.controller.finishAdd(result)
         onMyQrCodeRequested: myQr.open()
     }
     EditContactSheet {
         id: editSheet
-        parent: Overlay.overlay
         contacts: page.controller
+        placement: page.app.sheetPlacement(windowWidth, windowHeight)
     }
     MyQrCodeSheet {
         id: myQr
-        parent: Overlay.overlay
         app: page.app
     }
 }

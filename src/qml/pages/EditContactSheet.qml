@@ -5,22 +5,21 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import ZaviVari
 
-// The Edit contact sheet: first and last name and a private note of a contact. Opened by the
-// contacts page (edit) or with an editor made elsewhere (editWith), as a person's profile does.
-AppDialog {
+// The Edit contact sheet: first and last name and a private note of a contact; a dialog in the
+// wide layout, a bottom sheet otherwise (the opener gives the placement). Opened by the contacts
+// page (edit) or with an editor made elsewhere (editWith), as a person's profile does.
+AppSheet {
     id: sheet
     objectName: "edit_contact_sheet"
 
     property ContactsPageController contacts: null
     property string userId: ""
     property EditContactController controller: null
-    readonly property int sheetWidth: 400
+    readonly property bool saving: controller !== null && controller.saving
     readonly property int noteLines: 3
 
-    width: parent ? Math.min(sheetWidth, parent.width - 2 * Theme.spacingXLarge) : sheetWidth
-    closePolicy: controller && controller.saving ? Popup.NoAutoClose
-                                                 : Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    title: qsTrId("editContactTitle")
+    dismissible: !saving
+    contentHeightWanted: body.implicitHeight + 2 * Theme.dialogPadding
 
     function edit(contactId) {
         userId = contactId
@@ -43,59 +42,76 @@ AppDialog {
         function onSaved(savedUserId: string) { sheet.close() }
     }
 
-    contentItem: ColumnLayout {
-        spacing: Theme.spacingMedium
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: Theme.dialogPadding
+        contentHeight: body.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
 
-        TextField {
-            objectName: "contact_first_name_field"
-            Layout.fillWidth: true
-            enabled: sheet.controller !== null && !sheet.controller.saving
-            placeholderText: qsTrId("contactFirstName")
-            text: sheet.controller ? sheet.controller.firstName : ""
-            onTextEdited: sheet.controller.firstName = text
-        }
-        TextField {
-            objectName: "contact_last_name_field"
-            Layout.fillWidth: true
-            enabled: sheet.controller !== null && !sheet.controller.saving
-            placeholderText: qsTrId("contactLastName")
-            text: sheet.controller ? sheet.controller.lastName : ""
-            onTextEdited: sheet.controller.lastName = text
-        }
-        TextField {
-            objectName: "contact_username_field"
-            Layout.fillWidth: true
-            readOnly: true
-            placeholderText: qsTrId("profileUsername")
-            text: sheet.controller ? sheet.controller.username : ""
-        }
-        TextArea {
-            objectName: "contact_note_field"
-            Layout.fillWidth: true
-            Layout.maximumHeight: Theme.textLineHeight(font.pixelSize) * sheet.noteLines
-                                  + topPadding + bottomPadding
-            enabled: sheet.controller !== null && !sheet.controller.saving
-            wrapMode: TextEdit.Wrap
-            textFormat: TextEdit.PlainText
-            placeholderText: qsTrId("contactNoteHint")
-            text: sheet.controller ? sheet.controller.note : ""
-            onTextChanged: if (sheet.controller && text !== sheet.controller.note) sheet.controller.note = text
-        }
-        Label {
-            textFormat: Text.PlainText
-            Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            visible: sheet.controller !== null && sheet.controller.errorText !== ""
-            color: Theme.error
-            text: sheet.controller ? sheet.controller.errorText : ""
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            Button {
-                flat: true
-                enabled: !(sheet.controller && sheet.controller.saving)
-                text: qsTrId("cancel")
-                onClicked: sheet.close()
+        ColumnLayout {
+            id: body
+            width: parent.width
+            spacing: Theme.spacingMedium
+
+            SheetHeader {
+                Layout.fillWidth: true
+                edgeMargin: 0
+                title: qsTrId("editContactTitle")
+                trailing: [
+                    HeaderIconButton {
+                        objectName: "edit_contact_cancel"
+                        iconName: "close"
+                        iconSize: Theme.iconMedium
+                        tip: qsTrId("cancel")
+                        enabled: !sheet.saving
+                        onClicked: sheet.close()
+                    }
+                ]
+            }
+
+            TextField {
+                objectName: "contact_first_name_field"
+                Layout.fillWidth: true
+                enabled: sheet.controller !== null && !sheet.controller.saving
+                placeholderText: qsTrId("contactFirstName")
+                text: sheet.controller ? sheet.controller.firstName : ""
+                onTextEdited: sheet.controller.firstName = text
+            }
+            TextField {
+                objectName: "contact_last_name_field"
+                Layout.fillWidth: true
+                enabled: sheet.controller !== null && !sheet.controller.saving
+                placeholderText: qsTrId("contactLastName")
+                text: sheet.controller ? sheet.controller.lastName : ""
+                onTextEdited: sheet.controller.lastName = text
+            }
+            TextField {
+                objectName: "contact_username_field"
+                Layout.fillWidth: true
+                readOnly: true
+                placeholderText: qsTrId("profileUsername")
+                text: sheet.controller ? sheet.controller.username : ""
+            }
+            TextArea {
+                objectName: "contact_note_field"
+                Layout.fillWidth: true
+                Layout.maximumHeight: Theme.textLineHeight(font.pixelSize) * sheet.noteLines
+                                      + topPadding + bottomPadding
+                enabled: sheet.controller !== null && !sheet.controller.saving
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                placeholderText: qsTrId("contactNoteHint")
+                text: sheet.controller ? sheet.controller.note : ""
+                onTextChanged: if (sheet.controller && text !== sheet.controller.note) sheet.controller.note = text
+            }
+            Label {
+                textFormat: Text.PlainText
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                visible: sheet.controller !== null && sheet.controller.errorText !== ""
+                color: Theme.error
+                text: sheet.controller ? sheet.controller.errorText : ""
             }
             Button {
                 objectName: "contact_create_button"

@@ -61,7 +61,7 @@ Item {
 
     AddContactSheet {
         id: addContactSheet
-        parent: Overlay.overlay
+        placement: page.app.sheetPlacement(windowWidth, windowHeight)
         avatarHelper: page.app.avatar
         onResultChosen: (result) => page.controller.contactAdded(result.userId,
                                                                  result.displayName,

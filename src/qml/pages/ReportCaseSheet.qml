@@ -195,13 +195,13 @@ AppSheet {
                     y: parent.height
                     MenuItem {
                         objectName: "case_attach_media"
-                        height: Theme.caseAttachMenuItemHeight
+                        height: Theme.menuItemHeight
                         text: qsTrId("caseAttachmentsMedia")
                         onTriggered: sheet.pick(true)
                     }
                     MenuItem {
                         objectName: "case_attach_files"
-                        height: Theme.caseAttachMenuItemHeight
+                        height: Theme.menuItemHeight
                         text: qsTrId("caseAttachmentsFiles")
                         onTriggered: sheet.pick(false)
                     }

@@ -69,6 +69,7 @@ Item {
     EditContactSheet {
         id: editSheet
         parent: Overlay.overlay
+        placement: page.app.sheetPlacement(windowWidth, windowHeight)
     }
 
     SettingsPageScaffold {

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -889,6 +890,115 @@ TEST_F(ContactsRequestsViewTest, TappingAContactOpensTheChatAndTakesTheKeysFromT
     ASSERT_TRUE(processEventsUntil(
         [&] { return app->router()->location() != QStringLiteral("/rooms/contacts"); }));
     EXPECT_TRUE(app->router()->location().startsWith(QStringLiteral("/rooms/!")));
+}
+
+// The add, edit and QR sheets of the contacts page stand on the window's bottom edge in the
+// narrow layout and in its middle in the wide one; the narrow layout's header is the shared
+// sheet header, and a contact's menu entries are 48 high.
+TEST_F(ContactsRequestsViewTest, TheSheetsAreBottomSheetsWhenNarrowAndDialogsWhenWide) {
+    const QString bob = QStringLiteral("@bob:localhost");
+    client->applyAccountData(
+        BasicEvent(contactsAccountDataType, QJsonObject{{bob, ContactEntry().toJson()}}));
+    // The shown one of that name: a page of the other layout may still be in the tree.
+    const auto shownItem = [&](const QString &name) -> QQuickItem * {
+        const auto search = [&](QQuickItem *root, const auto &self) -> QQuickItem * {
+            if (!root->isVisible()) {
+                return nullptr;
+            }
+            if (root->objectName() == name && root->width() > 0) {
+                return root;
+            }
+            for (QQuickItem *child : root->childItems()) {
+                if (QQuickItem *found = self(child, self)) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        return search(window->contentItem(), search);
+    };
+    const auto click = [&](const QString &name, Qt::MouseButton button = Qt::LeftButton) {
+        QQuickItem *target = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            target = QQuickTest::qIsPolishScheduled(window) ? nullptr : shownItem(name);
+            return target != nullptr;
+        })) << name.toStdString()
+            << " at " << app->router()->location().toStdString();
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonPress, at, button, button));
+        ASSERT_NO_FATAL_FAILURE(
+            sendMouse(window, QEvent::MouseButtonRelease, at, button, Qt::NoButton));
+    };
+    struct Layout {
+        int width;
+        bool wide;
+    };
+    for (const Layout layout : {Layout{600, false}, Layout{1100, true}}) {
+        SCOPED_TRACE(layout.width);
+        resize(layout.width);
+        app->router()->go(QStringLiteral("/rooms/contacts"));
+        QQuickItem *page = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            page = shownItem(QStringLiteral("contacts_page"));
+            return page && find(page, bob);
+        }));
+        EXPECT_EQ(find(page, QStringLiteral("contacts_sheet_header"))->isVisible(), !layout.wide);
+        EXPECT_EQ(find(page, QStringLiteral("contacts_app_bar"))->isVisible(), layout.wide);
+        if (!layout.wide) {
+            QQuickItem *header = find(page, QStringLiteral("contacts_sheet_header"));
+            EXPECT_EQ(find(header, QStringLiteral("sheet_header_title"))->property("text"),
+                      qtTrId("homeTabContacts"));
+            EXPECT_TRUE(find(header, QStringLiteral("contacts_more_button")));
+            EXPECT_TRUE(find(header, QStringLiteral("contacts_add_button")));
+        }
+
+        // Each sheet as the user opens it, and where it stands once open.
+        const auto opensInPlace = [&](const char *sheetName, const std::function<void()> &open) {
+            SCOPED_TRACE(sheetName);
+            const QPointer<QObject> sheet =
+                page->findChild<QObject *>(QString::fromLatin1(sheetName));
+            ASSERT_TRUE(sheet);
+            open();
+            ASSERT_TRUE(
+                processEventsUntil([&] { return !sheet || sheet->property("opened").toBool(); }));
+            ASSERT_TRUE(sheet) << "the page went, to " << app->router()->location().toStdString();
+            ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+            const qreal top = sheet->property("y").toReal();
+            const qreal bottom = top + sheet->property("height").toReal();
+            if (layout.wide) {
+                EXPECT_GT(top, 0);
+                EXPECT_NEAR(window->height() - bottom, top, 1) << "in the middle";
+            } else {
+                EXPECT_NEAR(bottom, window->height(), 1) << "on the bottom edge";
+                EXPECT_NEAR(sheet->property("width").toReal(), std::min(512, layout.width), 1);
+            }
+            QMetaObject::invokeMethod(sheet, "close");
+            ASSERT_TRUE(processEventsUntil([&] { return !sheet->property("visible").toBool(); }));
+        };
+        opensInPlace("add_contact_sheet", [&] {
+            click(QStringLiteral("contacts_add_button"));
+            if (layout.wide) {
+                click(QStringLiteral("contacts_new_contact"));
+            }
+        });
+        opensInPlace("my_qr_code_sheet", [&] {
+            if (layout.wide) {
+                click(QStringLiteral("contacts_add_button"));
+                click(QStringLiteral("contacts_menu_my_qr"));
+            } else {
+                click(QStringLiteral("contacts_my_qr_button"));
+            }
+        });
+        opensInPlace("edit_contact_sheet", [&] {
+            click(QStringLiteral("contact_menu_button"));
+            ASSERT_TRUE(processEventsUntil(
+                [&] { return shownItem(QStringLiteral("contact_menu_delete")) != nullptr; }));
+            EXPECT_EQ(shownItem(QStringLiteral("contact_menu_edit"))->height(), 48);
+            EXPECT_EQ(shownItem(QStringLiteral("contact_menu_delete"))->height(), 48);
+            click(QStringLiteral("contact_menu_edit"));
+        });
+        EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts"));
+    }
 }
 
 } // namespace

@@ -422,6 +422,45 @@ TEST_F(ContactPagesTest, APullDownLoadsAgainAndJoinsTheRunningLoad) {
     EXPECT_EQ(page.rows().first().name, QStringLiteral("Bob"));
 }
 
+// News from the server runs the load again, so a contact whose profile could not be fetched
+// gets it then; an answer that brings nothing (an idle long poll's) asks the server nothing.
+TEST_F(ContactPagesTest, ASyncWithUpdatesLoadsAgainAndOneWithoutAsksNothing) {
+    bool profilesDown = true;
+    int asked = 0;
+    homeserver.server().route(
+        "GET", QStringLiteral("/_matrix/client/v3/profile/{userId}"), [&](const RecordedRequest &) {
+            ++asked;
+            return profilesDown
+                       ? ScriptedResponse::matrixError(500, "M_UNKNOWN", "Down for a while")
+                       : ScriptedResponse::json(QJsonObject{{"displayname", "Bob"}});
+        });
+    client->applyAccountData(
+        BasicEvent(contactsAccountDataType, QJsonObject{{bob, ContactEntry().toJson()}}));
+    ContactsPageController page(shared);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+    ASSERT_EQ(page.rows().size(), 1);
+    EXPECT_EQ(page.rows().first().name, QStringLiteral("qz-k3m9px")) << "shown by the localpart";
+    const int failed = asked;
+    ASSERT_GT(failed, 0);
+
+    QObject context;
+    int syncs = 0;
+    const Subscription counted =
+        client->onSync.listen(&context, [&](const SyncUpdate &) { ++syncs; });
+    homeserver.pushSync(QJsonObject());
+    // The answer is handled and the client polls again.
+    ASSERT_TRUE(eventually([&] { return syncs >= 1 && homeserver.heldSyncCount() >= 1; }));
+    EXPECT_EQ(asked, failed) << "nothing new: no load";
+
+    profilesDown = false;
+    homeserver.setAccountData(ownUserId(), QStringLiteral("com.zavivari.test_marker"),
+                              QJsonObject{{"n", 1}});
+    homeserver.pushSync(QJsonObject());
+    ASSERT_TRUE(eventually([&] { return page.rows().first().name == QStringLiteral("Bob"); }));
+    EXPECT_EQ(asked, failed + 1);
+    EXPECT_TRUE(page.error().isEmpty());
+}
+
 TEST_F(ContactPagesTest, OpeningAContactsChatShowsWhoIsOpeningAndASecondTapWaits) {
     const QJsonObject book{{bob, ContactEntry().toJson()}};
     client->applyAccountData(BasicEvent(contactsAccountDataType, book));
