@@ -5,11 +5,11 @@
 #include "app/app_lock_state.h"
 #include "app/app_router.h"
 #include "app/back_navigation_scope.h"
-#include "services/event_date_texts.h"
 #include "client/client.h"
 #include "company/service_messages/service_message_center.h"
 #include "message_view/message_delivery.h"
 #include "room/room.h"
+#include "services/event_date_texts.h"
 
 #include <QTimer>
 

@@ -3,10 +3,10 @@
 #include "api/async.h"
 #include "api/clock.h"
 #include "api/logger.h"
-#include "services/event_date_texts.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "room/room.h"
+#include "services/event_date_texts.h"
 
 namespace zv {
 

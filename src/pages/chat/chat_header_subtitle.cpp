@@ -1,7 +1,7 @@
 #include "pages/chat/chat_header_subtitle.h"
 
-#include "services/event_date_texts.h"
 #include "pages/chat_list/chat_list_texts.h"
+#include "services/event_date_texts.h"
 #include "services/l10n.h"
 
 namespace zv {

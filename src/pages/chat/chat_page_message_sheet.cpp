@@ -3,7 +3,6 @@
 #include "api/async.h"
 #include "api/clock.h"
 #include "api/matrix_names.h"
-#include "services/event_date_texts.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "encryption/check_member_keys_before_send.h"
@@ -12,6 +11,7 @@
 #include "pages/chat/message_report.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "services/event_date_texts.h"
 
 #include <QPointer>
 

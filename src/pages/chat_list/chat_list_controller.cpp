@@ -2,7 +2,6 @@
 
 #include "api/async.h"
 #include "api/matrix_names.h"
-#include "services/event_date_texts.h"
 #include "app/exception_to_user_text.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
@@ -15,6 +14,7 @@
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "services/app_setting.h"
+#include "services/event_date_texts.h"
 #include "services/l10n.h"
 #include "services/message_search_engine.h"
 #include "services/settings_store.h"

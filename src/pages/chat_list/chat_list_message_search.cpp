@@ -2,12 +2,12 @@
 // the text, found 400 ms after the last change, forty at a time.
 
 #include "api/async.h"
-#include "services/event_date_texts.h"
 #include "client/client.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "room/event_texts.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
+#include "services/event_date_texts.h"
 #include "services/message_search_engine.h"
 
 #include <QUrl>

@@ -2,11 +2,11 @@
 
 #include "api/async.h"
 #include "api/logger.h"
-#include "services/event_date_texts.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "company/admin/admin_api_error_text.h"
+#include "services/event_date_texts.h"
 #include "services/l10n.h"
 
 #include <QPointer>

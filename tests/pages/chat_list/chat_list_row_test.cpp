@@ -1,10 +1,10 @@
-#include "services/event_date_texts.h"
 #include "client/hidden_events.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "pages/chat_list/mute_label_source.h"
 #include "room/room.h"
+#include "services/event_date_texts.h"
 #include "support/fake_clock.h"
 #include "support/language_scope.h"
 
