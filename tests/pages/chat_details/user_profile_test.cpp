@@ -406,8 +406,11 @@ TEST_F(UserProfileTest, AContactBookEditOnAnotherDeviceRedrawsTheOpenProfile) {
         QJsonObject{
             {bob,
              QJsonObject{{"first_name", "Bob"}, {"last_name", ""}, {"phone", ""}, {"note", ""}}}});
-    ASSERT_TRUE(eventually([&] { return redraws->size() > loaded; }));
-    EXPECT_FALSE(profile->canAddContact()) << "the add action is gone at the redraw";
+    // Other redraws may come meanwhile (the load's last parts): the one that counts takes the
+    // add action away.
+    ASSERT_TRUE(eventually([&] { return !profile->canAddContact(); }))
+        << "the add action is gone once the book names Bob";
+    EXPECT_GT(redraws->size(), loaded) << "and the page was told to redraw";
 }
 
 TEST_F(UserProfileTest, SwitchingTheActiveAccountFollowsTheOtherAccountsContactBook) {
