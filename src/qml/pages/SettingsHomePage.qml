@@ -388,22 +388,17 @@ Item {
         }
     }
 
-    // The language choice; a tap closes it with that language.
-    Popup {
+    // The language choice, a modal bottom sheet; a tap closes it with that language.
+    AppSheet {
         id: languageSheet
         objectName: "settings_language_sheet"
-        parent: Overlay.overlay
-        modal: true
-        x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? (parent.height - height) / 2 : 0
-        width: Math.min(parent ? parent.width : 0, 400)
-        padding: Theme.spacingLarge
-        background: Rectangle {
-            radius: Theme.radiusDialog
-            color: Theme.background
-        }
+        placement: page.app.bottomSheetPlacement(windowWidth, windowHeight)
+        contentHeightWanted: languageColumn.implicitHeight + 2 * Theme.spacingLarge
         ColumnLayout {
-            width: languageSheet.availableWidth
+            id: languageColumn
+            x: Theme.spacingLarge
+            y: Theme.spacingLarge
+            width: languageSheet.width - 2 * Theme.spacingLarge
             spacing: Theme.spacingMedium
             Label {
                 textFormat: Text.PlainText

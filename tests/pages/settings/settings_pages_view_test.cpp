@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -196,6 +197,16 @@ TEST_F(SettingsPagesViewTest, EnglishSwitchesThePagesAtOnce) {
               QStringLiteral("ไทย"));
     click(item("settings_row_language"));
     ASSERT_TRUE(processEventsUntil([&] { return item("settings_language_english") != nullptr; }));
+    // A modal bottom sheet: it comes to rest on the window's bottom edge.
+    auto *sheet = qobject_cast<QQuickItem *>(
+        window->findChild<QObject *>(QStringLiteral("settings_language_sheet"))
+            ->property("contentItem")
+            .value<QObject *>());
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return std::abs(sheet->mapToScene(QPointF(0, sheet->height())).y() - window->height()) < 1;
+    })) << "the sheet's bottom is at "
+        << sheet->mapToScene(QPointF(0, sheet->height())).y();
     click(item("settings_language_english"));
     ASSERT_TRUE(processEventsUntil([&] {
         return textOf(within(item("settings_row_language"), "settings_tile_title")) ==
