@@ -218,10 +218,13 @@ Item {
                     }
                 }
                 onPressAndHold: contactMenu.popup()
-                TapHandler {
+                // Over the row, taking only the secondary button: the row itself, which opens
+                // the chat, never sees that click; other presses go on to the row.
+                MouseArea {
+                    objectName: "contact_row_secondary"
+                    anchors.fill: parent
                     acceptedButtons: Qt.RightButton
-                    onTapped: (point) => contactMenu.popup(contactRow, point.position.x,
-                                                           point.position.y)
+                    onClicked: (mouse) => contactMenu.popup(contactRow, mouse.x, mouse.y)
                 }
                 Menu {
                     id: contactMenu

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -997,6 +998,16 @@ TEST_F(ContactsRequestsViewTest, TheSheetsAreBottomSheetsWhenNarrowAndDialogsWhe
             EXPECT_EQ(shownItem(QStringLiteral("contact_menu_delete"))->height(), 48);
             click(QStringLiteral("contact_menu_edit"));
         });
+        EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts"));
+
+        // A secondary click on a row opens its menu, not its chat.
+        click(bob, Qt::RightButton);
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return shownItem(QStringLiteral("contact_menu_delete")) != nullptr; }));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &escape);
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return shownItem(QStringLiteral("contact_menu_delete")) == nullptr; }));
         EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts"));
     }
 }
