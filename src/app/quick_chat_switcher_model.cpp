@@ -13,62 +13,30 @@ namespace zv {
 
 namespace {
 
-// Case folded, letters without their accents.
-QString foldedForMatch(const QString &text) {
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing) {
-            folded.append(c);
-        }
-    }
-    return folded.toCaseFolded();
-}
-
+// At the start of the text, or right after white space or a punctuation mark.
 bool startsWord(const QString &text, qsizetype at) {
-    return at == 0 || !text.at(at - 1).isLetterOrNumber();
+    return at == 0 || text.at(at - 1).isSpace() || text.at(at - 1).isPunct();
 }
 
 } // namespace
 
-std::optional<int> fuzzyMatchRank(const QString &text, const QString &query) {
-    const QString q = foldedForMatch(query.trimmed());
-    if (q.isEmpty()) {
+std::optional<int> quickSwitcherMatchList(const QString &name, const QString &otherText,
+                                          const QString &query) {
+    const QString q = query.trimmed().toLower();
+    const QString n = name.toLower();
+    const QString other = otherText.toLower();
+    if (!n.contains(q) && !other.contains(q)) {
+        return std::nullopt;
+    }
+    if (other.startsWith(q)) {
         return 0;
     }
-    const QString t = foldedForMatch(text);
-    if (t.startsWith(q)) {
-        return 0;
-    }
-    bool inside = false;
-    for (qsizetype at = t.indexOf(q); at >= 0; at = t.indexOf(q, at + 1)) {
-        if (startsWord(t, at)) {
-            return 1;
+    for (qsizetype at = n.indexOf(q); at >= 0; at = n.indexOf(q, at + 1)) {
+        if (startsWord(n, at)) {
+            return 0;
         }
-        inside = true;
     }
-    if (inside) {
-        return 2;
-    }
-    // The letters in order; the fewer letters between them, the better.
-    qsizetype at = 0;
-    qsizetype first = -1;
-    for (const QChar c : q) {
-        if (c.isSpace()) {
-            continue;
-        }
-        const qsizetype found = t.indexOf(c, at);
-        if (found < 0) {
-            return std::nullopt;
-        }
-        if (first < 0) {
-            first = found;
-        }
-        at = found + 1;
-    }
-    const qsizetype spread = at - first - q.size();
-    return 3 + int(std::min<qsizetype>(std::max<qsizetype>(spread, 0), 1000));
+    return 1;
 }
 
 QList<QuickChatSwitcherEntry>
@@ -192,27 +160,22 @@ void QuickChatSwitcherModel::applyFilter() {
         }
         return;
     }
-    QList<std::pair<int, qsizetype>> ranked;
+    // Word starts first, then the rest, each in the list's order; archived chats and the
+    // current one included.
+    QList<qsizetype> rest;
     for (qsizetype i = 0; i < entries_.size(); ++i) {
         const QuickChatSwitcherEntry &entry = entries_.at(i);
-        std::optional<int> rank = fuzzyMatchRank(entry.name, query);
-        if (!entry.partnerLocalpart.isEmpty()) {
-            const std::optional<int> byPartner = fuzzyMatchRank(entry.partnerLocalpart, query);
-            if (byPartner && (!rank || *byPartner < *rank)) {
-                rank = byPartner;
-            }
-        }
-        if (rank) {
-            ranked.append({*rank, i});
+        const std::optional<int> list =
+            quickSwitcherMatchList(entry.name, entry.partnerLocalpart, query);
+        if (list == 0) {
+            shown_.append(i);
+        } else if (list == 1) {
+            rest.append(i);
         }
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[rank, i] : std::as_const(ranked)) {
-        if (shown_.size() == maxShown) {
-            break;
-        }
-        shown_.append(i);
+    shown_.append(rest);
+    if (shown_.size() > maxShown) {
+        shown_.resize(maxShown);
     }
 }
 

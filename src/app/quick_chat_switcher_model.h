@@ -25,10 +25,11 @@ struct QuickChatSwitcherEntry {
     QDateTime latestEventTime;
 };
 
-// How well the query matches the text, case and accents of letters aside: a start of the text
-// before a start of a word before any place inside before the query's letters spread out in
-// order; none when the letters do not all occur in order. Lower is better.
-std::optional<int> fuzzyMatchRank(const QString &text, const QString &query);
+// Which list of the switcher a chat goes into for a query: 0 when the query, lower-cased, starts
+// a word of its name or starts its other text (a direct chat partner's localpart), 1 when either
+// only contains it, none when neither does.
+std::optional<int> quickSwitcherMatchList(const QString &name, const QString &otherText,
+                                          const QString &query);
 
 // The chats of the signed-in accounts that the switcher offers, newest activity first: the
 // joined rooms the chat list shows (archived ones included), not the hidden service rooms,

@@ -20,7 +20,6 @@ AppDialog {
     readonly property int widest: 560
     readonly property real tallestShare: 0.6
 
-    title: qsTrId("quickChatSwitcherTitle")
     anchors.centerIn: undefined
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height / 8 : 0
@@ -50,9 +49,9 @@ AppDialog {
 
         TextField {
             id: filterField
-            objectName: "quick_chat_switcher_filter"
+            objectName: "quick_switcher_search"
             Layout.fillWidth: true
-            placeholderText: qsTrId("quickChatSwitcherHint")
+            placeholderText: qsTrId("quickChatSwitcherTitle")
             leftPadding: searchIcon.width + 2 * Theme.spacingSmall
             AppIcon {
                 id: searchIcon

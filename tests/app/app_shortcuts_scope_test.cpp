@@ -84,18 +84,35 @@ TEST(AppShortcutTest, KeyPressesGiveTheirShortcut) {
     }
 }
 
-TEST(AppShortcutTest, FuzzyMatchesRankStartsBeforeWordsBeforeInsidesBeforeScatteredLetters) {
-    EXPECT_EQ(fuzzyMatchRank(QStringLiteral("Project Alpha"), QString()), 0);
-    EXPECT_EQ(fuzzyMatchRank(QStringLiteral("Project Alpha"), QStringLiteral("proj")), 0);
-    EXPECT_EQ(fuzzyMatchRank(QStringLiteral("Project Alpha"), QStringLiteral("ALP")), 1);
-    EXPECT_EQ(fuzzyMatchRank(QStringLiteral("Project Alpha"), QStringLiteral("ject")), 2);
-    const std::optional<int> scattered = fuzzyMatchRank(QStringLiteral("Project Alpha"), "pja");
-    ASSERT_TRUE(scattered);
-    EXPECT_GT(*scattered, 2);
-    EXPECT_LT(*fuzzyMatchRank(QStringLiteral("Pjx"), "pj"), *scattered);
-    EXPECT_EQ(fuzzyMatchRank(QStringLiteral("Project Alpha"), QStringLiteral("xyz")), std::nullopt);
-    EXPECT_EQ(fuzzyMatchRank(QStringLiteral("Café Crème"), QStringLiteral("creme")), 1);
-    EXPECT_EQ(fuzzyMatchRank(QStringLiteral("ทีมขาย"), QStringLiteral("ขาย")), 2);
+TEST(AppShortcutTest, AChatGoesFirstWhenTheQueryStartsAWordOfItsNameOrItsOtherText) {
+    struct Case {
+        const char *name;
+        const char *otherText;
+        const char *query;
+        std::optional<int> list;
+    };
+    const Case cases[] = {
+        {"Project Alpha", "", "proj", 0},
+        {"Project Alpha", "", " ALP ", 0},          // trimmed and lower-cased
+        {"Project Alpha", "", "ject", 1},           // inside a word
+        {"Project Alpha", "", "pja", std::nullopt}, // letters spread out are no match
+        {"Project Alpha", "", "xyz", std::nullopt},
+        {"Sales (north)", "", "north", 0},         // after a punctuation mark
+        {"Team2go", "", "go", 1},                  // a digit starts no word
+        {"Café Crème", "", "creme", std::nullopt}, // accents are kept
+        {"Café Crème", "", "crè", 0},
+        {"ทีมขาย", "", "ขาย", 1},
+        {"Bob Turner", "bob", "bo", 0}, // the partner's localpart starts with it
+        {"Somchai", "xsom", "som", 0},  // the name's start wins over the other text
+        {"Nok", "partner.nok", "nok", 0},
+        {"Nok", "partner.nok", "ner", 1}, // only inside the other text
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.query);
+        EXPECT_EQ(quickSwitcherMatchList(QString::fromUtf8(c.name), QString::fromUtf8(c.otherText),
+                                         QString::fromUtf8(c.query)),
+                  c.list);
+    }
 }
 
 // The app without a window, two accounts of the fake homeserver signed in, each with chats.
@@ -264,7 +281,8 @@ TEST_F(AppShortcutsScopeTest, TheSwitcherOffersTheChatsOfEveryAccountAndOpensThe
               (QStringList{QStringLiteral("Alpine Trip"), QStringLiteral("Project Alpha")}));
     model->setFilter(QStringLiteral("zzz"));
     EXPECT_EQ(model->count(), 0);
-    model->setFilter(QStringLiteral("prj alp"));
+    // Found inside the name too, past the word starts.
+    model->setFilter(QStringLiteral("ct al"));
     ASSERT_EQ(switcherNames(), QStringList{QStringLiteral("Project Alpha")});
     model->choose(0);
     EXPECT_FALSE(shortcuts->switcher());

@@ -163,7 +163,7 @@ TEST_F(AppShortcutsViewTest, CtrlFOnAThaiLayoutFocusesTheChatListSearchWithItsTe
 TEST_F(AppShortcutsViewTest, CtrlKTwiceOpensThenClosesTheSwitcherButNotOverADialog) {
     press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
     ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
-    auto *filter = qobject_cast<QQuickItem *>(find("quick_chat_switcher_filter"));
+    auto *filter = qobject_cast<QQuickItem *>(find("quick_switcher_search"));
     ASSERT_TRUE(filter);
     EXPECT_TRUE(processEventsUntil([&] { return filter->hasActiveFocus(); }));
     // No chats yet: the switcher says so, in the app's language.
@@ -171,7 +171,7 @@ TEST_F(AppShortcutsViewTest, CtrlKTwiceOpensThenClosesTheSwitcherButNotOverADial
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->property("visible").toBool());
     EXPECT_EQ(empty->property("text").toString(), QStringLiteral("ไม่พบแชท"));
-    EXPECT_EQ(find("quick_chat_switcher")->property("title").toString(), QStringLiteral("ไปที่แชท"));
+    EXPECT_EQ(filter->property("placeholderText").toString(), QStringLiteral("ไปที่แชท"));
 
     // Pressed while the switcher's field has the focus.
     press(Qt::Key_K, Qt::ControlModifier, scanCodeK);

@@ -35,10 +35,6 @@
         <source>Go to chat</source>
         <translation>Go to chat</translation>
     </message>
-    <message id="quickChatSwitcherHint">
-        <source>Chat name</source>
-        <translation>Chat name</translation>
-    </message>
     <message id="quickChatSwitcherNoChats">
         <source>No chats found</source>
         <translation>No chats found</translation>

@@ -35,10 +35,6 @@
         <source>Go to chat</source>
         <translation>ไปที่แชท</translation>
     </message>
-    <message id="quickChatSwitcherHint">
-        <source>Chat name</source>
-        <translation>ชื่อแชท</translation>
-    </message>
     <message id="quickChatSwitcherNoChats">
         <source>No chats found</source>
         <translation>ไม่พบแชท</translation>
