@@ -406,11 +406,10 @@ TEST_F(UserProfileTest, AContactBookEditOnAnotherDeviceRedrawsTheOpenProfile) {
         QJsonObject{
             {bob,
              QJsonObject{{"first_name", "Bob"}, {"last_name", ""}, {"phone", ""}, {"note", ""}}}});
-    // Other redraws may come meanwhile (the load's last parts): the one that counts takes the
-    // add action away.
-    ASSERT_TRUE(eventually([&] { return !profile->canAddContact(); }))
-        << "the add action is gone once the book names Bob";
-    EXPECT_GT(redraws->size(), loaded) << "and the page was told to redraw";
+    // The book is the client's as soon as the sync is read; the page hears of it when the
+    // sync's listeners run, a turn later. Other redraws may come meanwhile.
+    EXPECT_TRUE(eventually([&] { return !profile->canAddContact() && redraws->size() > loaded; }))
+        << "the add action is gone once the book names Bob, and the page was told to redraw";
 }
 
 TEST_F(UserProfileTest, SwitchingTheActiveAccountFollowsTheOtherAccountsContactBook) {
