@@ -51,10 +51,7 @@ Clock &InlineVideoState::clock() const {
         return *clock_;
     }
     const std::optional<Event> shown = shownEvent();
-    if (shown && shown->room && shown->room->host()) {
-        return shown->room->host()->clock();
-    }
-    return *Clock::system();
+    return clockOfRoom(shown ? shown->room : nullptr);
 }
 
 void InlineVideoState::setCoordinator(InlineVideoCoordinator *keeper) {

@@ -233,9 +233,12 @@ QString MessageDisplay::pictureSource(const QString &eventId, bool withinSourceS
     return eventPictureSource(event->room->id(), event->eventId, false, 0, withinSourceSize);
 }
 
+Clock &clockOfRoom(const Room *room) {
+    return room && room->host() ? room->host()->clock() : *Clock::system();
+}
+
 QDateTime MessageDisplay::now() const {
-    Room *room = timeline_ ? timeline_->room : nullptr;
-    return room && room->host() ? room->host()->clock().now() : QDateTime::currentDateTimeUtc();
+    return clockOfRoom(timeline_ ? timeline_->room : nullptr).now();
 }
 
 void MessageDisplay::scheduleRingEnd(const QDateTime &end) const {
@@ -507,8 +510,7 @@ MessageBadge MessageDisplay::badge(const Event &event, bool own, bool edited, bo
     const QLocale locale(L10n::instance().isThai() ? QLocale::Thai : QLocale::English);
     const BadgeTexts texts{qtTrId("messageEdited"), qtTrId("messageNotSent")};
     Room *room = event.room;
-    const Clock *clock = room && room->host() ? &room->host()->clock() : nullptr;
-    const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = clockOfRoom(room).now();
     // A message whose edit or reaction did not go out reads as not sent until it does.
     Event shown = event;
     const bool failed = !failedSendsOf(event, *timeline_).isEmpty();

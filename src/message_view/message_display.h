@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/cached_stream_controller.h"
+#include "api/clock.h"
 #include "message_view/audio_playback.h"
 #include "message_view/developer_roles.h"
 #include "message_view/formatted_message_cache.h"
@@ -115,6 +116,10 @@ public:
 
     bool operator==(const MediaViewerPage &) const = default;
 };
+
+// The clock of the room's client, which the views' times and limits run on; the system's for
+// no room or a room without a client.
+Clock &clockOfRoom(const Room *room);
 
 // What the message delegates of one open chat draw, worked out from its timeline: the
 // item kind, grouping and corners, the content tile, the time badge, reactions, the reply
