@@ -103,17 +103,9 @@ QCoro::Task<std::optional<QString>> CallMembershipManager::handOver() {
     keepAliveTimer_.reset();
     // A keep-alive on its way lands before the successor's first one, and a schedule on its
     // way gives the delayed leave to take over.
-    const std::shared_ptr<SharedOperation> running[] = {takingOver_, runningKeepAlive_,
-                                                        pendingSchedule_};
-    for (const std::shared_ptr<SharedOperation> &step : running) {
-        if (!step) {
-            continue;
-        }
-        try {
-            co_await withTimeout(step->wait(), *clock_, stepTimeout, stepTimeoutText());
-        } catch (const std::exception &) {
-        }
-    }
+    QList<std::shared_ptr<SharedOperation>> running{takingOver_, runningKeepAlive_,
+                                                    pendingSchedule_};
+    co_await settleSteps(std::move(running));
     handedOver_ = true;
     co_return std::exchange(delayId_, std::nullopt);
 }
@@ -295,11 +287,9 @@ QCoro::Task<void> CallMembershipManager::leave() {
     co_await task->wait();
 }
 
-QCoro::Task<void> CallMembershipManager::runLeave() {
-    const auto self = shared_from_this();
-    // A take-over on its way brings the delayed leave to send.
-    const std::shared_ptr<SharedOperation> running[] = {takingOver_, runningKeepAlive_};
-    for (const std::shared_ptr<SharedOperation> &step : running) {
+QCoro::Task<void>
+CallMembershipManager::settleSteps(QList<std::shared_ptr<SharedOperation>> steps) {
+    for (const std::shared_ptr<SharedOperation> &step : std::as_const(steps)) {
         if (!step) {
             continue;
         }
@@ -308,6 +298,13 @@ QCoro::Task<void> CallMembershipManager::runLeave() {
         } catch (const std::exception &) {
         }
     }
+}
+
+QCoro::Task<void> CallMembershipManager::runLeave() {
+    const auto self = shared_from_this();
+    // A take-over on its way brings the delayed leave to send.
+    QList<std::shared_ptr<SharedOperation>> running{takingOver_, runningKeepAlive_};
+    co_await settleSteps(std::move(running));
     co_await leaveNow();
 }
 

@@ -4,6 +4,7 @@
 #include "calls/call_membership.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <qcorotask.h>
 
@@ -84,6 +85,9 @@ private:
     QCoro::Task<void> scheduleDelayedLeave();
     QCoro::Task<void> runSchedule();
     QCoro::Task<void> runLeave();
+    // Waits for each running step in turn, at most the step time each; a step's failure stays
+    // its own.
+    QCoro::Task<void> settleSteps(QList<std::shared_ptr<SharedOperation>> steps);
     QCoro::Task<void> leaveNow();
     QCoro::Task<void> takeOver(std::shared_ptr<CallMembershipManager> earlier);
     // Stops for a successor and gives up the delayed leave it holds; none when it has left.
