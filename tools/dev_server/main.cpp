@@ -1277,6 +1277,8 @@ int main(int argc, char **argv) {
     // app makes and publishes the company key, offers him to write his recovery key down, and
     // answers the unlock requests of colleagues' new devices while he is signed in.
     company.setCompanyOwner(QStringLiteral("@somchai:localhost"));
+    // The owner is an administrator: Settings offers him "Manage system" with the owner's rules.
+    company.setCompanyRoles(QStringLiteral("@somchai:localhost"), true, false);
     // The employees "Manage system" lists: the demo users (Alice an administrator, Somchai the
     // owner and a developer, Malee a case reporter and sign-in approver, Bob without roles) and
     // one deactivated account; and two reported messages of the team chat.

@@ -13,7 +13,7 @@ Rectangle {
     implicitWidth: label.implicitWidth + 2 * sidePadding
     implicitHeight: label.implicitHeight + 2 * topPadding
     radius: height / 2
-    color: Theme.inputFill
+    color: Theme.tint(Theme.primary, Theme.TintMedium)
 
     Label {
         id: label

@@ -340,13 +340,17 @@ Item {
                     }
                     Repeater {
                         model: page.controller ? page.controller.devices : []
-                        delegate: RowLayout {
+                        delegate: Item {
                             id: deviceRow
                             required property employeeDeviceRow modelData
                             width: column.width
+                            implicitHeight: deviceInfo.implicitHeight + 2 * Theme.spacingMedium
                             ColumnLayout {
-                                Layout.fillWidth: true
-                                Layout.margins: Theme.spacingMedium
+                                id: deviceInfo
+                                anchors.left: parent.left
+                                anchors.right: deviceLogout.left
+                                anchors.verticalCenter: parent.verticalCenter
+                                anchors.margins: Theme.spacingMedium
                                 Label {
                                     textFormat: Text.PlainText
                                     font.weight: Font.DemiBold
@@ -366,9 +370,27 @@ Item {
                                 }
                             }
                             Button {
+                                id: deviceLogout
                                 objectName: "session_logout_" + deviceRow.modelData.deviceId
+                                anchors.right: parent.right
+                                anchors.rightMargin: Theme.spacingSmall
+                                anchors.verticalCenter: parent.verticalCenter
+                                enabled: !page.controller.busy
                                 flat: true
                                 text: qsTrId("adminSignOut")
+                                contentItem: RowLayout {
+                                    spacing: Theme.spacingXSmall
+                                    AppIcon {
+                                        name: "logout"
+                                        size: Theme.iconSmall
+                                        color: deviceLogout.enabled ? Theme.accent : Theme.textSecondary
+                                    }
+                                    Label {
+                                        textFormat: Text.PlainText
+                                        color: deviceLogout.enabled ? Theme.accent : Theme.textSecondary
+                                        text: deviceLogout.text
+                                    }
+                                }
                                 onClicked: {
                                     page.pendingDeviceId = deviceRow.modelData.deviceId
                                     logoutDialog.message = qsTrId("adminSignOutDevice")
@@ -389,6 +411,7 @@ Item {
                     Button {
                         objectName: "session_logout_all"
                         visible: page.controller !== null && page.controller.devices.length > 0
+                        enabled: page.controller !== null && !page.controller.busy
                         text: qsTrId("adminSignOutAllDevices")
                         onClicked: {
                             page.pendingDeviceId = ""
