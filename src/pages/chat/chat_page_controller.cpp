@@ -94,6 +94,8 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     shownRights_ = {hasLeftRoom(), refusal()};
     shownPartnerNotSignedIn_ = partnerNotSignedIn();
     shownPartnerId_ = directChatPartnerId();
+    shownName_ = roomName();
+    shownAvatarUrl_ = roomAvatarUrl();
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     wallpaper_ = new ChatWallpaper(environment_.client.get(), this);
@@ -604,11 +606,17 @@ void ChatPageController::announceRights() {
     const std::pair<bool, SendRefusal> rights{hasLeftRoom(), refusal()};
     const bool partnerOffline = partnerNotSignedIn();
     QString partnerId = directChatPartnerId();
+    // A room opened as it was made gets its name and picture from a later sync, and a
+    // rename or a new picture arrives the same way.
+    QString name = roomName();
+    QString avatar = roomAvatarUrl();
     if (rights != shownRights_ || partnerOffline != shownPartnerNotSignedIn_ ||
-        partnerId != shownPartnerId_) {
+        partnerId != shownPartnerId_ || name != shownName_ || avatar != shownAvatarUrl_) {
         shownRights_ = rights;
         shownPartnerNotSignedIn_ = partnerOffline;
         shownPartnerId_ = std::move(partnerId);
+        shownName_ = std::move(name);
+        shownAvatarUrl_ = std::move(avatar);
         emit roomChanged();
     }
 }

@@ -827,6 +827,9 @@ private:
     // A room becomes a direct chat when the account's m.direct names it, which may come after
     // the room itself.
     QString shownPartnerId_;
+    // The name and picture the page last announced.
+    QString shownName_;
+    QString shownAvatarUrl_;
     SendRefusal refusal() const;
     // Asks the company server whether a colleague partner of a direct chat accepts messages
     // from the user; the composer gives way to a notice when not.

@@ -88,6 +88,12 @@ Item {
                 ToolTip.text: modelData.label
                 onClicked: page.controller.selectFolder(index)
                 onPressAndHold: page.openFolderMenu(index, mapToItem(page, pressX, pressY))
+                // The rail stands on the page; only the entry under the pointer is tinted.
+                background: Rectangle {
+                    objectName: "chat_list_folder_background"
+                    color: railEntry.hovered ? Theme.backgroundAlt : "transparent"
+                    Behavior on color { ColorAnimation { duration: Theme.durationShort } }
+                }
                 TapHandler {
                     acceptedButtons: Qt.RightButton
                     onTapped: (eventPoint) => page.openFolderMenu(

@@ -82,18 +82,23 @@ Item {
                 objectName: page.wide ? "contacts_add_button" : ""
                 highlighted: true
                 text: qsTrId("addContactTitle")
+                background: Rectangle {
+                    implicitHeight: 36
+                    radius: height / 2
+                    color: addButton.down ? Theme.accentStrong : Theme.primary
+                }
                 contentItem: Row {
                     spacing: Theme.spacingXSmall
                     AppIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "add"
                         size: Theme.iconSmall
-                        color: addButton.palette.highlightedText
+                        color: Theme.onAccent
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
-                        color: addButton.palette.highlightedText
+                        color: Theme.onAccent
                         text: addButton.text
                     }
                 }

@@ -2,6 +2,8 @@
 #include "pages/chat_list/chat_list_fixture.h"
 #include "support/language_scope.h"
 
+#include <QJsonObject>
+
 namespace zv::testing {
 namespace {
 
@@ -71,6 +73,44 @@ TEST_F(ChatListNamesTest, AfterARestartAGroupsPreviewNamesItsSenderByDisplayName
         drawRow(list, roomId);
         return senderOf(list) == QStringLiteral("Bob Builder");
     })) << senderOf(list).toStdString();
+}
+
+// A group opened as soon as it was made, or renamed while open, shows its name at once.
+TEST_F(ChatListNamesTest, AnOpenChatTakesTheNameAndPictureThatArriveLater) {
+    const LanguageScope language(Language::english);
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString roomId = homeserver.createRoom(alice, {}, QStringLiteral("Team"));
+    ChatListController &list = openPage();
+    ASSERT_TRUE(eventually([&] {
+        return rowOf(list, roomId) && rowOf(list, roomId)->name == QStringLiteral("Team");
+    }));
+    ChatPageEnvironment environment;
+    environment.client = sharedClient();
+    environment.store = store.get();
+    environment.clock = clock;
+    ChatPageController chat(environment, roomId, QString());
+    await(chat.waitUntilLoaded());
+    ASSERT_EQ(chat.roomName(), QStringLiteral("Team"));
+    // What a view bound to the page reads when the page announces a change.
+    QString shownName;
+    QString shownPicture;
+    QObject::connect(&chat, &ChatPageController::roomChanged, &chat, [&] {
+        shownName = chat.roomName();
+        shownPicture = chat.roomAvatarUrl();
+    });
+
+    homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.name"),
+                           QJsonObject{{QStringLiteral("name"), QStringLiteral("Launch crew")}},
+                           QString());
+    homeserver.appendEvent(
+        roomId, alice, QStringLiteral("m.room.avatar"),
+        QJsonObject{{QStringLiteral("url"), QStringLiteral("mxc://localhost/crew")}}, QString());
+    EXPECT_TRUE(eventually([&] {
+        return shownName == QStringLiteral("Launch crew") &&
+               shownPicture == QStringLiteral("mxc://localhost/crew");
+    })) << shownName.toStdString()
+        << " " << shownPicture.toStdString();
+    chat.close();
 }
 
 } // namespace
