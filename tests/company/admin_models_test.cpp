@@ -1,4 +1,6 @@
+#include "api/format_exception.h"
 #include "company/admin/admin_models.h"
+#include "company/admin/admin_records.h"
 #include "support/admin_company_fixture.h"
 #include "support/coro.h"
 #include "support/signed_in_client_fixture.h"
@@ -36,6 +38,46 @@ TEST_F(AdminModelsTest, AnEmployeeWithoutLoginIdFailsTheListAsUnavailable) {
         FAIL() << "listed";
     } catch (const CompanyApiError &error) {
         EXPECT_EQ(error.error(), "unavailable");
+    }
+}
+
+// An employee's last-seen time is a whole number of milliseconds within the span a clock can
+// name; anything else fails the record, and with it the list.
+TEST(EmployeeRecord, TheLastSeenTimeMustBeMillisecondsWithinTheSpanOfDates) {
+    struct Case {
+        const char *name;
+        QJsonValue lastSeen;
+        bool read;
+        std::optional<qint64> ms;
+    };
+    const Case cases[] = {
+        {"absent", QJsonValue(QJsonValue::Undefined), true, std::nullopt},
+        {"null", QJsonValue(QJsonValue::Null), true, std::nullopt},
+        {"a time", QJsonValue(qint64(1'700'000'000'000)), true, 1'700'000'000'000},
+        {"the last date", QJsonValue(8.64e15), true, 8'640'000'000'000'000},
+        {"the first date", QJsonValue(-8.64e15), true, -8'640'000'000'000'000},
+        {"past the last date", QJsonValue(8.64e15 + 2), false, std::nullopt},
+        {"before the first date", QJsonValue(-8.64e15 - 2), false, std::nullopt},
+        {"a fraction", QJsonValue(1.5), false, std::nullopt},
+        {"a text", QJsonValue(QStringLiteral("1700000000000")), false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject json = adminEmployeeJson(QStringLiteral("@bob:localhost"), "Bob");
+        if (c.lastSeen.isUndefined()) {
+            json.remove("last_seen_ts");
+        } else {
+            json.insert("last_seen_ts", c.lastSeen);
+        }
+        if (!c.read) {
+            EXPECT_THROW(Employee::fromJson(json), FormatException);
+            continue;
+        }
+        const Employee employee = Employee::fromJson(json);
+        ASSERT_EQ(employee.lastSeen.has_value(), c.ms.has_value());
+        if (c.ms) {
+            EXPECT_EQ(employee.lastSeen->toMSecsSinceEpoch(), *c.ms);
+        }
     }
 }
 
