@@ -98,6 +98,26 @@ TEST_F(AdminModelsTest, DevicesComeNewestFirst) {
     EXPECT_EQ(view.devices()[2].shownName(), "NEVER");
 }
 
+// Devices sort by their last-seen milliseconds; one never seen counts as seen at 0, so it
+// comes before one last seen before 1970.
+TEST_F(AdminModelsTest, DevicesSortByTheirLastSeenMillisecondsAndNeverSeenCountsAsZero) {
+    QJsonObject bob = adminEmployeeJson("@bob:localhost", "Bob");
+    bob.insert(
+        "device_list",
+        QJsonArray{QJsonObject{{"device_id", "EARLY"}, {"last_seen_ts", qint64(5200)}},
+                   QJsonObject{{"device_id", "BEFORE_1970"}, {"last_seen_ts", qint64(-3000)}},
+                   QJsonObject{{"device_id", "NEVER"}},
+                   QJsonObject{{"device_id", "LATE"}, {"last_seen_ts", qint64(5700)}}});
+    company.addAdminEmployee(bob);
+    EmployeeDevicesView view(api, QStringLiteral("@bob:localhost"), true);
+    await(view.load());
+    QStringList order;
+    for (const EmployeeDevice &device : view.devices()) {
+        order.append(device.deviceId);
+    }
+    EXPECT_EQ(order, (QStringList{"LATE", "EARLY", "NEVER", "BEFORE_1970"}));
+}
+
 // Signing out every own device from the administration page ends this client's session.
 class AfterEmployeeLogoutTest : public testing::SignedInClientFixture {};
 
