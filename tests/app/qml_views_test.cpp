@@ -303,6 +303,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"byPhone", false}}},
             {"components/AdminCountBadge", {{"count", 5}}},
             {"components/AdminErrorPanel", {}},
+            {"components/AdminGateStates", {}},
             {"components/AdminPageFrame", {{"title", "Employees"}}},
             {"components/InitialAvatar", {{"initial", "S"}}},
             {"components/LabelChip", {{"text", "Owner"}}},

@@ -4,6 +4,7 @@
 #include "app/avatar.h"
 #include "app/back_gesture.h"
 #include "app/qml_views.h"
+#include "app/safe_area.h"
 #include "app/theme.h"
 #include "app/tinted_image_provider.h"
 #include "pages/contacts/my_qr_code_controller.h"
@@ -754,6 +755,51 @@ TEST(AdminPageFrame, APageThatHandlesBackIsAskedInPlaceOfTheBackRoute) {
     ASSERT_NE(back, nullptr);
     QMetaObject::invokeMethod(back, "clicked");
     EXPECT_EQ(view.item()->property("backs").toInt(), 1);
+}
+
+// A platform whose window edges are partly covered tells the app's safe area; the frame keeps
+// its bar and its body (at most 640 wide, centred in what is left) clear of the covered edges.
+TEST(AdminPageFrame, TheBarAndTheBodyStayInsideTheSafeArea) {
+    struct Case {
+        const char *name;
+        QSize window;
+        QMarginsF insets;
+        QRectF body;
+    };
+    const Case cases[] = {
+        {"a desktop without insets, wide", QSize(1000, 600), QMarginsF(),
+         QRectF(180, 56, 640, 544)},
+        {"a desktop without insets, narrow", QSize(400, 300), QMarginsF(), QRectF(0, 56, 400, 244)},
+        {"insets on every edge, wide", QSize(1000, 600), QMarginsF(30, 20, 50, 40),
+         QRectF(170, 76, 640, 484)},
+        {"insets on every edge, narrow", QSize(400, 300), QMarginsF(30, 20, 50, 40),
+         QRectF(30, 76, 320, 184)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownView view(
+            QStringLiteral("import QtQuick\nimport ZaviVari\n"
+                           "AdminPageFrame { Rectangle {"
+                           " objectName: \"page_content\"; anchors.fill: parent } }"),
+            {{"title", "Employees"}, {"width", c.window.width()}, {"height", c.window.height()}},
+            c.window);
+        ASSERT_NE(view.item(), nullptr) << view.error().toStdString();
+        SafeArea *safeArea = SafeArea::of(*qmlEngine(view.item()));
+        ASSERT_NE(safeArea, nullptr);
+        EXPECT_EQ(safeArea->insets(), QMarginsF());
+        safeArea->setInsets(c.insets);
+        QQuickItem *content = view.child("page_content");
+        QQuickItem *back = view.child("admin_page_back");
+        QQuickItem *title = view.child("admin_page_title");
+        ASSERT_TRUE(content && back && title);
+        const auto shown = [&](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        EXPECT_EQ(shown(content), c.body);
+        const QRectF safe = QRectF(QPointF(0, 0), QSizeF(c.window)) - c.insets;
+        EXPECT_TRUE(safe.contains(shown(back))) << shown(back).x() << "," << shown(back).y();
+        EXPECT_TRUE(safe.contains(shown(title)));
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "api/format_exception.h"
 #include "company/admin/admin_models.h"
+#include "company/admin/admin_records.h"
 #include "support/admin_company_fixture.h"
 #include "support/coro.h"
 #include "support/signed_in_client_fixture.h"
@@ -39,6 +41,46 @@ TEST_F(AdminModelsTest, AnEmployeeWithoutLoginIdFailsTheListAsUnavailable) {
     }
 }
 
+// An employee's last-seen time is a whole number of milliseconds within the span a clock can
+// name; anything else fails the record, and with it the list.
+TEST(EmployeeRecord, TheLastSeenTimeMustBeMillisecondsWithinTheSpanOfDates) {
+    struct Case {
+        const char *name;
+        QJsonValue lastSeen;
+        bool read;
+        std::optional<qint64> ms;
+    };
+    const Case cases[] = {
+        {"absent", QJsonValue(QJsonValue::Undefined), true, std::nullopt},
+        {"null", QJsonValue(QJsonValue::Null), true, std::nullopt},
+        {"a time", QJsonValue(qint64(1'700'000'000'000)), true, 1'700'000'000'000},
+        {"the last date", QJsonValue(8.64e15), true, 8'640'000'000'000'000},
+        {"the first date", QJsonValue(-8.64e15), true, -8'640'000'000'000'000},
+        {"past the last date", QJsonValue(8.64e15 + 2), false, std::nullopt},
+        {"before the first date", QJsonValue(-8.64e15 - 2), false, std::nullopt},
+        {"a fraction", QJsonValue(1.5), false, std::nullopt},
+        {"a text", QJsonValue(QStringLiteral("1700000000000")), false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject json = adminEmployeeJson(QStringLiteral("@bob:localhost"), "Bob");
+        if (c.lastSeen.isUndefined()) {
+            json.remove("last_seen_ts");
+        } else {
+            json.insert("last_seen_ts", c.lastSeen);
+        }
+        if (!c.read) {
+            EXPECT_THROW(Employee::fromJson(json), FormatException);
+            continue;
+        }
+        const Employee employee = Employee::fromJson(json);
+        ASSERT_EQ(employee.lastSeen.has_value(), c.ms.has_value());
+        if (c.ms) {
+            EXPECT_EQ(employee.lastSeen->toMSecsSinceEpoch(), *c.ms);
+        }
+    }
+}
+
 TEST_F(AdminModelsTest, DevicesComeNewestFirst) {
     QJsonObject bob = adminEmployeeJson("@bob:localhost", "Bob");
     bob.insert("device_list",
@@ -54,6 +96,26 @@ TEST_F(AdminModelsTest, DevicesComeNewestFirst) {
     EXPECT_EQ(view.devices()[0].shownName(), "Phone");
     EXPECT_EQ(view.devices()[1].shownName(), "OLD");
     EXPECT_EQ(view.devices()[2].shownName(), "NEVER");
+}
+
+// Devices sort by their last-seen milliseconds; one never seen counts as seen at 0, so it
+// comes before one last seen before 1970.
+TEST_F(AdminModelsTest, DevicesSortByTheirLastSeenMillisecondsAndNeverSeenCountsAsZero) {
+    QJsonObject bob = adminEmployeeJson("@bob:localhost", "Bob");
+    bob.insert(
+        "device_list",
+        QJsonArray{QJsonObject{{"device_id", "EARLY"}, {"last_seen_ts", qint64(5200)}},
+                   QJsonObject{{"device_id", "BEFORE_1970"}, {"last_seen_ts", qint64(-3000)}},
+                   QJsonObject{{"device_id", "NEVER"}},
+                   QJsonObject{{"device_id", "LATE"}, {"last_seen_ts", qint64(5700)}}});
+    company.addAdminEmployee(bob);
+    EmployeeDevicesView view(api, QStringLiteral("@bob:localhost"), true);
+    await(view.load());
+    QStringList order;
+    for (const EmployeeDevice &device : view.devices()) {
+        order.append(device.deviceId);
+    }
+    EXPECT_EQ(order, (QStringList{"LATE", "EARLY", "NEVER", "BEFORE_1970"}));
 }
 
 // Signing out every own device from the administration page ends this client's session.

@@ -4,7 +4,6 @@
 #include "company/api/company_api.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace zv {
 
@@ -40,14 +39,13 @@ QCoro::Task<void> EmployeeDevicesView::load() {
         co_return;
     }
     if (found) {
-        // Newest seen first, in whole seconds; devices never seen last.
-        const auto seconds = [](const EmployeeDevice &device) {
-            return device.lastSeen ? device.lastSeen->toSecsSinceEpoch()
-                                   : std::numeric_limits<qint64>::min();
+        // Newest seen first; a device never seen counts as seen at the epoch.
+        const auto seenMs = [](const EmployeeDevice &device) {
+            return device.lastSeen ? device.lastSeen->toMSecsSinceEpoch() : qint64(0);
         };
         std::stable_sort(found->begin(), found->end(),
                          [&](const EmployeeDevice &a, const EmployeeDevice &b) {
-                             return seconds(a) > seconds(b);
+                             return seenMs(a) > seenMs(b);
                          });
         devices_ = std::move(*found);
         loaded_ = true;

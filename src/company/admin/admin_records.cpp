@@ -47,13 +47,16 @@ qint64 integer(const QJsonObject &json, const QString &key) {
     return *value;
 }
 
+// The widest span of times a server's clock may name: 100,000,000 days either side of 1970.
+constexpr qint64 maxEpochMs = 8'640'000'000'000'000;
+
 std::optional<QDateTime> optionalMs(const QJsonObject &json, const QString &key) {
     const QJsonValue value = json.value(key);
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
     }
     const std::optional<qint64> ms = jsonInteger(value);
-    if (!ms) {
+    if (!ms || *ms > maxEpochMs || *ms < -maxEpochMs) {
         broken(key);
     }
     return QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime();

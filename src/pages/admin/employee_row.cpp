@@ -13,7 +13,7 @@ QString nameInitial(const QString &name) {
     }
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
     const qsizetype end = graphemes.toNextBoundary();
-    return name.left(end > 0 ? end : 1).toUpper();
+    return name.left(end > 0 ? end : 1);
 }
 
 QString employeeRoleLabel(EmployeeRole role) {

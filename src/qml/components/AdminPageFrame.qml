@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import ZaviVari
 
 // The frame of every administration page: a top bar with the back button, the title on one
-// line and the actions, and a body at most 640 wide, centred and aligned to the top.
+// line and the actions, and a body at most 640 wide, centred and aligned to the top. Bar and
+// body stay inside the window's safe area; the background fills the whole frame.
 Item {
     id: frame
 
@@ -28,8 +29,20 @@ Item {
     }
 
     Item {
+        id: safe
+        objectName: "admin_page_safe_area"
+        anchors.fill: parent
+        anchors.topMargin: SafeArea.top
+        anchors.leftMargin: SafeArea.left
+        anchors.rightMargin: SafeArea.right
+        anchors.bottomMargin: SafeArea.bottom
+    }
+
+    Item {
         id: bar
-        width: parent.width
+        x: safe.x
+        y: safe.y
+        width: safe.width
         height: frame.barHeight
 
         ToolButton {
@@ -71,9 +84,10 @@ Item {
 
     Item {
         id: bodyArea
+        objectName: "admin_page_body"
         anchors.top: bar.bottom
-        anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width, frame.bodyMaxWidth)
+        anchors.bottom: safe.bottom
+        anchors.horizontalCenter: safe.horizontalCenter
+        width: Math.min(safe.width, frame.bodyMaxWidth)
     }
 }

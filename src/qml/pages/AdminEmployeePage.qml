@@ -141,19 +141,18 @@ Item {
 
     AdminPageFrame {
         anchors.fill: parent
-        title: page.controller && page.controller.found ? page.controller.row.displayName
-                                                        : qsTrId("adminEmployees")
-        backRoute: "/rooms/settings/admin/employees"
+        title: gateStates.gateClosed ? gateStates.closedTitle
+                                     : page.controller && page.controller.found
+                                       ? page.controller.row.displayName : qsTrId("adminEmployees")
+        backRoute: gateStates.gateClosed ? gateStates.closedBackRoute
+                                         : "/rooms/settings/admin/employees"
         router: page.app.router
         wide: page.wide
 
-        Label {
-            anchors.centerIn: parent
-            visible: page.gate !== null && !page.gate.checking
-                     && !(page.controller && page.controller.allowed)
-            textFormat: Text.PlainText
-            color: Theme.textSecondary
-            text: qsTrId("adminOwnersAndAdminsOnly")
+        AdminGateStates {
+            id: gateStates
+            gate: page.gate
+            allowed: page.controller !== null && page.controller.allowed
         }
 
         // An employee the list does not hold (yet).

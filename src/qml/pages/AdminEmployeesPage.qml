@@ -81,7 +81,8 @@ Item {
 
     AdminPageFrame {
         anchors.fill: parent
-        title: qsTrId("adminEmployees")
+        title: gateStates.gateClosed ? gateStates.closedTitle : qsTrId("adminEmployees")
+        backRoute: gateStates.gateClosed ? gateStates.closedBackRoute : "/rooms/settings/admin"
         router: page.app.router
         wide: page.wide
         actions: [
@@ -103,20 +104,10 @@ Item {
             }
         ]
 
-        BusyIndicator {
-            anchors.centerIn: parent
-            visible: page.gate !== null && page.gate.checking
-            running: visible
-        }
-
-        Label {
-            objectName: "admin_employees_denied"
-            anchors.centerIn: parent
-            visible: page.gate !== null && !page.gate.checking
-                     && !(page.controller && page.controller.allowed)
-            textFormat: Text.PlainText
-            color: Theme.textSecondary
-            text: qsTrId("adminOwnersAndAdminsOnly")
+        AdminGateStates {
+            id: gateStates
+            gate: page.gate
+            allowed: page.controller !== null && page.controller.allowed
         }
 
         ColumnLayout {

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import ZaviVari
 
 // "Manage system": the administration home page behind the area's gate. Approvers see the
@@ -23,29 +22,8 @@ Item {
         router: page.app.router
         wide: page.wide
 
-        BusyIndicator {
-            objectName: "admin_gate_checking"
-            anchors.centerIn: parent
-            visible: page.gate !== null && page.gate.checking
-            running: visible
-        }
-
-        AdminErrorPanel {
-            objectName: "admin_gate_failed"
-            anchors.centerIn: parent
-            width: parent.width
-            visible: page.gate !== null && page.gate.failed
-            onRetry: page.gate.retry()
-        }
-
-        Label {
-            objectName: "admin_gate_denied"
-            anchors.centerIn: parent
-            visible: page.gate === null || (!page.gate.checking && !page.gate.failed
-                                             && !page.gate.granted)
-            textFormat: Text.PlainText
-            color: Theme.textSecondary
-            text: qsTrId("adminOwnersAndAdminsOnly")
+        AdminGateStates {
+            gate: page.gate
         }
 
         Flickable {

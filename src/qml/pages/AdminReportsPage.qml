@@ -47,17 +47,15 @@ Item {
 
     AdminPageFrame {
         anchors.fill: parent
-        title: qsTrId("adminReportedMessages")
+        title: gateStates.gateClosed ? gateStates.closedTitle : qsTrId("adminReportedMessages")
+        backRoute: gateStates.gateClosed ? gateStates.closedBackRoute : "/rooms/settings/admin"
         router: page.app.router
         wide: page.wide
 
-        Label {
-            anchors.centerIn: parent
-            visible: page.gate !== null && !page.gate.checking
-                     && !(page.controller && page.controller.allowed)
-            textFormat: Text.PlainText
-            color: Theme.textSecondary
-            text: qsTrId("adminOwnersAndAdminsOnly")
+        AdminGateStates {
+            id: gateStates
+            gate: page.gate
+            allowed: page.controller !== null && page.controller.allowed
         }
 
         ColumnLayout {

@@ -28,29 +28,16 @@ Item {
 
     AdminPageFrame {
         anchors.fill: parent
-        title: page.controller ? page.controller.title : qsTrId("adminSignInRequests")
+        title: gateStates.gateClosed ? gateStates.closedTitle
+                                     : page.controller ? page.controller.title
+                                                       : qsTrId("adminSignInRequests")
+        backRoute: gateStates.gateClosed ? gateStates.closedBackRoute : "/rooms/settings/admin"
         router: page.app.router
         wide: page.wide
 
-        BusyIndicator {
-            anchors.centerIn: parent
-            visible: page.gate !== null && page.gate.checking
-            running: visible
-        }
-        AdminErrorPanel {
-            anchors.centerIn: parent
-            width: parent.width
-            visible: page.gate !== null && page.gate.failed
-            onRetry: page.gate.retry()
-        }
-        Label {
-            objectName: "sign_in_requests_denied"
-            anchors.centerIn: parent
-            visible: page.gate === null || (!page.gate.checking && !page.gate.failed
-                                             && !page.gate.granted)
-            textFormat: Text.PlainText
-            color: Theme.textSecondary
-            text: qsTrId("adminOwnersAndAdminsOnly")
+        AdminGateStates {
+            id: gateStates
+            gate: page.gate
         }
 
         Flickable {

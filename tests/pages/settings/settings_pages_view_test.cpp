@@ -443,6 +443,32 @@ TEST_F(AdminHomeViewTest, AnAdministratorAlsoSeesReportsEmployeesAndRoles) {
     })) << item("admin_employees_entry")->property("trailingText").toString().toStdString();
 }
 
+// An administration page opened by a link while the company server cannot say who the viewer
+// is: the frame reads "Manage system" with the failure and "Try again", which asks again and
+// then opens the page itself.
+TEST_F(AdminHomeViewTest, AFailedWhoamiOnAnAdministrationPageOffersTryAgain) {
+    company.setOpenIdVerifier(
+        [this](const QString &token) { return homeserver.openIdUserId(token); });
+    company.setCompanyRoles(alice, true, false);
+    company.enqueue(QStringLiteral("admin/whoami"),
+                    testing::ScriptedResponse::json(QJsonObject{}, 500));
+    showApp(1100);
+    const QString base = company.baseUrl().toString();
+    setCompanyServiceUrlSource([base] { return base; });
+    go(QStringLiteral("/rooms/settings/admin/employees"));
+    ASSERT_TRUE(processEventsUntil([&] { return item("admin_gate_failed") != nullptr; }));
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/whoami")), 1);
+    EXPECT_EQ(textOf(item("admin_page_title")), qtTrId("adminManageSystem"));
+    EXPECT_EQ(item("admin_gate_denied"), nullptr);
+    EXPECT_EQ(item("employee_search_field"), nullptr);
+
+    click(within(item("admin_gate_failed"), "admin_error_retry"));
+    ASSERT_TRUE(processEventsUntil([&] { return item("employee_search_field") != nullptr; }));
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/whoami")), 2);
+    EXPECT_EQ(textOf(item("admin_page_title")), qtTrId("adminEmployees"));
+    EXPECT_EQ(item("admin_gate_failed"), nullptr);
+}
+
 // A holder's remove button sits at the end of the holder's own row, and takes the role away.
 TEST_F(AdminHomeViewTest, TheRolesPageRemovesAHolderFromTheEndOfTheHoldersRow) {
     const QString bob = QStringLiteral("@bob:localhost");
