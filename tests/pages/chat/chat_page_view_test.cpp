@@ -2867,6 +2867,46 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     EXPECT_EQ(tapped->opacity(), 1);
 }
 
+// A picture whose tile the chat has scrolled away from (as when it is opened from elsewhere)
+// shows without a flight, and the viewer goes at once when closed.
+TEST_F(ChatPageViewTest, APictureWhoseTileIsOffScreenOpensAndClosesWithoutAFlight) {
+    seedRoom();
+    const QString picture = seedPicture();
+    QStringList text;
+    for (int i = 0; i < 60; ++i) {
+        text.append(QStringLiteral("line %1").arg(i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        homeserver.sendTextMessage(roomId, bob, text.join(QLatin1Char('\n')));
+    }
+    ASSERT_TRUE(settle([&] {
+        return client->getRoomById(roomId)->lastEvent()->content.value("body").toString().endsWith(
+            text.last());
+    }));
+    ASSERT_FALSE(HasFailure());
+    openView();
+    QObject *popup = pageItem->findChild<QObject *>(QStringLiteral("media_viewer"));
+    auto *flight = viewerPart<HeroFlight>();
+    auto *state = viewerPart<MediaViewerState>();
+    ASSERT_TRUE(popup && flight && state);
+    ASSERT_EQ(state->tileRect(picture), QRectF()) << "the tile is off screen";
+    const auto steps = recordFlights(flight, QStringLiteral("media_viewer_picture"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(popup, "openOn", Q_ARG(QString, picture)));
+    QQuickItem *viewer = nullptr;
+    ASSERT_TRUE(settle([&] {
+        viewer = findShown(QStringLiteral("media_viewer_picture"));
+        return viewer && viewer->isVisible() && viewer->property("status").toInt() == 1 &&
+               viewer->opacity() == 1;
+    }));
+    EXPECT_TRUE(steps->isEmpty());
+    EXPECT_TRUE(popup->property("heroFrom").toRectF().isEmpty());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(pageItem->window(), &escape);
+    EXPECT_FALSE(popup->property("leaving").toBool()) << "nothing flies back";
+    ASSERT_TRUE(settle([&] { return !viewer->isVisible(); }));
+    EXPECT_TRUE(steps->isEmpty());
+}
+
 // The viewer's arrow keys move its pages along the ease-out cubic in 240 ms; two fingers on
 // the gallery do not move the pages (they pinch the picture), one finger does.
 TEST_F(ChatPageViewTest, TheViewerPagesAlongItsCurveAndNotUnderTwoFingers) {
