@@ -1,6 +1,7 @@
 #include "message_view/media_viewer_state.h"
 
 #include "api/matrix_names.h"
+#include "message_view/hero_tag.h"
 #include "message_view/media_player.h"
 
 #include <algorithm>
@@ -36,8 +37,27 @@ MediaViewerState::~MediaViewerState() {
 }
 
 void MediaViewerState::close() {
+    holdTile(QString());
     if (const InlineVideoCoordinator::Release release = std::exchange(releaseInline_, nullptr)) {
         release();
+    }
+}
+
+void MediaViewerState::setView(QQuickItem *view) {
+    if (view_ != view) {
+        view_ = view;
+        emit viewChanged();
+    }
+}
+
+void MediaViewerState::holdTile(const QString &eventId) {
+    if (heldIn_ && (eventId.isEmpty() || (view_ && heldIn_ != view_->window()))) {
+        HeroTag::hold(heldIn_, QString());
+        heldIn_ = nullptr;
+    }
+    if (!eventId.isEmpty() && view_ && view_->window()) {
+        heldIn_ = view_->window();
+        HeroTag::hold(heldIn_, eventId);
     }
 }
 
@@ -52,6 +72,7 @@ void MediaViewerState::open(QStringList gallery, const QString &openedEventId) {
     gallery_ = gallery.contains(openedEventId) ? std::move(gallery) : QStringList{openedEventId};
     index_ = int(gallery_.indexOf(openedEventId));
     setFullWindow(false);
+    holdTile(currentEventId());
     emit galleryChanged();
     emit indexChanged();
 }
@@ -63,6 +84,7 @@ void MediaViewerState::setIndex(int index) {
         return;
     }
     index_ = index;
+    holdTile(currentEventId());
     emit indexChanged();
 }
 
@@ -126,18 +148,6 @@ void MediaViewerState::setFullWindow(bool on) {
     }
 }
 
-HeroStart heroStart(const QRectF &from, const QRectF &shown) {
-    if (from.isEmpty() || shown.isEmpty()) {
-        return {};
-    }
-    HeroStart start;
-    start.xScale = from.width() / shown.width();
-    start.yScale = from.height() / shown.height();
-    start.dx = from.center().x() - shown.center().x();
-    start.dy = from.center().y() - shown.center().y();
-    return start;
-}
-
 QSizeF viewerPictureSize(int width, int height, qreal devicePixelRatio, const QSizeF &available) {
     const QSizeF room(std::max<qreal>(available.width(), 0),
                       std::max<qreal>(available.height(), 0));
@@ -168,12 +178,8 @@ QSizeF MediaViewerState::pictureSize(int width, int height, qreal devicePixelRat
     return viewerPictureSize(width, height, devicePixelRatio, available);
 }
 
-QVariantMap MediaViewerState::heroStartOf(const QRectF &from, const QRectF &shown) const {
-    const HeroStart start = heroStart(from, shown);
-    return {{QStringLiteral("xScale"), start.xScale},
-            {QStringLiteral("yScale"), start.yScale},
-            {QStringLiteral("dx"), start.dx},
-            {QStringLiteral("dy"), start.dy}};
+QRectF MediaViewerState::tileRect(const QString &eventId) const {
+    return view_ ? HeroTag::shownRect(view_->window(), eventId) : QRectF();
 }
 
 } // namespace zv

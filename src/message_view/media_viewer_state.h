@@ -1,16 +1,18 @@
 #pragma once
 
 #include "media/inline_video_coordinator.h"
+#include "message_view/hero_flight.h"
 #include "message_view/viewer_video_controller.h"
 #include "room/timeline_display.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRectF>
 #include <QSizeF>
 #include <QStringList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -21,18 +23,6 @@ namespace zv {
 QStringList mediaViewerGallery(const QList<Event> &events, const TimelineDisplaySettings &settings,
                                const QString &roomId, const QString &openedEventId,
                                bool videoPlaybackAvailable);
-
-// Where the opened picture starts its flight from its bubble: the scale of each side and the
-// move of its centre that put the picture, as the viewer shows it, over the bubble's picture.
-// Identity when either rectangle is empty.
-struct HeroStart {
-    qreal xScale = 1;
-    qreal yScale = 1;
-    qreal dx = 0;
-    qreal dy = 0;
-    bool operator==(const HeroStart &) const = default;
-};
-HeroStart heroStart(const QRectF &from, const QRectF &shown);
 
 // The size a viewer shows a picture at: its own size (the content's width and height over the
 // device pixel ratio) brought down to fit `available`, never enlarged; all of `available`
@@ -55,6 +45,9 @@ class MediaViewerState : public QObject {
     Q_PROPERTY(bool fullWindow READ fullWindow NOTIFY fullWindowChanged)
     // Whether videos play in the app, or only get saved.
     Q_PROPERTY(bool videoPlaybackAvailable READ videoPlaybackAvailable CONSTANT)
+    // An item of the window the viewer shows in: the tiles of that window are where its
+    // pictures fly from and back to, and the tile of the shown event is held meanwhile.
+    Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
 
 public:
     explicit MediaViewerState(QObject *parent = nullptr);
@@ -63,9 +56,12 @@ public:
 
     // Opens on the event; the videos playing in the chat stop until the viewer is gone.
     Q_INVOKABLE void open(QStringList gallery, const QString &openedEventId);
-    // The viewer closed: the chat's videos may play again.
+    // The viewer closed: the chat's videos may play again, and the tile of the event that was
+    // shown shows its picture again.
     Q_INVOKABLE void close();
     bool videoPlaybackAvailable() const;
+    QQuickItem *view() const { return view_; }
+    void setView(QQuickItem *view);
 
     QStringList gallery() const { return gallery_; }
     int index() const { return index_; }
@@ -90,8 +86,9 @@ public:
     // count as handled at the ends too.
     Q_INVOKABLE bool handleKey(int key, bool keyDown = true, bool autoRepeat = false);
 
-    // heroStart for the view: {xScale, yScale, dx, dy}.
-    Q_INVOKABLE QVariantMap heroStartOf(const QRectF &from, const QRectF &shown) const;
+    // Where the event's tile is in the view's window while it is on screen there (empty when
+    // it is not): the place the event's picture flies from and back to.
+    Q_INVOKABLE QRectF tileRect(const QString &eventId) const;
     Q_INVOKABLE QSizeF pictureSize(int width, int height, qreal devicePixelRatio,
                                    const QSizeF &available) const;
     Q_INVOKABLE int requestedPixels(qreal windowWidth, qreal windowHeight,
@@ -101,13 +98,18 @@ signals:
     void galleryChanged();
     void indexChanged();
     void fullWindowChanged();
+    void viewChanged();
 
 private:
     void setFullWindow(bool on);
+    // Holds the tile of the shown event (none when closed) in the view's window.
+    void holdTile(const QString &eventId);
 
     QStringList gallery_;
     QHash<QString, QPointer<ViewerVideoController>> videos_;
     InlineVideoCoordinator::Release releaseInline_;
+    QPointer<QQuickItem> view_;
+    QPointer<QQuickWindow> heldIn_;
     int index_ = 0;
     bool fullWindow_ = false;
 };

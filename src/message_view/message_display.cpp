@@ -268,7 +268,7 @@ std::optional<Event> MessageDisplay::shownEvent(const QString &eventId) const {
     return mediaWithEditedCaption(*event, *timeline_);
 }
 
-void MessageDisplay::openMedia(const QString &eventId, const QRectF &from) {
+void MessageDisplay::openMedia(const QString &eventId) {
     const std::optional<Event> event = find(eventId);
     // A message without a file has nothing to show full-window.
     if (!event || event->status == EventStatus::sending || !messageAttachmentOf(*event)) {
@@ -280,7 +280,7 @@ void MessageDisplay::openMedia(const QString &eventId, const QRectF &from) {
         requestSave(eventId);
         return;
     }
-    emit mediaViewRequested(eventId, from);
+    emit mediaViewRequested(eventId);
 }
 
 void MessageDisplay::requestSave(const QString &eventId) {

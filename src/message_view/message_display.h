@@ -214,9 +214,9 @@ public:
     std::optional<Event> shownEvent(const QString &eventId) const;
 
     // A tap on a picture or a video: the full-window media viewer opens on it, paging through
-    // the chat's pictures and videos (mediaViewRequested).
-    // `from` is where the tapped picture is in the window, for the viewer's opening flight.
-    Q_INVOKABLE void openMedia(const QString &eventId, const QRectF &from = QRectF());
+    // the chat's pictures and videos (mediaViewRequested). The viewer finds the tile it flies
+    // the picture out of by the event's `HeroTag`.
+    Q_INVOKABLE void openMedia(const QString &eventId);
     // The save gesture of a file or audio message (saveRequested); nothing for one not sent.
     Q_INVOKABLE void requestSave(const QString &eventId);
     // A tap on a call message (callRequested).
@@ -234,7 +234,7 @@ signals:
     void openLinkRequested(const QString &url, const QString &shownText);
     void userProfileRequested(const QString &userId);
     void pictureViewRequested(const QString &source);
-    void mediaViewRequested(const QString &eventId, const QRectF &from);
+    void mediaViewRequested(const QString &eventId);
     void saveRequested(const QString &eventId);
     void callRequested(const QString &eventId);
     void locationViewRequested(double latitude, double longitude, const QString &name);

@@ -174,9 +174,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              QStringLiteral("ChatSelectionBar.qml"), QStringLiteral("ChatSearchPeopleSheet.qml"),
              QStringLiteral("ChatHeaderBar.qml"), QStringLiteral("ChatHeaderBackButton.qml"),
              QStringLiteral("NarrowLayoutGlass.qml")});
-        // The media pieces the page holds: the viewer, the now-playing banner and the voice
-        // recorder's bar.
-        shown.append({QStringLiteral("MediaViewer.qml"), QStringLiteral("NowPlayingBanner.qml"),
+        // The media pieces the page holds: the viewer (with the page item of its gallery), the
+        // now-playing banner and the voice recorder's bar.
+        shown.append({QStringLiteral("MediaViewer.qml"), QStringLiteral("MediaViewerPageItem.qml"),
+                      QStringLiteral("NowPlayingBanner.qml"),
                       QStringLiteral("VoiceRecorderBar.qml")});
         // The pieces of a timeline row, which an empty timeline does not build.
         TimelineItemFlags flags;

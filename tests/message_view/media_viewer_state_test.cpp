@@ -157,10 +157,11 @@ TEST(MediaViewerStateTest, TheHeroFlightStartsOverTheBubblesPicture) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(heroStart(c.from, c.shown), c.start);
     }
-    MediaViewerState state;
-    const QVariantMap start = state.heroStartOf(cases[0].from, cases[0].shown);
-    EXPECT_EQ(start.value("xScale").toDouble(), 0.125);
-    EXPECT_EQ(start.value("dx").toDouble(), -430);
+    // The flight draws the picture over the tile at 0 and at its place at 1.
+    HeroFlight flight;
+    ASSERT_TRUE(flight.start(QStringLiteral("$a"), cases[0].from, cases[0].shown, 0));
+    EXPECT_EQ(flight.xScale(), 0.125);
+    EXPECT_EQ(flight.dx(), -430);
 }
 
 // A picture is shown at its own size over the device pixel ratio, brought down to fit and

@@ -21,23 +21,78 @@ Popup {
                                                    : noPage
     property mediaViewerPage noPage
 
-    // The opened picture flies from where it was in the chat (`from`, in the window) to its
-    // place; the event it is for, and the rectangle (empty: no flight).
+    // The opened picture or video flies from its tile in the chat (`heroFrom`, in the window)
+    // to its place here (`heroShown`), and the shown one flies back to its tile when the viewer
+    // closes. A tile that is not on screen has no flight: the viewer just shows, or just goes.
+    // `heroEventId`: the event whose opening flight waits for its page to be drawn.
     property string heroEventId: ""
     property rect heroFrom
-    // Where the flying picture lands, in the window (for tests and the landing check).
     property rect heroShown
-    function openOn(eventId: string, from: rect) {
+    // The flight back runs: the bars are gone, and the viewer closes when it lands.
+    property bool leaving: false
+    // The bottom bar's height (not in full-window mode).
+    readonly property int barHeight: 72
+    function openOn(eventId: string) {
         if (!controller)
             return
-        heroEventId = eventId
-        heroFrom = from
+        flightAnimation.stop()
+        flight.clear()
+        leaving = false
+        heroFrom = viewerState.tileRect(eventId)
+        heroEventId = heroFrom.width > 0 ? eventId : ""
+        heroShown = Qt.rect(0, 0, 0, 0)
         opening = true
         viewerState.open(controller.mediaGallery(eventId, viewerState.videoPlaybackAvailable), eventId)
         opening = false
         showPage(false)
         open()
         keys.forceActiveFocus()
+    }
+    // Where a page's picture is drawn in the window, as it is laid out.
+    function shownRectOf(item: Item, painted: size): rect {
+        if (!item || painted.width <= 0 || painted.height <= 0)
+            return Qt.rect(0, 0, 0, 0)
+        return item.mapToItem(null, (item.width - painted.width) / 2,
+                              (item.height - painted.height) / 2, painted.width, painted.height)
+    }
+    // Starts the opening flight once the opened page rests in view with its picture drawn.
+    function flyIn() {
+        if (heroEventId === "" || heroEventId !== viewerState.currentEventId || !opened)
+            return
+        const page = pages.itemAtIndex(viewerState.index) as MediaViewerPageItem
+        if (!page || !page.heroReady || page.x !== pages.contentX)
+            return
+        const shown = shownRectOf(page.heroItem, page.heroPaintedSize)
+        if (shown.width <= 0)
+            return
+        const eventId = heroEventId
+        heroEventId = ""
+        heroShown = shown
+        if (!flight.start(eventId, heroFrom, shown, 0))
+            return
+        flightAnimation.from = 0
+        flightAnimation.to = 1
+        flightAnimation.restart()
+    }
+    // Closes the viewer: the shown picture flies back into its tile when that is on screen.
+    function dismiss() {
+        if (leaving)
+            return
+        flightAnimation.stop()
+        flight.clear()
+        heroEventId = ""
+        const eventId = viewerState.currentEventId
+        const page = pages.itemAtIndex(viewerState.index) as MediaViewerPageItem
+        const shown = page && page.heroReady
+                      ? shownRectOf(page.heroItem, page.heroPaintedSize) : Qt.rect(0, 0, 0, 0)
+        if (flight.start(eventId, viewerState.tileRect(eventId), shown, 1)) {
+            leaving = true
+            flightAnimation.from = 1
+            flightAnimation.to = 0
+            flightAnimation.restart()
+            return
+        }
+        close()
     }
     // The gallery is being set: the view goes straight to the opened page.
     property bool opening: false
@@ -71,15 +126,42 @@ Popup {
     padding: 0
     closePolicy: Popup.NoAutoClose
 
-    onClosed: viewerState.close()
+    onOpened: flyIn()
+    onClosed: {
+        flightAnimation.stop()
+        flight.clear()
+        leaving = false
+        heroEventId = ""
+        viewerState.close()
+    }
 
     MediaViewerState {
         id: viewerState
+        view: viewer.parent
         onIndexChanged: if (!viewer.opening) viewer.showPage(true)
     }
 
+    HeroFlight {
+        id: flight
+    }
+    NumberAnimation {
+        id: flightAnimation
+        objectName: "media_viewer_hero_flight"
+        target: flight
+        property: "progress"
+        duration: AnimatedViews.duration(flight.duration)
+        easing.type: Easing.OutCubic
+        onFinished: {
+            flight.clear()
+            if (viewer.leaving)
+                viewer.close()
+        }
+    }
+
+    // The backdrop comes and goes with a flying picture.
     background: Rectangle {
         color: viewerState.fullWindow ? Theme.viewerOpaque : Theme.viewerBackdrop
+        opacity: flight.eventId !== "" ? flight.progress : 1
     }
 
     Item {
@@ -91,7 +173,7 @@ Popup {
                 event.accepted = true
             } else if (event.key === Qt.Key_Escape) {
                 event.accepted = true
-                viewer.close()
+                viewer.dismiss()
             }
         }
     }
@@ -114,6 +196,8 @@ Popup {
         model: viewerState.gallery
         // The pages take the new width: the shown one stays in place.
         onWidthChanged: if (count > 0) viewer.showPage(false)
+        // The opened page has come to rest in view.
+        onContentXChanged: viewer.flyIn()
         // A swipe ends on a page: that page becomes the shown one.
         onMovementEnded: {
             const page = indexAt(contentX + width / 2, height / 2)
@@ -128,7 +212,7 @@ Popup {
             duration: AnimatedViews.duration(Theme.durationStandard)
             easing: Theme.easingPage
         }
-        delegate: Item {
+        delegate: MediaViewerPageItem {
             id: pageItem
             required property string modelData
             required property int index
@@ -138,6 +222,8 @@ Popup {
                                                     : viewer.noPage
             width: pages.width
             height: pages.height
+            onHeroReadyChanged: viewer.flyIn()
+            onXChanged: viewer.flyIn()
 
             BoundLoader {
                 anchors.fill: parent
@@ -166,47 +252,30 @@ Popup {
                             enabled: !picture.flying
                             NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) }
                         }
-                        // The opening flight: from the bubble's picture (progress 0) to here
-                        // (progress 1), once the picture is ready.
-                        readonly property bool flying: heroFlight.running
-                        property real heroProgress: 1
-                        property var heroStart: ({ xScale: 1, yScale: 1, dx: 0, dy: 0 })
+                        // Laid out here, it is drawn over its tile while it flies.
+                        readonly property bool flying: flight.eventId === pageItem.modelData
                         transform: [
                             Scale {
                                 origin.x: picture.width / 2
                                 origin.y: picture.height / 2
-                                xScale: 1 + (picture.heroStart.xScale - 1) * (1 - picture.heroProgress)
-                                yScale: 1 + (picture.heroStart.yScale - 1) * (1 - picture.heroProgress)
+                                xScale: picture.flying ? flight.xScale : 1
+                                yScale: picture.flying ? flight.yScale : 1
                             },
                             Translate {
-                                x: picture.heroStart.dx * (1 - picture.heroProgress)
-                                y: picture.heroStart.dy * (1 - picture.heroProgress)
+                                x: picture.flying ? flight.dx : 0
+                                y: picture.flying ? flight.dy : 0
                             }
                         ]
-                        NumberAnimation {
-                            id: heroFlight
-                            target: picture
-                            property: "heroProgress"
-                            from: 0
-                            to: 1
-                            duration: AnimatedViews.duration(Theme.durationStandard)
-                            easing.type: Easing.OutCubic
+                        Component.onCompleted: pageItem.heroItem = picture
+                        Binding {
+                            target: pageItem
+                            property: "heroReady"
+                            value: picture.status === Image.Ready
                         }
-                        onStatusChanged: startFlight()
-                        Component.onCompleted: startFlight()
-                        function startFlight() {
-                            if (status !== Image.Ready || viewer.heroEventId !== pageItem.modelData
-                                    || viewer.heroFrom.width <= 0)
-                                return
-                            viewer.heroEventId = ""
-                            const shown = picture.mapToItem(null,
-                                                            (picture.width - picture.paintedWidth) / 2,
-                                                            (picture.height - picture.paintedHeight) / 2,
-                                                            picture.paintedWidth, picture.paintedHeight)
-                            viewer.heroShown = shown
-                            heroStart = viewer.heroStartOf(viewer.heroFrom, shown)
-                            heroProgress = 0
-                            heroFlight.restart()
+                        Binding {
+                            target: pageItem
+                            property: "heroPaintedSize"
+                            value: Qt.size(picture.paintedWidth, picture.paintedHeight)
                         }
                     }
                     PinchHandler {
@@ -235,18 +304,31 @@ Popup {
                     page: pageItem.page
                     current: pageItem.isCurrent
                     fullWindow: viewerState.fullWindow
+                    bottomInset: viewerState.fullWindow ? 0 : viewer.barHeight
+                    flight: flight
                     onFullWindowToggled: viewerState.toggleFullWindow()
                     onSaveRequested: viewer.save()
                     // It takes the keys first while its event is the one shown.
                     Component.onCompleted: viewerState.addVideo(pageItem.modelData, videoPage.controller)
                     Component.onDestruction: viewerState.removeVideo(pageItem.modelData, videoPage.controller)
+                    Binding {
+                        target: pageItem
+                        property: "heroItem"
+                        value: videoPage.heroItem
+                    }
+                    Binding {
+                        target: pageItem
+                        property: "heroPaintedSize"
+                        value: Qt.size(videoPage.heroItem.width, videoPage.heroItem.height)
+                    }
+                    Binding {
+                        target: pageItem
+                        property: "heroReady"
+                        value: videoPage.heroItem.width > 0 && videoPage.heroItem.height > 0
+                    }
                 }
             }
         }
-    }
-
-    function heroStartOf(from: rect, shown: rect): var {
-        return viewerState.heroStartOf(from, shown)
     }
 
     function save() {
@@ -257,7 +339,7 @@ Popup {
     // Close, top right (not in full-window mode).
     HeaderIconButton {
         objectName: "media_viewer_close"
-        visible: !viewerState.fullWindow
+        visible: !viewerState.fullWindow && !viewer.leaving
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.spacingMedium
@@ -268,7 +350,7 @@ Popup {
             radius: width / 2
             color: Theme.viewerControl
         }
-        onClicked: viewer.close()
+        onClicked: viewer.dismiss()
     }
 
     HoverHandler {
@@ -276,10 +358,11 @@ Popup {
     }
     HeaderIconButton {
         objectName: "media_viewer_previous"
-        visible: hover.hovered && !viewerState.fullWindow && viewerState.hasPrevious
+        visible: hover.hovered && !viewerState.fullWindow && !viewer.leaving && viewerState.hasPrevious
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: Theme.spacingMedium
+        padding: Theme.spacingMedium
         iconName: "arrow_back"
         tip: qsTrId("viewerPrevious")
         color: Theme.onAccent
@@ -291,10 +374,11 @@ Popup {
     }
     HeaderIconButton {
         objectName: "media_viewer_next"
-        visible: hover.hovered && !viewerState.fullWindow && viewerState.hasNext
+        visible: hover.hovered && !viewerState.fullWindow && !viewer.leaving && viewerState.hasNext
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: Theme.spacingMedium
+        padding: Theme.spacingMedium
         iconName: "arrow_forward"
         tip: qsTrId("viewerNext")
         color: Theme.onAccent
@@ -305,69 +389,77 @@ Popup {
         onClicked: viewerState.showNext()
     }
 
-    // The sender, the time and the file's actions.
-    Row {
-        objectName: "media_sender_line"
-        visible: !viewerState.fullWindow
+    // The sender, the time and the file's actions, in the bar along the bottom.
+    Item {
+        objectName: "media_viewer_bottom_bar"
+        visible: !viewerState.fullWindow && !viewer.leaving
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: Theme.spacingMedium
-        spacing: Theme.spacingSmall
-        Avatar {
-            id: senderAvatar
-            objectName: "media_viewer_sender_avatar"
+        height: viewer.barHeight
+        Row {
+            objectName: "media_sender_line"
+            anchors.left: parent.left
+            anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            helper: viewer.avatarHelper
-            size: Theme.avatarViewer
-            name: viewer.currentPage.senderName
-            uri: viewer.currentPage.senderAvatarUrl
-        }
-        Column {
-            width: parent.width - senderAvatar.width - download.width - forward.width
-                   - 3 * parent.spacing
-            anchors.verticalCenter: parent.verticalCenter
-            Text {
-                width: parent.width
-                elide: Text.ElideRight
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                font.weight: 600
-                font.pixelSize: Theme.textBody
-                color: Theme.onAccent
-                textFormat: Text.PlainText
-                text: viewer.currentPage.senderName
+            anchors.leftMargin: Theme.spacingMedium
+            anchors.rightMargin: Theme.spacingMedium
+            spacing: Theme.spacingSmall
+            Avatar {
+                id: senderAvatar
+                objectName: "media_viewer_sender_avatar"
+                anchors.verticalCenter: parent.verticalCenter
+                helper: viewer.avatarHelper
+                size: Theme.avatarViewer
+                name: viewer.currentPage.senderName
+                uri: viewer.currentPage.senderAvatarUrl
             }
-            Text {
-                width: parent.width
-                elide: Text.ElideRight
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                font.pixelSize: Theme.textSmall
-                color: Theme.onAccent
-                opacity: 0.7
-                textFormat: Text.PlainText
-                text: viewer.currentPage.time
+            Column {
+                width: parent.width - senderAvatar.width - download.width - forward.width
+                       - 3 * parent.spacing
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    font.weight: 600
+                    font.pixelSize: Theme.textBody
+                    color: Theme.onAccent
+                    textFormat: Text.PlainText
+                    text: viewer.currentPage.senderName
+                }
+                Text {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.textSmall
+                    color: Theme.onAccent
+                    opacity: 0.7
+                    textFormat: Text.PlainText
+                    text: viewer.currentPage.time
+                }
             }
-        }
-        HeaderIconButton {
-            id: download
-            objectName: "media_viewer_download"
-            iconName: "download"
-            tip: qsTrId("viewerDownloadFile")
-            color: Theme.onAccent
-            onClicked: viewer.save()
-        }
-        HeaderIconButton {
-            id: forward
-            objectName: "media_viewer_forward"
-            iconName: "shortcut"
-            tip: qsTrId("viewerForward")
-            color: Theme.onAccent
-            onClicked: {
-                if (viewer.controller && viewerState.currentEventId !== "") {
-                    viewer.controller.forwardSelectedEvents(viewerState.currentEventId)
-                    viewer.close()
+            HeaderIconButton {
+                id: download
+                objectName: "media_viewer_download"
+                iconName: "download"
+                tip: qsTrId("viewerDownloadFile")
+                color: Theme.onAccent
+                onClicked: viewer.save()
+            }
+            HeaderIconButton {
+                id: forward
+                objectName: "media_viewer_forward"
+                iconName: "shortcut"
+                tip: qsTrId("viewerForward")
+                color: Theme.onAccent
+                onClicked: {
+                    if (viewer.controller && viewerState.currentEventId !== "") {
+                        viewer.controller.forwardSelectedEvents(viewerState.currentEventId)
+                        viewer.close()
+                    }
                 }
             }
         }

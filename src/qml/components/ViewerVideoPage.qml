@@ -15,8 +15,16 @@ Item {
     property mediaViewerPage page
     property bool current: false
     property bool fullWindow: false
+    // The height of the viewer's bar along the bottom (none in full-window mode): the notes
+    // of a failure sit above it.
+    property real bottomInset: 0
+    // The viewer's flight between the chat and here; while this video flies only its picture
+    // shows, laid out here and drawn where the flight has it.
+    property HeroFlight flight: null
+    readonly property bool flying: flight !== null && flight.eventId === eventId
     readonly property ViewerVideoController controller: video
     readonly property MediaPlayer player: video.player
+    readonly property Item heroItem: picture
 
     signal fullWindowToggled()
     signal saveRequested()
@@ -53,6 +61,18 @@ Item {
         height: page.pictureSize.height * page.scale
         x: (page.width - width) / 2
         y: page.topInset + (page.height - page.topInset - height) / 2
+        transform: [
+            Scale {
+                origin.x: picture.width / 2
+                origin.y: picture.height / 2
+                xScale: page.flying ? page.flight.xScale : 1
+                yScale: page.flying ? page.flight.yScale : 1
+            },
+            Translate {
+                x: page.flying ? page.flight.dx : 0
+                y: page.flying ? page.flight.dy : 0
+            }
+        ]
 
         Image {
             anchors.fill: parent
@@ -88,7 +108,7 @@ Item {
     // Loading…
     Rectangle {
         objectName: "video_loading"
-        visible: video.loadingBadge
+        visible: video.loadingBadge && !page.flying
         anchors.centerIn: picture
         width: 56
         height: 56
@@ -109,7 +129,7 @@ Item {
     Rectangle {
         id: bar
         objectName: "video_controls"
-        visible: page.player !== null
+        visible: page.player !== null && !page.flying
         opacity: video.controlsVisible ? 1 : 0
         enabled: video.controlsVisible
         Behavior on opacity { NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) } }
@@ -238,10 +258,10 @@ Item {
     Rectangle {
         objectName: video.failure === ViewerVideoController.LoadFailure ? "video_load_failed_note"
                                                                         : "video_unplayable_note"
-        visible: video.failure !== ViewerVideoController.NoFailure
+        visible: video.failure !== ViewerVideoController.NoFailure && !page.flying
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: Theme.spacingXLarge + 72
+        anchors.bottomMargin: page.bottomInset + Theme.spacingXLarge
         width: note.implicitWidth + 2 * Theme.spacingMedium
         height: note.implicitHeight + 2 * Theme.spacingMedium
         radius: Theme.radiusMedium

@@ -63,6 +63,13 @@ Item {
                     height: cell.height
                     color: Theme.backgroundAlt
                     clip: true
+                    // The full-window viewer draws it while it shows it.
+                    opacity: cellHero.held ? 0 : 1
+                    HeroTag {
+                        id: cellHero
+                        anchors.fill: parent
+                        tag: cell.modelData.eventId
+                    }
                     Image {
                         anchors.fill: parent
                         visible: cellPhoto.status !== Image.Ready && cellLocal.status !== Image.Ready

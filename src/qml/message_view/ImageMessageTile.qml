@@ -52,6 +52,14 @@ Item {
         border.width: tile.caption === "" && !tile.sticker ? 1 : 0
         border.color: Theme.divider
         clip: true
+        // The full-window viewer draws it while it shows it.
+        opacity: hero.held ? 0 : 1
+
+        HeroTag {
+            id: hero
+            anchors.fill: parent
+            tag: tile.sticker ? "" : tile.eventId
+        }
 
         // The sender's blurhash while the picture loads (not for stickers), until the
         // picture has faded in over it.

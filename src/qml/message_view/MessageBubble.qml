@@ -424,7 +424,6 @@ Item {
     Component {
         id: imageTile
         ImageMessageTile {
-            id: imageTileView
             display: bubble.display
             eventId: bubble.eventId
             badgeColor: bubble.badgeColor
@@ -435,12 +434,7 @@ Item {
             badgeData: bubble.badgeData
             textColor: bubble.textColor
             onFailedTapped: failedSheet.active = true
-            onTapped: {
-                if (bubble.display && !sticker)
-                    bubble.display.openMedia(bubble.eventId,
-                                             imageTileView.mapToItem(null, 0, 0, imageTileView.width,
-                                                                     imageTileView.height))
-            }
+            onTapped: if (bubble.display && !sticker) bubble.display.openMedia(bubble.eventId)
         }
     }
     Component {

@@ -37,6 +37,14 @@ Item {
         clip: true
         Accessible.role: Accessible.Button
         Accessible.name: qsTrId("videoPlay")
+        // The full-window viewer draws it while it shows it.
+        opacity: hero.held ? 0 : 1
+
+        HeroTag {
+            id: hero
+            anchors.fill: parent
+            tag: tile.eventId
+        }
 
         Image {
             anchors.fill: parent

@@ -179,8 +179,8 @@ Item {
                     pictureViewer.source = source
                     pictureViewer.open()
                 }
-                function onMediaViewRequested(eventId: string, from: rect) {
-                    mediaViewer.openOn(eventId, from)
+                function onMediaViewRequested(eventId: string) {
+                    mediaViewer.openOn(eventId)
                 }
                 function onSaveRequested(eventId: string) {
                     content.controller.onMessageAction(eventId, MessageAction.Value.save)

@@ -7,12 +7,14 @@
 #include "app/qml_root_view_host.h"
 #include "app/run_with_loading_dialog.h"
 #include "app/theme.h"
+#include "message_view/hero_flight.h"
 #include "message_view/map_view_state.h"
 #include "message_view/media_viewer_state.h"
 #include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
 #include "support/quick_input.h"
+#include "support/scripted_video_player.h"
 #include "support/signal_recorder.h"
 
 #include <QBuffer>
@@ -195,6 +197,45 @@ protected:
     }
     QQuickItem *findShown(const QString &name) {
         return findShown(pageItem->window()->contentItem(), name);
+    }
+
+    // A part of the chat page's media viewer, open or not.
+    template <typename T>
+    T *viewerPart(const QString &name = {}) {
+        QObject *popup = pageItem->findChild<QObject *>(QStringLiteral("media_viewer"));
+        return popup ? popup->findChild<T *>(name) : nullptr;
+    }
+
+    // Where an item is drawn in the window, its transforms included.
+    static QRectF drawnRect(const QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+    static void expectSameRect(const QRectF &actual, const QRectF &expected, const char *what) {
+        SCOPED_TRACE(what);
+        EXPECT_NEAR(actual.x(), expected.x(), 0.01);
+        EXPECT_NEAR(actual.y(), expected.y(), 0.01);
+        EXPECT_NEAR(actual.width(), expected.width(), 0.01);
+        EXPECT_NEAR(actual.height(), expected.height(), 0.01);
+    }
+
+    // Each step of the media viewer's flights: the progress (0 at the tile, 1 in the viewer)
+    // and where the flying item, named `flying`, is drawn then.
+    struct FlightStep {
+        qreal progress;
+        QRectF drawn;
+    };
+    std::shared_ptr<QList<FlightStep>> recordFlights(HeroFlight *flight, const QString &flying) {
+        auto steps = std::make_shared<QList<FlightStep>>();
+        QObject::connect(flight, &HeroFlight::progressChanged, flight,
+                         [this, flight, flying, steps] {
+                             if (flight->eventId().isEmpty()) {
+                                 return;
+                             }
+                             if (QQuickItem *item = findShown(flying)) {
+                                 steps->append({flight->progress(), drawnRect(item)});
+                             }
+                         });
+        return steps;
     }
 
     // An action under the loading dialog is over once no run of it is left (it waits a while
@@ -2762,6 +2803,14 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
         shown = findShown(tile, QStringLiteral("pending_local_preview"));
         return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
     }));
+    // The flights are watched from before the tap.
+    QQuickItem *pages = viewerPart<QQuickItem>(QStringLiteral("media_viewer_pages"));
+    ASSERT_TRUE(pages);
+    auto *flight = viewerPart<HeroFlight>();
+    ASSERT_TRUE(flight);
+    const auto steps = recordFlights(flight, QStringLiteral("media_viewer_picture"));
+    QQuickItem *tapped = shown->parentItem();
+    const QRectF tileRect = drawnRect(tapped);
     click(shown->parentItem(), Qt::LeftButton);
     // The media viewer opens on it, over the whole window.
     QQuickItem *viewer = nullptr;
@@ -2779,23 +2828,83 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     // A 300 x 200 picture is shown at its own size, not enlarged to the window.
     EXPECT_DOUBLE_EQ(viewer->width(), 300 / ratio);
     EXPECT_DOUBLE_EQ(viewer->height(), 200 / ratio);
-    // It flew in from where the bubble shows it.
+    // It flew in from where the bubble shows it to its place, along the ease-out cubic in
+    // 240 ms, while the bubble's own picture hid.
     QObject *popup = pageItem->findChild<QObject *>(QStringLiteral("media_viewer"));
     ASSERT_TRUE(popup);
-    const QRectF from = popup->property("heroFrom").toRectF();
-    QQuickItem *tapped = shown->parentItem();
-    const QPointF tappedCentre =
-        tapped->mapToScene(QPointF(tapped->width() / 2, tapped->height() / 2));
-    EXPECT_FALSE(from.isEmpty());
-    EXPECT_TRUE(from.contains(tappedCentre));
-    EXPECT_TRUE(settle([&] { return !popup->property("heroShown").toRectF().isEmpty(); }));
-    EXPECT_TRUE(settle([&] { return viewer->property("heroProgress").toReal() == 1; }));
-    QQuickItem *pages = findShown(QStringLiteral("media_viewer_pages"));
-    ASSERT_TRUE(pages);
+    QObject *animation = viewerPart<QObject>(QStringLiteral("media_viewer_hero_flight"));
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->property("duration").toInt(), 240);
+    EXPECT_EQ(animation->property("easing").value<QEasingCurve>().type(), QEasingCurve::OutCubic);
+    ASSERT_TRUE(settle([&] {
+        return steps->size() >= 2 && !animation->property("running").toBool() &&
+               flight->eventId().isEmpty();
+    }));
+    expectSameRect(steps->first().drawn, tileRect, "it starts over the tile");
+    EXPECT_EQ(steps->first().progress, 0);
+    const QRectF fitted = drawnRect(viewer);
+    expectSameRect(steps->last().drawn, fitted, "it lands at its place");
+    EXPECT_EQ(steps->last().progress, 1);
+    expectSameRect(popup->property("heroShown").toRectF(), fitted, "where it was to land");
+    const QSizeF window = pageItem->window()->size();
+    expectSameRect(fitted,
+                   QRectF((window.width() - viewer->width()) / 2,
+                          52 + (window.height() - 52 - 72 - viewer->height()) / 2, viewer->width(),
+                          viewer->height()),
+                   "centred between the bars");
+    EXPECT_EQ(tapped->opacity(), 0) << "the bubble's picture is in the viewer";
     EXPECT_EQ(pages->width(), pageItem->window()->width());
-    // Its Close button takes it away.
+    // Its Close button takes it away: the picture flies back into the bubble, which shows it
+    // again once it has landed.
+    steps->clear();
     click(findShown(QStringLiteral("media_viewer_close")), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return !viewer->isVisible(); }));
+    ASSERT_GE(steps->size(), 2);
+    expectSameRect(steps->first().drawn, fitted, "it leaves from its place");
+    EXPECT_EQ(steps->first().progress, 1);
+    expectSameRect(steps->last().drawn, tileRect, "it lands on the tile");
+    EXPECT_EQ(steps->last().progress, 0);
+    EXPECT_EQ(tapped->opacity(), 1);
+}
+
+// A picture whose tile the chat has scrolled away from (as when it is opened from elsewhere)
+// shows without a flight, and the viewer goes at once when closed.
+TEST_F(ChatPageViewTest, APictureWhoseTileIsOffScreenOpensAndClosesWithoutAFlight) {
+    seedRoom();
+    const QString picture = seedPicture();
+    QStringList text;
+    for (int i = 0; i < 60; ++i) {
+        text.append(QStringLiteral("line %1").arg(i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        homeserver.sendTextMessage(roomId, bob, text.join(QLatin1Char('\n')));
+    }
+    ASSERT_TRUE(settle([&] {
+        return client->getRoomById(roomId)->lastEvent()->content.value("body").toString().endsWith(
+            text.last());
+    }));
+    ASSERT_FALSE(HasFailure());
+    openView();
+    QObject *popup = pageItem->findChild<QObject *>(QStringLiteral("media_viewer"));
+    auto *flight = viewerPart<HeroFlight>();
+    auto *state = viewerPart<MediaViewerState>();
+    ASSERT_TRUE(popup && flight && state);
+    ASSERT_EQ(state->tileRect(picture), QRectF()) << "the tile is off screen";
+    const auto steps = recordFlights(flight, QStringLiteral("media_viewer_picture"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(popup, "openOn", Q_ARG(QString, picture)));
+    QQuickItem *viewer = nullptr;
+    ASSERT_TRUE(settle([&] {
+        viewer = findShown(QStringLiteral("media_viewer_picture"));
+        return viewer && viewer->isVisible() && viewer->property("status").toInt() == 1 &&
+               viewer->opacity() == 1;
+    }));
+    EXPECT_TRUE(steps->isEmpty());
+    EXPECT_TRUE(popup->property("heroFrom").toRectF().isEmpty());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(pageItem->window(), &escape);
+    EXPECT_FALSE(popup->property("leaving").toBool()) << "nothing flies back";
+    ASSERT_TRUE(settle([&] { return !viewer->isVisible(); }));
+    EXPECT_TRUE(steps->isEmpty());
 }
 
 // The viewer's arrow keys move its pages along the ease-out cubic in 240 ms; two fingers on
@@ -2863,10 +2972,11 @@ TEST_F(ChatPageViewTest, TheViewerPagesAlongItsCurveAndNotUnderTwoFingers) {
     EXPECT_TRUE(animation->property("running").toBool()) << "the page moves along the curve";
     ASSERT_TRUE(settle([&] { return restsOn(1) && !animation->property("running").toBool(); }));
 
-    // Two fingers dragged across the gallery: the pages stay.
     QQuickWindow *window = pages->window();
-    ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
     const QPointF middle = pages->mapToScene(QPointF(pages->width() / 2, pages->height() / 2));
+
+    // Two fingers dragged across the gallery: the pages stay.
+    ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
     static QPointingDevice *const touch = QTest::createTouchDevice();
     QPointF first = middle - QPointF(40, 0);
     QPointF second = middle + QPointF(40, 0);
@@ -2901,6 +3011,141 @@ TEST_F(ChatPageViewTest, TheViewerPagesAlongItsCurveAndNotUnderTwoFingers) {
                                       Qt::LeftButton, Qt::NoButton, at += 16));
     clickTime = at;
     EXPECT_TRUE(settle([&] { return restsOn(0); }));
+
+    // The mouse over the gallery brings Previous and Next, at the left and right centre, each
+    // with 12 px around its arrow.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &right);
+    ASSERT_TRUE(settle([&] { return restsOn(1) && !animation->property("running").toBool(); }));
+    ASSERT_NO_FATAL_FAILURE(moveMouse(pages));
+    for (const char *name : {"media_viewer_previous", "media_viewer_next"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *button = nullptr;
+        ASSERT_TRUE(settle([&] {
+            button = findShown(QString::fromLatin1(name));
+            return button && button->isVisible();
+        }));
+        for (const char *side : {"leftPadding", "rightPadding", "topPadding", "bottomPadding"}) {
+            EXPECT_EQ(button->property(side).toReal(), 12) << side;
+        }
+        auto *arrow = button->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(arrow);
+        const QRectF drawn = drawnRect(button);
+        const QRectF arrowDrawn = drawnRect(arrow);
+        EXPECT_EQ(arrowDrawn.left() - drawn.left(), 12);
+        EXPECT_EQ(drawn.right() - arrowDrawn.right(), 12);
+        EXPECT_EQ(arrowDrawn.top() - drawn.top(), 12);
+        EXPECT_EQ(drawn.bottom() - arrowDrawn.bottom(), 12);
+        EXPECT_EQ(drawn.center().y(), window->height() / 2.0);
+        EXPECT_EQ(std::string(name) == "media_viewer_previous" ? drawn.left()
+                                                               : window->width() - drawn.right(),
+                  12);
+    }
+}
+
+// A video opened from its tile flies from the tile to its fitted place in the viewer and back
+// on Escape; a video that cannot play has its note 24 px above the 72 px bar, or above the
+// window's lower edge in full-window mode.
+TEST_F(ChatPageViewTest, TheViewersVideoFliesFromItsTileAndItsNoteSitsAboveTheBar) {
+    testing::LanguageScope english(Language::english);
+    const ScriptedVideoPlayers scripted;
+    seedRoom();
+    QStringList videos;
+    for (const char fill : {'x', 'v'}) {
+        const QString uri =
+            homeserver.addMedia(QByteArray(4000, fill), QStringLiteral("video/mp4"));
+        videos.append(
+            homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
+                                   QJsonObject{{"msgtype", "m.video"},
+                                               {"body", "clip.mp4"},
+                                               {"url", uri},
+                                               {"info", QJsonObject{{"mimetype", "video/mp4"},
+                                                                    {"size", 4000},
+                                                                    {"w", 640},
+                                                                    {"h", 360},
+                                                                    {"duration", 60000}}}}));
+        // Apart, so that they show as two tiles rather than an album.
+        homeserver.sendTextMessage(roomId, bob, QStringLiteral("and then"));
+    }
+    videos.append(homeserver.sendTextMessage(roomId, bob, QStringLiteral("last")));
+    ASSERT_TRUE(
+        settle([&] { return client->getRoomById(roomId)->lastEvent()->eventId == videos[2]; }));
+    videos.removeLast();
+    openView();
+    QQuickItem *pages = viewerPart<QQuickItem>(QStringLiteral("media_viewer_pages"));
+    ASSERT_TRUE(pages);
+    auto *flight = viewerPart<HeroFlight>();
+    auto *state = viewerPart<MediaViewerState>();
+    ASSERT_TRUE(flight && state);
+    const auto videoPicture = [this](const QString &eventId) -> QQuickItem * {
+        QQuickItem *page = findShown(QStringLiteral("viewer_video_") + eventId);
+        return page ? findShown(page, QStringLiteral("video_picture")) : nullptr;
+    };
+    auto steps = std::make_shared<QList<FlightStep>>();
+    const QMetaObject::Connection recording = QObject::connect(
+        flight, &HeroFlight::progressChanged, flight, [flight, steps, videoPicture] {
+            if (!flight->eventId().isEmpty()) {
+                if (QQuickItem *item = videoPicture(flight->eventId())) {
+                    steps->append({flight->progress(), drawnRect(item)});
+                }
+            }
+        });
+    QQuickItem *tile = nullptr;
+    ASSERT_TRUE(settle([&] {
+        QQuickItem *row = eventItem(controller->model().rowOfEvent(videos[1]));
+        tile = row ? findShown(row, QStringLiteral("video_tile_picture")) : nullptr;
+        return tile && tile->width() > 0;
+    }));
+    const QRectF tileRect = drawnRect(tile);
+    click(tile, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] {
+        return state->currentEventId() == videos[1] && steps->size() >= 2 &&
+               flight->eventId().isEmpty();
+    }));
+    QQuickItem *picture = videoPicture(videos[1]);
+    ASSERT_TRUE(picture);
+    const QRectF fitted = drawnRect(picture);
+    expectSameRect(steps->first().drawn, tileRect, "it starts over the tile");
+    expectSameRect(steps->last().drawn, fitted, "it lands at its place");
+    // Fitted below the 52 px top inset, at the video's shape.
+    const QSizeF window = pageItem->window()->size();
+    EXPECT_NEAR(fitted.width() / fitted.height(), 640.0 / 360.0, 0.001);
+    EXPECT_NEAR(fitted.center().x(), window.width() / 2, 0.01);
+    EXPECT_NEAR(fitted.center().y(), 52 + (window.height() - 52) / 2, 0.01);
+    EXPECT_EQ(tile->opacity(), 0) << "the tile's picture is in the viewer";
+
+    // Escape: back into the tile, and the viewer is gone.
+    steps->clear();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(pageItem->window(), &escape);
+    ASSERT_TRUE(settle([&] { return !pages->isVisible() && tile->opacity() == 1; }));
+    ASSERT_GE(steps->size(), 2);
+    expectSameRect(steps->first().drawn, fitted, "it leaves from its place");
+    expectSameRect(steps->last().drawn, tileRect, "it lands on the tile");
+
+    // The video that cannot play: its note 24 px above the bar.
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(pageItem->findChild<QObject *>(QStringLiteral("media_viewer")),
+                                  "openOn", Q_ARG(QString, videos[0])));
+    QQuickItem *note = nullptr;
+    ASSERT_TRUE(settle([&] {
+        QQuickItem *page = findShown(QStringLiteral("viewer_video_") + videos[0]);
+        note = page ? findShown(page, QStringLiteral("video_unplayable_note")) : nullptr;
+        return note && note->isVisible() && state->currentEventId() == videos[0];
+    }));
+    QQuickItem *bar = findShown(QStringLiteral("media_viewer_bottom_bar"));
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->height(), 72);
+    EXPECT_EQ(drawnRect(bar).bottom(), window.height());
+    EXPECT_EQ(drawnRect(bar).top() - drawnRect(note).bottom(), 24);
+    state->toggleFullWindow();
+    ASSERT_TRUE(settle([&] { return !bar->isVisible(); }));
+    EXPECT_EQ(window.height() - drawnRect(note).bottom(), 24);
+    QCoreApplication::sendEvent(pageItem->window(), &escape);
+    QCoreApplication::sendEvent(pageItem->window(), &escape);
+    ASSERT_TRUE(settle([&] { return !pages->isVisible(); }));
+    QObject::disconnect(recording);
 }
 
 // The viewer's Forward hands the shown picture alone to the forward chooser and makes way
