@@ -61,7 +61,7 @@ Item {
 
     AddContactSheet {
         id: addContactSheet
-        placement: page.app.sheetPlacement(windowWidth, windowHeight)
+        placement: page.app.contactSheetPlacement(windowWidth, windowHeight)
         avatarHelper: page.app.avatar
         onResultChosen: (result) => page.controller.contactAdded(result.userId,
                                                                  result.displayName,
