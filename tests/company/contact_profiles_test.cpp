@@ -290,7 +290,7 @@ TEST(ContactProfilesMergeTest, TheQueryMatchesNamesIdsAndTypedUserNames) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(userIds(mergeContactProfiles(found, alice, c.query, book)), c.people);
+        EXPECT_EQ(userIds(filterAndSortPeople(found, alice, c.query, book)), c.people);
     }
 }
 
@@ -309,7 +309,7 @@ TEST(ContactProfilesMergeTest, OnlinePeopleComeFirstThenTheRecentlyActive) {
     CachedPresence older = CachedPresence::neverSeen(dave);
     older.lastActiveTimestamp = QDateTime::fromMSecsSinceEpoch(1'000);
     presences.insert(dave, older);
-    EXPECT_EQ(userIds(mergeContactProfiles(found, alice, QString(), ContactBook(), {}, presences)),
+    EXPECT_EQ(userIds(filterAndSortPeople(found, alice, QString(), ContactBook(), {}, presences)),
               (QStringList{carmen, frank, dave, carol}));
 }
 

@@ -143,10 +143,10 @@ bool shouldOfferLookup(const QList<Profile> &found, const QString &query,
     return true;
 }
 
-QList<Profile> mergeContactProfiles(const QList<Profile> &profiles, const QString &ownUserId,
-                                    const QString &query, const ContactBook &contacts,
-                                    const QList<Profile> &searchResults,
-                                    const QMap<QString, CachedPresence> &presences) {
+QList<Profile> filterAndSortPeople(const QList<Profile> &profiles, const QString &ownUserId,
+                                   const QString &query, const ContactBook &contacts,
+                                   const QList<Profile> &searchResults,
+                                   const QMap<QString, CachedPresence> &presences) {
     QList<Person> people;
     QHash<QString, qsizetype> placeOf;
     const auto collect = [&](const Person &person) {
@@ -291,7 +291,7 @@ QCoro::Task<QList<Profile>> loadContactProfiles(Client &client, const ContactBoo
         const UserDirectorySearchResponse answer = co_await client.searchUserDirectory(term);
         results = answer.results;
     }
-    QList<Profile> people = mergeContactProfiles(found, own, query, book, results);
+    QList<Profile> people = filterAndSortPeople(found, own, query, book, results);
     people.removeIf(
         [&isColleague](const Profile &profile) { return !isColleague(profile.userId); });
     co_return people;

@@ -42,10 +42,10 @@ bool shouldOfferLookup(const QList<Profile> &found, const QString &query,
 // bridged users or company bots. A profile stays when the query occurs in its name, the name
 // it had before the contact book's, or its user id, or when the query names its user.
 // Online people first, then the most recently active, then by name and user id.
-QList<Profile> mergeContactProfiles(const QList<Profile> &profiles, const QString &ownUserId,
-                                    const QString &query, const ContactBook &contacts,
-                                    const QList<Profile> &searchResults = {},
-                                    const QMap<QString, CachedPresence> &presences = {});
+QList<Profile> filterAndSortPeople(const QList<Profile> &profiles, const QString &ownUserId,
+                                   const QString &query, const ContactBook &contacts,
+                                   const QList<Profile> &searchResults = {},
+                                   const QMap<QString, CachedPresence> &presences = {});
 
 // The colleagues the new-chat and contact pages search in: the partners of the account's
 // direct chats, the people of its contact book and, for a query from a user who may post in

@@ -128,8 +128,8 @@ QList<ContactRow> ContactsPageController::rows() const {
         }
     }
     const QMap<QString, CachedPresence> &presences = client_->presences();
-    const QList<Profile> people = mergeContactProfiles(
-        cached, client_->userID().value_or(QString()), search_, book_, {}, presences);
+    const QList<Profile> people = filterAndSortPeople(cached, client_->userID().value_or(QString()),
+                                                      search_, book_, {}, presences);
     QList<ContactRow> rows;
     rows.reserve(people.size());
     for (const Profile &profile : people) {
