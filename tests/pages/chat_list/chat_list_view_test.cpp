@@ -62,6 +62,24 @@ protected:
         return nullptr;
     }
     QQuickItem *item(const QString &name) const { return find(window->contentItem(), name); }
+    // The shown item of that name: a page of the other layout may still be in the tree.
+    QQuickItem *shownItem(const QString &name) const {
+        const auto search = [&](QQuickItem *root, const auto &self) -> QQuickItem * {
+            if (!root->isVisible()) {
+                return nullptr;
+            }
+            if (root->objectName() == name && root->width() > 0) {
+                return root;
+            }
+            for (QQuickItem *child : root->childItems()) {
+                if (QQuickItem *found = self(child, self)) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        return search(window->contentItem(), search);
+    }
     bool isShown(const QString &name) const {
         QQuickItem *found = item(name);
         return found && found->isVisible() && found->width() > 0;
@@ -896,24 +914,6 @@ TEST_F(ContactsRequestsViewTest, TheSheetsAreBottomSheetsWhenNarrowAndDialogsWhe
     const QString bob = QStringLiteral("@bob:localhost");
     client->applyAccountData(
         BasicEvent(contactsAccountDataType, QJsonObject{{bob, ContactEntry().toJson()}}));
-    // The shown one of that name: a page of the other layout may still be in the tree.
-    const auto shownItem = [&](const QString &name) -> QQuickItem * {
-        const auto search = [&](QQuickItem *root, const auto &self) -> QQuickItem * {
-            if (!root->isVisible()) {
-                return nullptr;
-            }
-            if (root->objectName() == name && root->width() > 0) {
-                return root;
-            }
-            for (QQuickItem *child : root->childItems()) {
-                if (QQuickItem *found = self(child, self)) {
-                    return found;
-                }
-            }
-            return nullptr;
-        };
-        return search(window->contentItem(), search);
-    };
     const auto click = [&](const QString &name, Qt::MouseButton button = Qt::LeftButton) {
         QQuickItem *target = nullptr;
         ASSERT_TRUE(processEventsUntil([&] {
@@ -1036,6 +1036,60 @@ TEST_F(ContactsRequestsViewTest, TheSheetsAreBottomSheetsWhenNarrowAndDialogsWhe
         EXPECT_TRUE(processEventsUntil(
             [&] { return shownItem(QStringLiteral("contact_menu_delete")) == nullptr; }));
         EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts"));
+    }
+}
+
+// The new group page's back: narrow, the sheet's labelled "Back"; wide, the chevron. Neither
+// goes back while the group is being made, and a failed creation frees them again.
+TEST_F(ChatListViewTest, TheNewGroupBackSaysBackWhenNarrowAndWaitsWhileCreating) {
+    std::optional<Responder> held;
+    homeserver.server().routeDeferred(
+        "POST", QStringLiteral("/_matrix/client/v3/createRoom"),
+        [&](const RecordedRequest &, Responder responder) { held = responder; });
+    struct Layout {
+        int width;
+        const char *shown;
+        const char *hidden;
+    };
+    for (const Layout layout : {Layout{600, "sheet_header_back_labelled", "sheet_header_back"},
+                                Layout{1100, "sheet_header_back", "sheet_header_back_labelled"}}) {
+        SCOPED_TRACE(layout.width);
+        resize(layout.width);
+        app->router()->go(QStringLiteral("/rooms/newgroup"));
+        QQuickItem *page = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            page = shownItem(QStringLiteral("new_group_page"));
+            return page != nullptr;
+        }));
+        QQuickItem *back = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            back = find(page, QString::fromLatin1(layout.shown));
+            return back && back->isVisible() && back->width() > 0;
+        }));
+        EXPECT_FALSE(find(page, QString::fromLatin1(layout.hidden))->isVisible());
+        if (layout.width < 840) {
+            EXPECT_TRUE(showsLabel(back, qtTrId("back")));
+        }
+        EXPECT_TRUE(back->isEnabled());
+
+        auto *controller = page->property("controller").value<QObject *>();
+        ASSERT_TRUE(controller);
+        QMetaObject::invokeMethod(controller, "next");
+        controller->setProperty("groupName", QStringLiteral("Plans team"));
+        QMetaObject::invokeMethod(controller, "create");
+        ASSERT_TRUE(processEventsUntil([&] { return held.has_value(); }));
+        EXPECT_TRUE(controller->property("creating").toBool());
+        EXPECT_FALSE(back->isEnabled()) << "no way back while the group is made";
+
+        held->respond(
+            ScriptedResponse::json(QJsonObject{{"errcode", "M_UNKNOWN"}, {"error", "down"}}, 500));
+        held.reset();
+        ASSERT_TRUE(processEventsUntil([&] { return !controller->property("creating").toBool(); }));
+        EXPECT_TRUE(back->isEnabled());
+        EXPECT_FALSE(controller->property("errorText").toString().isEmpty());
+        app->router()->go(QStringLiteral("/rooms"));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return shownItem(QStringLiteral("new_group_page")) == nullptr; }));
     }
 }
 
