@@ -409,6 +409,10 @@ SheetPlacement ChatApp::sheetPlacement(qreal windowWidth, qreal windowHeight) co
     return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
 }
 
+SheetPlacement ChatApp::contactSheetPlacement(qreal windowWidth, qreal windowHeight) const {
+    return zv::contactSheetPlacement(QSizeF(windowWidth, windowHeight));
+}
+
 SheetPlacement ChatApp::aboutSheetPlacement(qreal windowWidth, qreal windowHeight) const {
     return zv::aboutSheetPlacement(QSizeF(windowWidth, windowHeight));
 }

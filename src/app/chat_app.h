@@ -305,6 +305,9 @@ public:
     Q_INVOKABLE void showAppMessage(const QString &text);
     // Where a window-wide sheet goes: a dialog in the wide layout, else a bottom sheet.
     Q_INVOKABLE zv::SheetPlacement sheetPlacement(qreal windowWidth, qreal windowHeight) const;
+    // Where the add-contact sheet opens: a 420 wide dialog, else a sheet as tall as the window.
+    Q_INVOKABLE zv::SheetPlacement contactSheetPlacement(qreal windowWidth,
+                                                         qreal windowHeight) const;
     // Where the About page opens.
     Q_INVOKABLE zv::SheetPlacement aboutSheetPlacement(qreal windowWidth, qreal windowHeight) const;
     // The add-employee forms: a dialog when wide, else a sheet that stays above the keyboard.

@@ -270,6 +270,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/IconMessageView", {{"iconName", "person_off"}, {"message", "No one"}}},
             {"components/ChatSearchField", {{"hint", "Search"}, {"loading", true}}},
             {"components/HeaderIconButton", {{"iconName", "close"}, {"tip", "Close"}}},
+            {"components/HeaderLabelButton", {{"iconName", "close"}, {"text", "Cancel"}}},
             {"components/PictureViewer", {{"source", ""}}},
             {"components/ViewerVideoPage",
              {{"display", QVariant::fromValue<QObject *>(controller.messageDisplay())},

@@ -268,6 +268,20 @@ TEST(ContactProfilesTypedNameTest, TheLookupIsOfferedOnlyForAUserNoOneFoundIs) {
     }
 }
 
+// A contact the book renamed is still found by the name its profile gave: typing that name
+// offers no look-up.
+TEST(ContactProfilesTypedNameTest, AContactsNameBeforeTheBooksOffersNoLookup) {
+    const ContactBook book(QJsonObject{{bob, entry(QStringLiteral("Bobby"))}});
+    const QList<Profile> found{Profile{std::nullopt, QStringLiteral("robbie"), bob}};
+    AlternativeNames alternativeNames;
+    const QList<Profile> people = filterAndSortPeople(found, alice, QStringLiteral("Robbie"), book,
+                                                      {}, {}, &alternativeNames);
+    ASSERT_EQ(userIds(people), QStringList{bob});
+    EXPECT_EQ(alternativeNames.value(bob), QStringLiteral("robbie"));
+    EXPECT_FALSE(shouldOfferLookup(people, QStringLiteral(" Robbie "), book, alternativeNames));
+    EXPECT_TRUE(shouldOfferLookup(people, QStringLiteral("robbie2"), book, alternativeNames));
+}
+
 TEST(ContactProfilesMergeTest, TheQueryMatchesNamesIdsAndTypedUserNames) {
     const ContactBook book(QJsonObject{{bob, entry(QStringLiteral("Bobby"))}});
     const QList<Profile> found{Profile{std::nullopt, QStringLiteral("Robert"), bob},
@@ -290,7 +304,7 @@ TEST(ContactProfilesMergeTest, TheQueryMatchesNamesIdsAndTypedUserNames) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(userIds(mergeContactProfiles(found, alice, c.query, book)), c.people);
+        EXPECT_EQ(userIds(filterAndSortPeople(found, alice, c.query, book)), c.people);
     }
 }
 
@@ -309,7 +323,7 @@ TEST(ContactProfilesMergeTest, OnlinePeopleComeFirstThenTheRecentlyActive) {
     CachedPresence older = CachedPresence::neverSeen(dave);
     older.lastActiveTimestamp = QDateTime::fromMSecsSinceEpoch(1'000);
     presences.insert(dave, older);
-    EXPECT_EQ(userIds(mergeContactProfiles(found, alice, QString(), ContactBook(), {}, presences)),
+    EXPECT_EQ(userIds(filterAndSortPeople(found, alice, QString(), ContactBook(), {}, presences)),
               (QStringList{carmen, frank, dave, carol}));
 }
 

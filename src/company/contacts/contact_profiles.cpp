@@ -116,7 +116,7 @@ std::optional<QString> parseUserSearchInput(const QString &text) {
 }
 
 bool shouldOfferLookup(const QList<Profile> &found, const QString &query,
-                       const ContactBook &contacts) {
+                       const ContactBook &contacts, const AlternativeNames &alternativeNames) {
     const std::optional<QString> name = parseUserSearchInput(query);
     if (!name) {
         return false;
@@ -126,7 +126,9 @@ bool shouldOfferLookup(const QList<Profile> &found, const QString &query,
         return userId.section(QLatin1Char(':'), 0, 0).mid(1).toLower();
     };
     for (const Profile &profile : found) {
+        const auto alternative = alternativeNames.constFind(profile.userId);
         if (profile.displayName.value_or(QString()).trimmed().toLower() == typed ||
+            (alternative != alternativeNames.cend() && alternative->trimmed().toLower() == typed) ||
             profile.userId.toLower() == typed || localpartOf(profile.userId) == *name) {
             return false;
         }
@@ -143,10 +145,11 @@ bool shouldOfferLookup(const QList<Profile> &found, const QString &query,
     return true;
 }
 
-QList<Profile> mergeContactProfiles(const QList<Profile> &profiles, const QString &ownUserId,
-                                    const QString &query, const ContactBook &contacts,
-                                    const QList<Profile> &searchResults,
-                                    const QMap<QString, CachedPresence> &presences) {
+QList<Profile> filterAndSortPeople(const QList<Profile> &profiles, const QString &ownUserId,
+                                   const QString &query, const ContactBook &contacts,
+                                   const QList<Profile> &searchResults,
+                                   const QMap<QString, CachedPresence> &presences,
+                                   AlternativeNames *alternativeNames) {
     QList<Person> people;
     QHash<QString, qsizetype> placeOf;
     const auto collect = [&](const Person &person) {
@@ -237,11 +240,18 @@ QList<Profile> mergeContactProfiles(const QList<Profile> &profiles, const QStrin
     for (const Key &key : std::as_const(keys)) {
         sorted.append(*key.profile);
     }
+    if (alternativeNames) {
+        for (const Person &person : std::as_const(kept)) {
+            if (person.alternativeName) {
+                alternativeNames->insert(person.profile.userId, *person.alternativeName);
+            }
+        }
+    }
     return sorted;
 }
 
 QCoro::Task<QList<Profile>> loadContactProfiles(Client &client, const ContactBookReader &contacts,
-                                                QString query) {
+                                                QString query, AlternativeNames *alternativeNames) {
     const std::optional<QString> ownId = client.userID();
     if (!ownId) {
         throw Exception(QStringLiteral("The account has no user id"));
@@ -291,7 +301,8 @@ QCoro::Task<QList<Profile>> loadContactProfiles(Client &client, const ContactBoo
         const UserDirectorySearchResponse answer = co_await client.searchUserDirectory(term);
         results = answer.results;
     }
-    QList<Profile> people = mergeContactProfiles(found, own, query, book, results);
+    QList<Profile> people =
+        filterAndSortPeople(found, own, query, book, results, {}, alternativeNames);
     people.removeIf(
         [&isColleague](const Profile &profile) { return !isColleague(profile.userId); });
     co_return people;

@@ -40,6 +40,15 @@ SheetPlacement formSheetPlacement(QSizeF window, qreal keyboardHeight) {
     return {false, QSizeF(window.width(), room * sheetHeightShare), keyboard};
 }
 
+SheetPlacement contactSheetPlacement(QSizeF window) {
+    constexpr qreal dialogWidth = 420;
+    if (isWideLayout(window.width())) {
+        return {true, QSizeF(std::min(dialogWidth, window.width() - screenMargin),
+                             std::min<qreal>(720, window.height() - screenMargin))};
+    }
+    return {false, QSizeF(std::min(sheetMaxWidth, window.width()), window.height())};
+}
+
 SheetPlacement aboutSheetPlacement(QSizeF window) {
     constexpr qreal dialogMaxWidth = 520;
     constexpr qreal dialogHeightShare = 0.85;

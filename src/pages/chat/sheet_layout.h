@@ -38,6 +38,10 @@ SheetPlacement adaptiveSheetPlacement(QSizeF window, qreal keyboardHeight = 0);
 // bottom sheet at most 85 % of the height above the on-screen keyboard.
 SheetPlacement formSheetPlacement(QSizeF window, qreal keyboardHeight = 0);
 
+// The add-contact sheet: a dialog 420 wide in the wide layout, else a bottom sheet as tall as
+// the window.
+SheetPlacement contactSheetPlacement(QSizeF window);
+
 // The About page: a dialog at most 520 wide and 85 % of the window's height in the wide
 // layout, else a bottom sheet of at most 90 % of its height.
 SheetPlacement aboutSheetPlacement(QSizeF window);

@@ -141,7 +141,7 @@ bool AddMembersController::offersAddContact() const {
     if (searching_ || error_ || !client || !contacts_) {
         return false;
     }
-    return shouldOfferLookup(results_, query_, contacts_->contactBook(*client));
+    return shouldOfferLookup(results_, query_, contacts_->contactBook(*client), alternativeNames_);
 }
 
 QString AddMembersController::addContactLabel() const {
@@ -188,6 +188,7 @@ void AddMembersController::search(const QString &text) {
     }
     const QString trimmed = text.trimmed();
     results_.clear();
+    alternativeNames_.clear();
     error_ = nullptr;
     searching_ = true;
     emit changed();
@@ -211,10 +212,11 @@ QCoro::Task<void> AddMembersController::runSearch(quint64 generation, QString qu
         co_return;
     }
     QList<Profile> found;
+    AlternativeNames alternativeNames;
     std::exception_ptr error;
     ++runningSearches_;
     try {
-        found = co_await loadContactProfiles(*client, *contacts, query);
+        found = co_await loadContactProfiles(*client, *contacts, query, &alternativeNames);
     } catch (...) {
         error = std::current_exception();
     }
@@ -226,6 +228,7 @@ QCoro::Task<void> AddMembersController::runSearch(quint64 generation, QString qu
         co_return;
     }
     self->results_ = std::move(found);
+    self->alternativeNames_ = std::move(alternativeNames);
     self->error_ = error;
     self->searching_ = false;
     emit self->changed();

@@ -2,6 +2,7 @@
 
 #include "api/user_directory_search_response.h"
 #include "app/page_state.h"
+#include "company/contacts/contact_profiles.h"
 #include "pages/contacts/add_contact_controller.h"
 
 #include <QList>
@@ -119,6 +120,7 @@ private:
     QString roomId_;
     QString query_;
     QList<Profile> results_;
+    AlternativeNames alternativeNames_;
     std::exception_ptr error_;
     bool searching_ = false;
     bool busy_ = false;

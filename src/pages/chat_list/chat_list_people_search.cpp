@@ -56,12 +56,13 @@ QCoro::Task<void> ChatListController::runUserSearch(quint64 generation, QString 
     static const NoContactBooks noContacts;
     const ContactBookReader &contacts = contacts_ ? *contacts_ : noContacts;
     QList<Profile> people;
+    AlternativeNames alternativeNames;
     std::optional<QString> lookup;
     bool failed = false;
     ++runningUserSearches_;
     try {
-        people = co_await loadContactProfiles(*client, contacts, query);
-        if (shouldOfferLookup(people, query, contacts.contactBook(*client))) {
+        people = co_await loadContactProfiles(*client, contacts, query, &alternativeNames);
+        if (shouldOfferLookup(people, query, contacts.contactBook(*client), alternativeNames)) {
             lookup = parseUserSearchInput(query);
         }
     } catch (const std::exception &e) {

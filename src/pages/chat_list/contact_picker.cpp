@@ -183,6 +183,7 @@ void ContactPicker::searchCompany(const QString &query) {
         return;
     }
     companyResults_.clear();
+    companyAlternativeNames_.clear();
     companyError_ = nullptr;
     companyLoading_ = true;
     emit changed();
@@ -201,10 +202,11 @@ QCoro::Task<void> ContactPicker::runCompany(quint64 generation, QString query) {
     static const NoContactBooks noContacts;
     const ContactBookReader &contacts = env_.contacts ? *env_.contacts : noContacts;
     QList<Profile> found;
+    AlternativeNames alternativeNames;
     std::exception_ptr error;
     if (client) {
         try {
-            found = co_await loadContactProfiles(*client, contacts, query);
+            found = co_await loadContactProfiles(*client, contacts, query, &alternativeNames);
         } catch (...) {
             error = std::current_exception();
         }
@@ -214,6 +216,7 @@ QCoro::Task<void> ContactPicker::runCompany(quint64 generation, QString query) {
     }
     found.removeIf([](const Profile &profile) { return isBridgedUser(profile.userId); });
     self->companyResults_ = std::move(found);
+    self->companyAlternativeNames_ = std::move(alternativeNames);
     self->companyError_ = error;
     self->companyLoading_ = false;
     emit self->changed();
@@ -422,8 +425,8 @@ bool ContactPicker::offersAddContact() const {
     if (login_ || !client_ || companyLoading_ || companyError_ || !env_.contacts) {
         return false;
     }
-    return shouldOfferLookup(companyResults_, text_.trimmed(),
-                             env_.contacts->contactBook(*client_));
+    return shouldOfferLookup(companyResults_, text_.trimmed(), env_.contacts->contactBook(*client_),
+                             companyAlternativeNames_);
 }
 
 QString ContactPicker::contactBookName(const QString &userId) const {

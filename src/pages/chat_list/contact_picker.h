@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/user_directory_search_response.h"
+#include "company/contacts/contact_profiles.h"
 #include "company/telegram/telegram_bridge_status.h"
 
 #include <QHash>
@@ -145,6 +146,7 @@ private:
     QString text_;
 
     QList<Profile> companyResults_;
+    AlternativeNames companyAlternativeNames_;
     std::exception_ptr companyError_;
     bool companyLoading_ = false;
     quint64 companyGeneration_ = 0;

@@ -118,48 +118,32 @@ QString contactPresenceText(const std::optional<CachedPresence> &presence, const
 
 QList<ContactRow> ContactsPageController::rows() const {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QHash<QString, qint64> lastActive;
-    const QString own = client_->userID().value_or(QString());
-    const QString term = search_.trimmed().toLower();
-    QList<ContactRow> rows;
+    // The cached profiles of the book's people, named, filtered and ordered as every people
+    // list is; a contact without a cached profile joins by its book entry.
+    QList<Profile> cached;
     for (const QString &userId : book_.userIds()) {
-        const std::optional<ContactEntry> entry = book_.entryFor(userId);
-        if (!entry || userId == own || !isPersonUser(userId)) {
-            continue;
+        const auto profile = profiles_.constFind(userId);
+        if (profile != profiles_.constEnd()) {
+            cached.append(*profile);
         }
-        const Profile profile = profiles_.value(userId);
-        QString name = entry->displayName();
-        if (name.isEmpty()) {
-            name = profile.displayName.value_or(QString());
-        }
-        if (name.isEmpty()) {
-            name = matrixIdLocalpart(userId).value_or(userId);
-        }
-        if (!term.isEmpty() && !name.toLower().contains(term) && !userId.toLower().contains(term)) {
-            continue;
-        }
-        const auto presence = client_->presences().constFind(userId);
-        const std::optional<CachedPresence> seen =
-            presence == client_->presences().cend() ? std::nullopt : std::optional(*presence);
-        ContactRow row{userId, name, profile.avatarUrl ? profile.avatarUrl->toString() : QString(),
-                       contactPresenceText(seen, now), isOnline(seen)};
-        rows.append(row);
-        lastActive.insert(userId, seen && seen->lastActiveTimestamp
-                                      ? seen->lastActiveTimestamp->toMSecsSinceEpoch()
-                                      : 0);
     }
-    // Online people first, then the most recently active, then by name.
-    std::stable_sort(rows.begin(), rows.end(), [&](const ContactRow &a, const ContactRow &b) {
-        if (a.online != b.online) {
-            return a.online;
+    const QMap<QString, CachedPresence> &presences = client_->presences();
+    const QList<Profile> people = filterAndSortPeople(cached, client_->userID().value_or(QString()),
+                                                      search_, book_, {}, presences);
+    QList<ContactRow> rows;
+    rows.reserve(people.size());
+    for (const Profile &profile : people) {
+        QString name = profile.displayName.value_or(QString());
+        if (name.isEmpty()) {
+            name = matrixIdLocalpart(profile.userId).value_or(profile.userId);
         }
-        const qint64 left = lastActive.value(a.userId);
-        const qint64 right = lastActive.value(b.userId);
-        if (left != right) {
-            return left > right;
-        }
-        return a.name.localeAwareCompare(b.name) < 0;
-    });
+        const auto presence = presences.constFind(profile.userId);
+        const std::optional<CachedPresence> seen =
+            presence == presences.cend() ? std::nullopt : std::optional(*presence);
+        rows.append(ContactRow{profile.userId, name,
+                               profile.avatarUrl ? profile.avatarUrl->toString() : QString(),
+                               contactPresenceText(seen, now), isOnline(seen)});
+    }
     return rows;
 }
 

@@ -12,6 +12,9 @@ Item {
     property string title: ""
     property bool wide: true
     property bool alwaysShowBack: false
+    // The back button's label (none: the chevron alone) and whether it may be pressed.
+    property alias backLabel: header.backLabel
+    property alias backEnabled: header.backEnabled
     // The settings home has no header in the narrow layout.
     property bool headerShown: true
     // Views at the end of the header.

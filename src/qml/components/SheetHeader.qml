@@ -17,6 +17,9 @@ Item {
     // The trailing views, in order from the left.
     property alias trailing: trailingRow.data
     property bool showBackButton: false
+    // With a label, the back button says it beside its chevron (a sheet's "Back").
+    property string backLabel: ""
+    property bool backEnabled: true
     // A longer title wraps to this many lines, the last cut with an ellipsis.
     property int titleMaximumLines: 1
     // From the edges to the leading and trailing views; a sheet whose content keeps its own
@@ -45,11 +48,22 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         HeaderIconButton {
             objectName: "sheet_header_back"
-            visible: header.backButtonShown
+            visible: header.backButtonShown && header.backLabel === ""
+            enabled: header.backEnabled
             anchors.verticalCenter: parent.verticalCenter
             iconName: "chevron_left_rounded"
             iconSize: header.backIconSize
             tip: qsTrId("back")
+            onClicked: header.backRequested()
+        }
+        HeaderLabelButton {
+            objectName: "sheet_header_back_labelled"
+            visible: header.backButtonShown && header.backLabel !== ""
+            enabled: header.backEnabled
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "chevron_left_rounded"
+            iconSize: Theme.iconStandard
+            text: header.backLabel
             onClicked: header.backRequested()
         }
     }

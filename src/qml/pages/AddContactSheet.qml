@@ -7,8 +7,8 @@ import ZaviVari
 
 // The Add contact sheet: a colleague found by username or pasted link, then added (or, for a
 // contact, messaged). It closes with the colleague (added) or with nothing. Its opener gives it
-// a fresh controller before each opening, and its placement: a dialog in the wide layout, a
-// bottom sheet otherwise.
+// a fresh controller before each opening, and its placement (contactSheetPlacement): a dialog in
+// the wide layout, a bottom sheet as tall as the window otherwise.
 AppSheet {
     id: sheet
     objectName: "add_contact_sheet"
@@ -29,7 +29,8 @@ AppSheet {
     width: dialog ? Math.min(dialogWidth, placement.width, windowWidth)
                   : Math.min(placement.width, windowWidth)
     dismissible: !adding
-    contentHeightWanted: body.implicitHeight + 2 * Theme.dialogPadding
+    // A bottom sheet is as tall as its placement lets it be (the window); a dialog as its content.
+    contentHeightWanted: dialog ? body.implicitHeight + 2 * Theme.dialogPadding : placement.height
 
     onAboutToShow: {
         field.text = initialUsername
@@ -69,11 +70,10 @@ AppSheet {
                 edgeMargin: 0
                 title: qsTrId("addContactTitle")
                 trailing: [
-                    HeaderIconButton {
+                    HeaderLabelButton {
                         objectName: "add_contact_cancel"
                         iconName: "close"
-                        iconSize: Theme.iconMedium
-                        tip: qsTrId("cancel")
+                        text: qsTrId("cancel")
                         enabled: !sheet.adding
                         onClicked: sheet.close()
                     }
@@ -181,17 +181,47 @@ AppSheet {
                             }
                         }
                         Button {
-                            objectName: sheet.controller && sheet.controller.resultIsContact
-                                        ? "add_contact_message_button" : "add_contact_add_button"
-                            highlighted: !(sheet.controller && sheet.controller.resultIsContact)
+                            id: foundAction
+                            readonly property bool isContact: sheet.controller !== null
+                                                              && sheet.controller.resultIsContact
+                            objectName: isContact ? "add_contact_message_button"
+                                                  : "add_contact_add_button"
+                            highlighted: !isContact
                             enabled: sheet.controller !== null && !sheet.controller.adding
-                            text: sheet.controller && sheet.controller.resultIsContact
-                                  ? qsTrId("contactMessage") : qsTrId("addToContacts")
+                            text: isContact ? qsTrId("contactMessage") : qsTrId("addToContacts")
                             onClicked: {
-                                if (sheet.controller.resultIsContact)
+                                if (isContact)
                                     sheet.controller.message()
                                 else
                                     sheet.controller.add()
+                            }
+                            // Adding: a small progress indicator in place of the add icon.
+                            contentItem: Row {
+                                spacing: Theme.spacingXSmall
+                                AppIcon {
+                                    objectName: "add_contact_add_icon"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: !foundAction.isContact && !sheet.adding
+                                    name: "person_add"
+                                    size: Theme.iconSmall
+                                    color: foundAction.palette.highlightedText
+                                }
+                                BusyIndicator {
+                                    objectName: "add_contact_adding"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: !foundAction.isContact && sheet.adding
+                                    running: visible
+                                    implicitWidth: Theme.iconSmall
+                                    implicitHeight: Theme.iconSmall
+                                    padding: 0
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
+                                    color: foundAction.isContact ? foundAction.palette.buttonText
+                                                                 : foundAction.palette.highlightedText
+                                    text: foundAction.text
+                                }
                             }
                         }
                     }

@@ -208,7 +208,7 @@ Item {
 
     AddContactSheet {
         id: addContactSheet
-        placement: page.app.sheetPlacement(windowWidth, windowHeight)
+        placement: page.app.contactSheetPlacement(windowWidth, windowHeight)
         avatarHelper: page.app.avatar
         offersMyQrCode: false
         onResultChosen: (result) => page.controller.contactAdded(result)

@@ -56,10 +56,22 @@ AppSheet {
             objectName: "chat_folder_name"
             Layout.fillWidth: true
             placeholderText: qsTrId("chatFolderNameLabel")
+            leftPadding: folderIcon.width + 2 * Theme.spacingSmall
             text: sheet.editor ? sheet.editor.name : ""
             readOnly: sheet.editor !== null && sheet.editor.saving
             onTextEdited: if (sheet.editor) sheet.editor.name = text
             onAccepted: if (sheet.editor) sheet.editor.save()
+
+            AppIcon {
+                id: folderIcon
+                objectName: "chat_folder_name_icon"
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.spacingSmall
+                anchors.verticalCenter: parent.verticalCenter
+                name: "folder"
+                size: Theme.iconMedium
+                color: Theme.textSecondary
+            }
         }
         Label {
             objectName: "chat_folder_name_error"
@@ -78,8 +90,20 @@ AppSheet {
             objectName: "chat_folder_query"
             Layout.fillWidth: true
             placeholderText: qsTrId("chatFolderSearch")
+            leftPadding: searchIcon.width + 2 * Theme.spacingSmall
             text: sheet.editor ? sheet.editor.query : ""
             onTextEdited: if (sheet.editor) sheet.editor.query = text
+
+            AppIcon {
+                id: searchIcon
+                objectName: "chat_folder_query_icon"
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.spacingSmall
+                anchors.verticalCenter: parent.verticalCenter
+                name: "search"
+                size: Theme.iconMedium
+                color: Theme.textSecondary
+            }
         }
         ListView {
             Layout.fillWidth: true

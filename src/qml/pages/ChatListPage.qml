@@ -649,7 +649,7 @@ Item {
         host: page
         component: Component {
             AddContactSheet {
-                placement: page.sheetPlacement
+                placement: page.app.contactSheetPlacement(windowWidth, windowHeight)
                 avatarHelper: page.app.avatar
                 onResultChosen: page.controller.contactSheetChanged()
             }

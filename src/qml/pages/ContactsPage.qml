@@ -54,11 +54,11 @@ Item {
                         }
                     }
                 },
-                HeaderIconButton {
+                HeaderLabelButton {
                     // The add button's key is the shown layout's.
                     objectName: page.wide ? "" : "contacts_add_button"
                     iconName: "add"
-                    tip: qsTrId("addContactTitle")
+                    text: qsTrId("addContactTitle")
                     onClicked: page.openAdd("")
                 }
             ]
@@ -384,7 +384,7 @@ Item {
     AddContactSheet {
         id: addSheet
         avatarHelper: page.app.avatar
-        placement: page.app.sheetPlacement(windowWidth, windowHeight)
+        placement: page.app.contactSheetPlacement(windowWidth, windowHeight)
         onResultChosen: (result) => page.controller.finishAdd(result)
         onMyQrCodeRequested: myQr.open()
     }

@@ -59,11 +59,10 @@ AppSheet {
                 edgeMargin: 0
                 title: qsTrId("editContactTitle")
                 trailing: [
-                    HeaderIconButton {
+                    HeaderLabelButton {
                         objectName: "edit_contact_cancel"
                         iconName: "close"
-                        iconSize: Theme.iconMedium
-                        tip: qsTrId("cancel")
+                        text: qsTrId("cancel")
                         enabled: !sheet.saving
                         onClicked: sheet.close()
                     }

@@ -61,7 +61,7 @@ Item {
 
     AddContactSheet {
         id: addContactSheet
-        placement: page.app.sheetPlacement(windowWidth, windowHeight)
+        placement: page.app.contactSheetPlacement(windowWidth, windowHeight)
         avatarHelper: page.app.avatar
         onResultChosen: (result) => page.controller.contactAdded(result.userId,
                                                                  result.displayName,
@@ -73,6 +73,9 @@ Item {
         anchors.bottomMargin: actionButton.height + 2 * Theme.spacingLarge
         wide: page.wide
         alwaysShowBack: true
+        // Narrow, the sheet's back says "Back"; neither layout's goes back while creating.
+        backLabel: page.wide ? "" : qsTrId("back")
+        backEnabled: !page.controller.creating
         maxListWidth: page.contentMaxWidth
         title: qsTrId("chatListNewGroup")
         onBackRequested: page.controller.back()

@@ -52,5 +52,25 @@ TEST(SheetLayout, AFormIsANarrowDialogWhenWideElseASheetAboveTheKeyboard) {
     }
 }
 
+TEST(SheetLayout, TheContactSheetIsANarrowDialogWhenWideElseAsTallAsTheWindow) {
+    const struct {
+        const char *name;
+        QSizeF window;
+        bool dialog;
+        QSizeF maximum;
+    } cases[] = {
+        {"wide", {1200, 900}, true, {420, 720}},
+        {"wide and low", {900, 400}, true, {420, 368}},
+        {"narrow and tall", {600, 1000}, false, {512, 1000}},
+        {"narrow", {400, 700}, false, {400, 700}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SheetPlacement placement = contactSheetPlacement(c.window);
+        EXPECT_EQ(placement.dialog, c.dialog);
+        EXPECT_EQ(placement.maximum, c.maximum);
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -62,9 +62,42 @@ protected:
         return nullptr;
     }
     QQuickItem *item(const QString &name) const { return find(window->contentItem(), name); }
+    // The shown item of that name: a page of the other layout may still be in the tree.
+    QQuickItem *shownItem(const QString &name) const {
+        const auto search = [&](QQuickItem *root, const auto &self) -> QQuickItem * {
+            if (!root->isVisible()) {
+                return nullptr;
+            }
+            if (root->objectName() == name && root->width() > 0) {
+                return root;
+            }
+            for (QQuickItem *child : root->childItems()) {
+                if (QQuickItem *found = self(child, self)) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        return search(window->contentItem(), search);
+    }
     bool isShown(const QString &name) const {
         QQuickItem *found = item(name);
         return found && found->isVisible() && found->width() > 0;
+    }
+    // Whether a text of that content is drawn under root.
+    static bool showsText(QQuickItem *root, const QString &text) {
+        if (root->isVisible() && root->property("text").toString() == text) {
+            return true;
+        }
+        const QList<QQuickItem *> children = root->childItems();
+        return std::any_of(children.begin(), children.end(),
+                           [&](QQuickItem *child) { return showsText(child, text); });
+    }
+    // Whether the label of a header button that says what it does is drawn with that text.
+    static bool showsLabel(QQuickItem *button, const QString &text) {
+        QQuickItem *label = find(button, QStringLiteral("header_label_button_label"));
+        return button->isVisible() && label && label->isVisible() && label->width() > 0 &&
+               label->property("text").toString() == text;
     }
     // Layouts settle when the window draws its next frame.
     void resize(int width) {
@@ -760,16 +793,6 @@ protected:
                                           from + QPointF(0, distance), Qt::LeftButton, Qt::NoButton,
                                           time));
     }
-
-    // Whether a text of that content is drawn under root.
-    static bool showsText(QQuickItem *root, const QString &text) {
-        if (root->isVisible() && root->property("text").toString() == text) {
-            return true;
-        }
-        const QList<QQuickItem *> children = root->childItems();
-        return std::any_of(children.begin(), children.end(),
-                           [&](QQuickItem *child) { return showsText(child, text); });
-    }
 };
 
 INSTANTIATE_TEST_SUITE_P(MouseAndTouch, ContactsPageViewTest, ::testing::Bool(),
@@ -840,16 +863,7 @@ TEST_F(ContactsRequestsViewTest, ARequestShowsInTheListsFirstRowAndAddBackMakesA
     QQuickItem *avatar = find(row, QStringLiteral("contact_request_avatar_") + carol);
     ASSERT_TRUE(avatar);
     EXPECT_EQ(avatar->width(), 32);
-    const QString text = qtTrId("contactRequestAddedYou").arg(QStringLiteral("Carol"));
-    const auto shows = [&](QQuickItem *root, const auto &self) -> bool {
-        if (root->isVisible() && root->property("text").toString() == text) {
-            return true;
-        }
-        const QList<QQuickItem *> children = root->childItems();
-        return std::any_of(children.begin(), children.end(),
-                           [&](QQuickItem *child) { return self(child, self); });
-    };
-    EXPECT_TRUE(shows(row, shows));
+    EXPECT_TRUE(showsText(row, qtTrId("contactRequestAddedYou").arg(QStringLiteral("Carol"))));
 
     QQuickItem *addBack = find(row, QStringLiteral("contact_request_add_") + carol);
     ASSERT_TRUE(addBack);
@@ -900,24 +914,6 @@ TEST_F(ContactsRequestsViewTest, TheSheetsAreBottomSheetsWhenNarrowAndDialogsWhe
     const QString bob = QStringLiteral("@bob:localhost");
     client->applyAccountData(
         BasicEvent(contactsAccountDataType, QJsonObject{{bob, ContactEntry().toJson()}}));
-    // The shown one of that name: a page of the other layout may still be in the tree.
-    const auto shownItem = [&](const QString &name) -> QQuickItem * {
-        const auto search = [&](QQuickItem *root, const auto &self) -> QQuickItem * {
-            if (!root->isVisible()) {
-                return nullptr;
-            }
-            if (root->objectName() == name && root->width() > 0) {
-                return root;
-            }
-            for (QQuickItem *child : root->childItems()) {
-                if (QQuickItem *found = self(child, self)) {
-                    return found;
-                }
-            }
-            return nullptr;
-        };
-        return search(window->contentItem(), search);
-    };
     const auto click = [&](const QString &name, Qt::MouseButton button = Qt::LeftButton) {
         QQuickItem *target = nullptr;
         ASSERT_TRUE(processEventsUntil([&] {
@@ -950,11 +946,14 @@ TEST_F(ContactsRequestsViewTest, TheSheetsAreBottomSheetsWhenNarrowAndDialogsWhe
             EXPECT_EQ(find(header, QStringLiteral("sheet_header_title"))->property("text"),
                       qtTrId("homeTabContacts"));
             EXPECT_TRUE(find(header, QStringLiteral("contacts_more_button")));
-            EXPECT_TRUE(find(header, QStringLiteral("contacts_add_button")));
+            QQuickItem *add = find(header, QStringLiteral("contacts_add_button"));
+            ASSERT_TRUE(add);
+            EXPECT_TRUE(showsLabel(add, qtTrId("addContactTitle"))) << "a labelled button";
         }
 
         // Each sheet as the user opens it, and where it stands once open.
-        const auto opensInPlace = [&](const char *sheetName, const std::function<void()> &open) {
+        const auto opensInPlace = [&](const char *sheetName, const std::function<void()> &open,
+                                      const std::function<void(QQuickItem *)> &whileOpen = {}) {
             SCOPED_TRACE(sheetName);
             const QPointer<QObject> sheet =
                 page->findChild<QObject *>(QString::fromLatin1(sheetName));
@@ -973,15 +972,40 @@ TEST_F(ContactsRequestsViewTest, TheSheetsAreBottomSheetsWhenNarrowAndDialogsWhe
                 EXPECT_NEAR(bottom, window->height(), 1) << "on the bottom edge";
                 EXPECT_NEAR(sheet->property("width").toReal(), std::min(512, layout.width), 1);
             }
+            if (whileOpen) {
+                auto *content = sheet->property("contentItem").value<QQuickItem *>();
+                ASSERT_TRUE(content);
+                whileOpen(content);
+            }
             QMetaObject::invokeMethod(sheet, "close");
             ASSERT_TRUE(processEventsUntil([&] { return !sheet->property("visible").toBool(); }));
         };
-        opensInPlace("add_contact_sheet", [&] {
-            click(QStringLiteral("contacts_add_button"));
-            if (layout.wide) {
-                click(QStringLiteral("contacts_new_contact"));
-            }
-        });
+        // A sheet's close control says "Cancel" beside its icon.
+        const auto cancelSays = [&](QQuickItem *content, const char *name) {
+            QQuickItem *cancel = find(content, QString::fromLatin1(name));
+            ASSERT_TRUE(cancel);
+            EXPECT_TRUE(showsLabel(cancel, qtTrId("cancel")));
+            QQuickItem *icon = find(cancel, QStringLiteral("header_label_button_icon"));
+            EXPECT_TRUE(icon && icon->isVisible()) << "the close icon before the label";
+        };
+        opensInPlace(
+            "add_contact_sheet",
+            [&] {
+                click(QStringLiteral("contacts_add_button"));
+                if (layout.wide) {
+                    click(QStringLiteral("contacts_new_contact"));
+                }
+            },
+            [&](QQuickItem *content) {
+                cancelSays(content, "add_contact_cancel");
+                // Narrow, the sheet (which has no padding) is as tall as the window, whatever
+                // its content; the dialog as its content.
+                if (layout.wide) {
+                    EXPECT_LT(content->height(), window->height());
+                } else {
+                    EXPECT_NEAR(content->height(), window->height(), 1) << "as tall as the window";
+                }
+            });
         opensInPlace("my_qr_code_sheet", [&] {
             if (layout.wide) {
                 click(QStringLiteral("contacts_add_button"));
@@ -990,14 +1014,17 @@ TEST_F(ContactsRequestsViewTest, TheSheetsAreBottomSheetsWhenNarrowAndDialogsWhe
                 click(QStringLiteral("contacts_my_qr_button"));
             }
         });
-        opensInPlace("edit_contact_sheet", [&] {
-            click(QStringLiteral("contact_menu_button"));
-            ASSERT_TRUE(processEventsUntil(
-                [&] { return shownItem(QStringLiteral("contact_menu_delete")) != nullptr; }));
-            EXPECT_EQ(shownItem(QStringLiteral("contact_menu_edit"))->height(), 48);
-            EXPECT_EQ(shownItem(QStringLiteral("contact_menu_delete"))->height(), 48);
-            click(QStringLiteral("contact_menu_edit"));
-        });
+        opensInPlace(
+            "edit_contact_sheet",
+            [&] {
+                click(QStringLiteral("contact_menu_button"));
+                ASSERT_TRUE(processEventsUntil(
+                    [&] { return shownItem(QStringLiteral("contact_menu_delete")) != nullptr; }));
+                EXPECT_EQ(shownItem(QStringLiteral("contact_menu_edit"))->height(), 48);
+                EXPECT_EQ(shownItem(QStringLiteral("contact_menu_delete"))->height(), 48);
+                click(QStringLiteral("contact_menu_edit"));
+            },
+            [&](QQuickItem *content) { cancelSays(content, "edit_contact_cancel"); });
         EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts"));
 
         // A secondary click on a row opens its menu, not its chat.
@@ -1009,6 +1036,60 @@ TEST_F(ContactsRequestsViewTest, TheSheetsAreBottomSheetsWhenNarrowAndDialogsWhe
         EXPECT_TRUE(processEventsUntil(
             [&] { return shownItem(QStringLiteral("contact_menu_delete")) == nullptr; }));
         EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/contacts"));
+    }
+}
+
+// The new group page's back: narrow, the sheet's labelled "Back"; wide, the chevron. Neither
+// goes back while the group is being made, and a failed creation frees them again.
+TEST_F(ChatListViewTest, TheNewGroupBackSaysBackWhenNarrowAndWaitsWhileCreating) {
+    std::optional<Responder> held;
+    homeserver.server().routeDeferred(
+        "POST", QStringLiteral("/_matrix/client/v3/createRoom"),
+        [&](const RecordedRequest &, Responder responder) { held = responder; });
+    struct Layout {
+        int width;
+        const char *shown;
+        const char *hidden;
+    };
+    for (const Layout layout : {Layout{600, "sheet_header_back_labelled", "sheet_header_back"},
+                                Layout{1100, "sheet_header_back", "sheet_header_back_labelled"}}) {
+        SCOPED_TRACE(layout.width);
+        resize(layout.width);
+        app->router()->go(QStringLiteral("/rooms/newgroup"));
+        QQuickItem *page = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            page = shownItem(QStringLiteral("new_group_page"));
+            return page != nullptr;
+        }));
+        QQuickItem *back = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            back = find(page, QString::fromLatin1(layout.shown));
+            return back && back->isVisible() && back->width() > 0;
+        }));
+        EXPECT_FALSE(find(page, QString::fromLatin1(layout.hidden))->isVisible());
+        if (layout.width < 840) {
+            EXPECT_TRUE(showsLabel(back, qtTrId("back")));
+        }
+        EXPECT_TRUE(back->isEnabled());
+
+        auto *controller = page->property("controller").value<QObject *>();
+        ASSERT_TRUE(controller);
+        QMetaObject::invokeMethod(controller, "next");
+        controller->setProperty("groupName", QStringLiteral("Plans team"));
+        QMetaObject::invokeMethod(controller, "create");
+        ASSERT_TRUE(processEventsUntil([&] { return held.has_value(); }));
+        EXPECT_TRUE(controller->property("creating").toBool());
+        EXPECT_FALSE(back->isEnabled()) << "no way back while the group is made";
+
+        held->respond(
+            ScriptedResponse::json(QJsonObject{{"errcode", "M_UNKNOWN"}, {"error", "down"}}, 500));
+        held.reset();
+        ASSERT_TRUE(processEventsUntil([&] { return !controller->property("creating").toBool(); }));
+        EXPECT_TRUE(back->isEnabled());
+        EXPECT_FALSE(controller->property("errorText").toString().isEmpty());
+        app->router()->go(QStringLiteral("/rooms"));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return shownItem(QStringLiteral("new_group_page")) == nullptr; }));
     }
 }
 

@@ -633,6 +633,40 @@ TEST(ContactPresenceTextTest, OnlineOrHowLongAgoInWholeUnits) {
     }
 }
 
+// The list is the people search's filter and order: a contact is found by the name its
+// profile gave before the book renamed it, and by a link that names its user.
+TEST_F(ContactPagesTest, ContactsAreFoundByTheirProfilesNameAndByALinkToThem) {
+    const QString dave = QStringLiteral("@dave:localhost");
+    homeserver.addUser(dave, QStringLiteral("pw"), QStringLiteral("Mr Smith"));
+    const QJsonObject book{{bob, ContactEntry{QStringLiteral("Robert"), {}, {}, {}}.toJson()},
+                           {dave, ContactEntry{QStringLiteral("Zed"), {}, {}, {}}.toJson()}};
+    client->applyAccountData(BasicEvent(contactsAccountDataType, book));
+    ContactsPageController page(shared);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+    const QString link = QStringLiteral("https://") + matrixPermalinkHost() + "/u/QZ-k3m9px";
+    struct Case {
+        const char *name;
+        QString search;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"everyone by name", QString(), {"Robert", "Zed"}},
+        {"the profile's name", QStringLiteral("smith"), {"Zed"}},
+        {"the book's name", QStringLiteral("rob"), {"Robert"}},
+        {"a link to the user", link, {"Robert"}},
+        {"nobody", QStringLiteral("alice"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page.setSearch(c.search);
+        QStringList names;
+        for (const ContactRow &row : page.rows()) {
+            names.append(row.name);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 TEST_F(ContactPagesTest, FindUsernameIsOfferedOnlyWithoutMatchingRowsAndNeverForOneself) {
     const QJsonObject book{{bob, ContactEntry{QStringLiteral("Bob"), {}, {}, {}}.toJson()}};
     client->applyAccountData(BasicEvent(contactsAccountDataType, book));
