@@ -78,10 +78,9 @@ void AccountSwitcher::rebuild() {
         watchOwnProfile(client);
         const auto profile = profiles_.constFind(row.clientName);
         const QString localpart = localpartOf(*client);
-        row.displayName = profile != profiles_.constEnd() && profile->displayname &&
-                                  !profile->displayname->isEmpty()
-                              ? *profile->displayname
-                              : localpart;
+        // A profile is only loaded for an account with a valid user id.
+        row.displayName =
+            profile != profiles_.constEnd() ? client->ownDisplayName(*profile) : localpart;
         row.localpart = localpart;
         if (profile != profiles_.constEnd() && profile->avatarUrl) {
             row.avatarUrl = profile->avatarUrl->toString();
@@ -91,7 +90,8 @@ void AccountSwitcher::rebuild() {
         row.current = client == active;
         ++nameCounts[row.displayName];
         rows.append(row);
-        if (!profileLoads_.contains(row.clientName) && client->userID()) {
+        if (!profileLoads_.contains(row.clientName) && client->userID() &&
+            matrixIdLocalpart(*client->userID())) {
             profileLoads_.insert(row.clientName);
             runDetached(loadProfile(client));
         }
@@ -132,7 +132,7 @@ QCoro::Task<void> AccountSwitcher::loadProfile(std::shared_ptr<Client> client) {
     const QString name = client->clientName();
     ++profileLoadsRunning_;
     try {
-        const StoredProfile profile = co_await client->fetchProfile(*client->userID());
+        const Profile profile = co_await client->fetchOwnProfile();
         if (!self) {
             co_return;
         }

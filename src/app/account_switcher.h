@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/cached_stream_controller.h"
-#include "room/stored_profile.h"
+#include "api/user_directory_search_response.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -47,7 +47,7 @@ public:
     // One signed-in account as the menu shows it.
     struct Row {
         QString clientName;
-        // The profile's display name when it has one, else the localpart.
+        // The profile's display name unless it is blank, else the localpart.
         QString displayName;
         // Only when another listed account shows the same name, else empty.
         QString localpart;
@@ -93,7 +93,7 @@ private:
     ClientsController &accounts_;
     QList<Row> rows_;
     // One load of each account's own profile, by client name.
-    QHash<QString, ProfileInformation> profiles_;
+    QHash<QString, Profile> profiles_;
     QSet<QString> profileLoads_;
     int profileLoadsRunning_ = 0;
     // Each listed account's own-profile changes, by client name, with the client listened to.

@@ -3,6 +3,7 @@
 #include <QEasingCurve>
 #include <QPointF>
 #include <QQmlEngine>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -95,8 +96,8 @@ QVariantList AnimatedViews::shimmerShapeStops(double t, double left, double widt
 TransitionEffect AnimatedViews::transitionEffect(int kind, double t, bool reverse,
                                                  double riseDistance, double width) const {
     const int last = int(TransitionKind::slide);
-    return appTransitionEffect(TransitionKind(std::clamp(kind, 0, last)), t, reverse, riseDistance,
-                               width, animationsDisabled_);
+    return revealTransitionEffect(TransitionKind(std::clamp(kind, 0, last)), t, reverse,
+                                  riseDistance, width, animationsDisabled_);
 }
 
 ItemTransitionState::ItemTransitionState(QObject *parent)
@@ -173,15 +174,22 @@ void ItemTransitionState::run() {
     }
     // Turning round keeps the speed: the rest of the way takes its share of the duration.
     const int length = int(std::lround(effectiveDuration() * std::abs(target - value_)));
-    animation_.stop();
+    {
+        // A stopped animation reports its value at its old end again as its ends are set:
+        // the child would flash to the new target before it starts on its way there.
+        const QSignalBlocker quiet(animation_);
+        animation_.stop();
+        if (length > 0 && value_ != target) {
+            animation_.setStartValue(value_);
+            animation_.setEndValue(target);
+            animation_.setDuration(length);
+        }
+    }
     if (length <= 0 || value_ == target) {
         setValue(target);
         reachedEnd();
         return;
     }
-    animation_.setStartValue(value_);
-    animation_.setEndValue(target);
-    animation_.setDuration(length);
     animation_.start();
 }
 

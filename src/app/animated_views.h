@@ -95,7 +95,7 @@ public:
         return haloShadow(t, spread).spread;
     }
     Q_INVOKABLE double sizeTransitionFactor(double t) const { return zv::sizeTransitionFactor(t); }
-    // The app transition's effect on a child shown through an AnimatedItemTransition.
+    // The effect on a child shown through an AnimatedItemTransition (revealTransitionEffect).
     Q_INVOKABLE zv::TransitionEffect transitionEffect(int kind, double t, bool reverse,
                                                       double riseDistance, double width) const;
 

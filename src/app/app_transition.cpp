@@ -52,4 +52,14 @@ TransitionEffect appTransitionEffect(TransitionKind kind, double t, bool reverse
     return effect;
 }
 
+TransitionEffect revealTransitionEffect(TransitionKind kind, double t, bool reverse,
+                                        double riseOffset, double width, bool animationsDisabled) {
+    TransitionEffect effect =
+        appTransitionEffect(kind, t, reverse, riseOffset, width, animationsDisabled);
+    if (kind == TransitionKind::slide && !animationsDisabled) {
+        effect.opacity = easedTransitionProgress(t, reverse);
+    }
+    return effect;
+}
+
 } // namespace zv

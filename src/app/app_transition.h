@@ -41,6 +41,11 @@ double easedTransitionProgress(double t, bool reverse);
 // With animations disabled the child shows unchanged.
 TransitionEffect appTransitionEffect(TransitionKind kind, double t, bool reverse, double riseOffset,
                                      double width, bool animationsDisabled = false);
+// The same for a child that a reveal shows and hides in place (AnimatedItemTransition): a
+// page slides in whole over the one below, a revealed child also fades in as it slides.
+TransitionEffect revealTransitionEffect(TransitionKind kind, double t, bool reverse,
+                                        double riseOffset, double width,
+                                        bool animationsDisabled = false);
 
 // One row of the app's action sheets and menus; the sheet returns its value when chosen.
 struct ActionSheetOption {

@@ -58,12 +58,16 @@ void LoginApprovalCard::setDisplay(MessageDisplay *display) {
     }
     display_ = display;
     disconnect(sourceConnection_);
+    disconnect(pageConnection_);
     if (display_) {
         sourceConnection_ =
             connect(display_, &MessageDisplay::changed, this, &LoginApprovalCard::resolveFromView);
+        pageConnection_ = connect(display_, &MessageDisplay::pageCurrentChanged, this,
+                                  &LoginApprovalCard::scheduleTicker);
     }
     emit sourceChanged();
     resolveFromView();
+    scheduleTicker();
 }
 
 void LoginApprovalCard::setEventId(const QString &eventId) {
@@ -370,9 +374,13 @@ void LoginApprovalCard::scheduleTicker() {
     });
 }
 
+bool LoginApprovalCard::pageCurrent() const {
+    return !display_ || display_->pageCurrent();
+}
+
 void LoginApprovalCard::evaluateTicker() {
     const bool resumed = !lifecycle_ || *lifecycle_ == Qt::ApplicationActive;
-    const bool run = onScreen_ && resumed && pending();
+    const bool run = onScreen_ && pageCurrent() && resumed && pending();
     if (run && !ticker_.isActive()) {
         // Coming back on screen, the card shows the time as it is now.
         tick();

@@ -88,8 +88,11 @@ public:
     bool busy() const { return busy_; }
     QString approveLabel() const;
     QString denyLabel() const;
-    // Whether the one-second ticker runs.
+    // Whether the one-second ticker runs: while the card is on screen, its page is the current
+    // one (a card outside the chat's page, in the dialog, counts as on the current page), the
+    // app is in front and the request is open.
     bool ticking() const { return ticker_.isActive(); }
+    bool pageCurrent() const;
 
     Q_INVOKABLE void approve();
     Q_INVOKABLE void deny();
@@ -123,6 +126,7 @@ private:
     QString eventId_;
     QPointer<ServiceMessagePrompt> prompt_;
     QMetaObject::Connection sourceConnection_;
+    QMetaObject::Connection pageConnection_;
     std::optional<Event> event_;
     std::optional<Event> sourceEvent_;
     std::shared_ptr<Timeline> timeline_;

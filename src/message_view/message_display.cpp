@@ -218,6 +218,13 @@ void MessageDisplay::refresh() {
     emit changed();
 }
 
+void MessageDisplay::setPageCurrent(bool current) {
+    if (pageCurrent_ != current) {
+        pageCurrent_ = current;
+        emit pageCurrentChanged();
+    }
+}
+
 QString MessageDisplay::ownUserId() const {
     Room *room = timeline_ ? timeline_->room : nullptr;
     return room && room->host() && room->host()->userID() ? *room->host()->userID() : QString();

@@ -135,6 +135,9 @@ class MessageDisplay : public QObject {
     Q_PROPERTY(zv::DeveloperRoles *developerRoles READ developerRoles CONSTANT)
     // The app's one audio player, which the audio tiles follow.
     Q_PROPERTY(zv::AudioPlayback *audioPlayback READ audioPlayback CONSTANT)
+    // The page showing the items is the current one of its navigator: nothing was pushed over
+    // it. True for items shown outside a routed page.
+    Q_PROPERTY(bool pageCurrent READ pageCurrent NOTIFY pageCurrentChanged)
 
 public:
     explicit MessageDisplay(QObject *parent = nullptr);
@@ -158,6 +161,8 @@ public:
         dialogActionRunner_ = std::move(runner);
     }
     int revision() const { return revision_; }
+    bool pageCurrent() const { return pageCurrent_; }
+    void setPageCurrent(bool current);
     AudioPlayback *audioPlayback() const { return audioPlayback_; }
     // The app's own by default.
     void setAudioPlayback(AudioPlayback *playback) { audioPlayback_ = playback; }
@@ -227,6 +232,7 @@ public:
 
 signals:
     void changed();
+    void pageCurrentChanged();
     // The drawing of the event's text is ready: its item shows it now (until then the item
     // shows the plain text, or the event's last drawing of the same content).
     void itemRendered(const QString &eventId);
@@ -284,6 +290,7 @@ private:
     // Longer texts are cut behind "Show more"; below 1 never.
     int maxLines_ = 0;
     int revision_ = 0;
+    bool pageCurrent_ = true;
     QMetaObject::Connection filesGoneConnection_;
     QHash<QString, QSet<int>> shownSpoilers_;
     QHash<QString, QSet<int>> openDetails_;

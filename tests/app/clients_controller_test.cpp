@@ -346,6 +346,28 @@ TEST_F(AccountSwitcherTest, ListsTheSignedInAccountsWithTheirNamesAndUnreadChats
     EXPECT_TRUE(processEventsUntil([&] { return !switcher.loadingProfiles(); }));
 }
 
+// Each row shows its account's own profile: the picture, and the name unless it is blank.
+TEST_F(AccountSwitcherTest, EachRowShowsItsAccountsOwnProfile) {
+    homeserver.addUser(QStringLiteral("@ann:localhost"), QStringLiteral("secret"),
+                       QStringLiteral("Ann Wong"));
+    homeserver.setAvatarUrl(QStringLiteral("@ann:localhost"),
+                            QStringLiteral("mxc://localhost/ann"));
+    homeserver.addUser(QStringLiteral("@blank:localhost"), QStringLiteral("secret"),
+                       QStringLiteral("   "));
+    addLoaded({QStringLiteral("ann"), QStringLiteral("blank")});
+    controller->start();
+    AccountSwitcher switcher(*controller);
+    const QStringList expected = {QStringLiteral("ann:Ann Wong||0|current"),
+                                  QStringLiteral("blank:blank||0")};
+    EXPECT_TRUE(processEventsUntil([&] {
+        return !switcher.loadingProfiles() && rowsOf(switcher) == expected;
+    })) << rowsOf(switcher).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(switcher.data(switcher.index(0), AccountSwitcher::avatarUrlRole).toString(),
+              QStringLiteral("mxc://localhost/ann"));
+    EXPECT_EQ(switcher.data(switcher.index(1), AccountSwitcher::avatarUrlRole).toString(),
+              QString());
+}
+
 TEST_F(ClientsControllerTest, TheUnreadBadgesAreToldAgainOnlyWhenACountMoved) {
     const QString sam = QStringLiteral("@sam:localhost");
     homeserver.addUser(sam, QStringLiteral("secret"));

@@ -131,6 +131,35 @@ TEST_F(LoginApprovalCardTest, ShowsTheRequestWithATwoDigitCountdown) {
     EXPECT_FALSE(card->ticking());
 }
 
+// In the chat the card counts down only while its page is the current one; pushed under
+// another page it stands still, and back on top it shows the time as it is.
+TEST_F(LoginApprovalCardTest, TheCountdownTicksOnlyWhileTheChatsPageIsCurrent) {
+    const QString requestId = postRequest(299'000);
+    openCard(requestId);
+    MessageDisplay display;
+    display.setTimeline(timeline);
+    card = std::make_unique<LoginApprovalCard>();
+    card->setServiceUrl(company.baseUrl().toString());
+    card->onLifecycleChanged(Qt::ApplicationActive);
+    card->setDisplay(&display);
+    card->setEventId(bot->messageOf(session.userId, requestId));
+    ASSERT_EQ(card->statusText(), "04:59");
+    card->setOnScreen(true);
+    ASSERT_TRUE(processEventsUntil([&] { return card->ticking(); })) << "on screen, current";
+
+    display.setPageCurrent(false);
+    ASSERT_TRUE(processEventsUntil([&] { return !card->ticking(); })) << "covered";
+    clock->advance(60s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(card->ticking());
+    EXPECT_EQ(card->statusText(), "04:59");
+
+    display.setPageCurrent(true);
+    ASSERT_TRUE(processEventsUntil([&] { return card->ticking(); })) << "current again";
+    EXPECT_EQ(card->statusText(), "03:59");
+    card.reset();
+}
+
 TEST_F(LoginApprovalCardTest, ApproveTwiceSendsOneDecisionAndShowsTheOwnName) {
     openCard(postRequest());
     card->approve();

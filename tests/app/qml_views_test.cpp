@@ -162,8 +162,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         }
         shown.append({url.fileName(), QStringLiteral("ChatTimelineView.qml"),
                       QStringLiteral("ChatWallpaperBackground.qml"),
-                      QStringLiteral("FrostedPanel.qml"), QStringLiteral("ChatComposerBar.qml"),
-                      QStringLiteral("ViewSlots.qml")});
+                      QStringLiteral("FrostedPanel.qml"), QStringLiteral("RoundedClip.qml"),
+                      QStringLiteral("ChatComposerBar.qml"), QStringLiteral("ViewSlots.qml")});
         // The app bar's pieces, the pinned bar and the sheets the page holds.
         shown.append(
             {QStringLiteral("ChatSelectionActions.qml"), QStringLiteral("ChatMenuButton.qml"),

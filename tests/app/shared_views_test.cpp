@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -442,6 +443,33 @@ TEST_F(SharedViewsTest, AHiddenTransitionCallsItsDismissedActionOnceItHasRunOut)
     EXPECT_EQ(view->property("dismissals").toInt(), 1);
     EXPECT_TRUE(child->isVisible());
     EXPECT_EQ(transition->implicitHeight(), 40);
+}
+
+// A slide reveals its child fading in as it comes in from its width to the right, over the
+// whole duration, and fades it out again as it goes.
+TEST_F(SharedViewsTest, ASlideRevealFadesItsChildInAndOut) {
+    auto view = makeFrom("AnimatedItemTransition { width: 100; kind: 3; duration: 400;"
+                         " animateFirstShow: true;"
+                         " Rectangle { width: 100; height: 40 } }");
+    ASSERT_TRUE(view);
+    QQuickItem *child = named(view.get(), QStringLiteral("animated_item_child"));
+    ASSERT_TRUE(child);
+    QList<double> opacities{child->opacity()};
+    QObject::connect(child, &QQuickItem::opacityChanged,
+                     [&] { opacities.append(child->opacity()); });
+    ASSERT_TRUE(processEventsUntil([&] { return view->property("value").toDouble() == 1.0; }));
+    EXPECT_EQ(opacities.first(), 0.0) << "hidden at the start";
+    EXPECT_EQ(opacities.last(), 1.0);
+    EXPECT_GE(opacities.size(), 4) << "it rose frame by frame, not at once";
+    EXPECT_TRUE(std::is_sorted(opacities.cbegin(), opacities.cend()));
+
+    // Turned round, it starts from where it stands: no flash to the end first.
+    opacities = {child->opacity()};
+    view->setProperty("shown", false);
+    ASSERT_TRUE(processEventsUntil([&] { return !view->property("present").toBool(); }));
+    EXPECT_EQ(opacities.last(), 0.0);
+    EXPECT_GE(opacities.size(), 4) << "it fell frame by frame, not at once";
+    EXPECT_TRUE(std::is_sorted(opacities.crbegin(), opacities.crend()));
 }
 
 // The scale kind grows its child around the alignment: from the top left corner, that corner

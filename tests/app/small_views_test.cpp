@@ -449,6 +449,57 @@ Item {
     EXPECT_TRUE(near(shot.pixelColor(20, 100), Qt::white)) << "nothing drawn outside the panel";
 }
 
+// What the panel holds is cut to its rounded corners: in a corner the backdrop shows, not the
+// content, however the window is drawn.
+TEST(FrostedPanel, ItsContentIsCutToTheRoundedCorners) {
+    ThemeSettings light("light");
+    ShownView view(QStringLiteral(R"(
+import QtQuick
+import ZaviVari
+Item {
+    width: 200; height: 200
+    Rectangle { id: back; anchors.fill: parent; color: "white" }
+    FrostedPanel {
+        objectName: "panel"; x: 40; y: 40; width: 120; height: 120; radius: 16
+        backdrop: back
+        Rectangle { objectName: "content"; width: 120; height: 120; color: "red" }
+    }
+}
+)"),
+                   {}, QSize(200, 200), light.settings.get());
+    ASSERT_TRUE(view.item()) << view.error().toStdString();
+    ASSERT_TRUE(testing::processEventsUntil(
+        [&] { return near(view.grab().pixelColor(100, 100), Qt::red); }));
+    const QImage shot = view.grab();
+    struct Case {
+        const char *name;
+        QPoint at;
+        bool content;
+    };
+    // The top left corner's arc has its centre at (56, 56).
+    const Case cases[] = {
+        {"the top left corner", {40, 40}, false},
+        {"just outside the arc", {43, 43}, false},
+        {"the top right corner", {159, 40}, false},
+        {"the bottom left corner", {40, 159}, false},
+        {"the bottom right corner", {158, 158}, false},
+        {"just inside the arc", {47, 47}, true},
+        {"the left edge's middle", {40, 100}, true},
+        {"the top edge's middle", {100, 40}, true},
+        {"the middle", {100, 100}, true},
+        {"the right edge beside the corner", {159, 57}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor seen = shot.pixelColor(c.at);
+        if (c.content) {
+            EXPECT_TRUE(near(seen, Qt::red)) << seen.name().toStdString();
+        } else {
+            EXPECT_TRUE(near(seen, Qt::white)) << seen.name().toStdString();
+        }
+    }
+}
+
 // A page of 400 by 300 in a detector, a horizontal list across its top and a vertical one
 // below.
 const char *const swipePage = R"(

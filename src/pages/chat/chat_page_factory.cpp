@@ -59,16 +59,25 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
     // Calls run through the app's call holder (ClientsController::startCall), where the
     // homeserver offers them.
     page->checkCallSupport();
+    // The page is current while the router shows this chat: not once another page was pushed
+    // over it, nor while it closes.
+    const QPointer<AppRouter> router(app.router());
+    const QPointer<ChatPageController> handledBy(page);
+    const auto isCurrent = [router, handledBy, roomId] {
+        return router && handledBy && !handledBy->disposed() &&
+               router->page() == QLatin1String("chat") && router->roomId() == roomId;
+    };
+    // Its items' timers (the countdown of a sign-in request) run only then.
+    if (router) {
+        page->messageDisplay()->setPageCurrent(isCurrent());
+        QObject::connect(router, &AppRouter::locationChanged, page, [page, isCurrent] {
+            page->messageDisplay()->setPageCurrent(isCurrent());
+        });
+    }
     // Escape, the back keys and the mouse's back button close what is open on the page first
-    // (the emoji panel, the search, an edit or reply, the selection, the details column). A
-    // page another page was pushed over, or one already closing, takes neither.
+    // (the emoji panel, the search, an edit or reply, the selection, the details column); only
+    // the current page takes them.
     if (BackNavigationScope *back = app.backNavigation()) {
-        const QPointer<AppRouter> router(app.router());
-        const QPointer<ChatPageController> handledBy(page);
-        const auto isCurrent = [router, handledBy, roomId] {
-            return router && handledBy && !handledBy->disposed() &&
-                   router->page() == QLatin1String("chat") && router->roomId() == roomId;
-        };
         const auto onKey = [handledBy] { return handledBy && handledBy->escape(); };
         page->holdBackHandler(back->addHandler(BackHandler{isCurrent, onKey, onKey}));
     }

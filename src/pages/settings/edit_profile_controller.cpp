@@ -67,9 +67,12 @@ QCoro::Task<void> EditProfileController::loadValues(std::shared_ptr<Client> clie
     std::exception_ptr failure;
     std::optional<Profile> profile;
     std::optional<CachedPresence> presence;
+    // Both are asked at once; the form waits for the profile, then for the presence.
+    QCoro::Task<Profile> profileRequest = client->fetchOwnProfile();
+    QCoro::Task<CachedPresence> presenceRequest = client->fetchCurrentPresence(userId);
     try {
-        profile = co_await client->fetchOwnProfile();
-        presence = co_await client->fetchCurrentPresence(userId);
+        profile = co_await std::move(profileRequest);
+        presence = co_await std::move(presenceRequest);
     } catch (...) {
         failure = std::current_exception();
         Logger::instance().warning(QStringLiteral("Unable to load the own profile"), failure);

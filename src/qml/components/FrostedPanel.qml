@@ -2,9 +2,10 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import ZaviVari
 
-// A translucent rounded surface over a blurred copy of what lies behind it: `backdrop`, a
+// A translucent rounded surface over a blurred copy of what lies behind it: `backdrop`,
 // an item under the panel (never one that holds it), best a sibling. Over the blur the fill, by
-// default the theme's frosted colour, and a hairline border; raised, a soft shadow below.
+// default the theme's frosted colour, and a hairline border; raised, a soft shadow below. The
+// content keeps inside the rounded corners.
 // `surfaceOpacity` fades the surface (blur, fill, border and shadow) and not the content.
 Item {
     id: panel
@@ -97,9 +98,17 @@ Item {
         border.color: Theme.frostedBorder
     }
 
-    Item {
-        id: holder
+    // The content, cut to the rounded corners.
+    RoundedClip {
+        objectName: "frosted_content"
         anchors.fill: parent
-        anchors.margins: panel.padding
+        radius: panel.radius
+        Item {
+            id: holder
+            x: panel.padding
+            y: panel.padding
+            width: panel.width - 2 * panel.padding
+            height: panel.height - 2 * panel.padding
+        }
     }
 }

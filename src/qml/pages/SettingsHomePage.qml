@@ -222,15 +222,23 @@ Item {
                     id: accountRow
                     required property string clientName
                     required property string displayName
+                    required property string avatarUrl
                     required property string localpart
                     required property string unreadText
                     required property int unreadCount
                     required property bool current
-                    objectName: "account_row_" + clientName
+                    objectName: "kivo_account_" + clientName
                     wide: page.wide
                     title: displayName
                     subtitle: localpart
                     highlighted: page.wide && current
+                    leadingItem: Avatar {
+                        objectName: "account_avatar"
+                        helper: page.app.avatar
+                        name: accountRow.displayName
+                        uri: accountRow.avatarUrl
+                        size: page.accountAvatarSize
+                    }
                     trailingItem: RowLayout {
                         spacing: Theme.spacingSmall
                         UnreadCountBadge {
@@ -248,7 +256,7 @@ Item {
                 }
             }
             SettingsTile {
-                objectName: "account_add"
+                objectName: "kivo_add_account"
                 visible: page.accounts !== null && page.accounts.canAddAccount
                 wide: page.wide
                 iconName: "add"

@@ -3293,6 +3293,22 @@ TEST_F(ChatPageViewTest, TheTypingRowOfADirectChatHasNoAvatar) {
 
 // The back action closes what is open on the chat page before it leaves the page; a page
 // another page was pushed over takes neither Escape nor back.
+// The items of the chat (a sign-in request's countdown) know whether the chat's page is the
+// current one: not while another page is pushed over it.
+TEST_F(ChatPageViewTest, ItsItemsSeeThePageCurrentOnlyWhileNothingIsPushedOverIt) {
+    seedRoom();
+    openView();
+    MessageDisplay *display = controller->messageDisplay();
+    const QString chat = QStringLiteral("/rooms/") + roomId;
+    EXPECT_TRUE(display->pageCurrent());
+    app->router()->push(chat + QStringLiteral("/details"));
+    ASSERT_TRUE(settle([&] { return app->router()->page() == QStringLiteral("chatDetails"); }));
+    EXPECT_FALSE(display->pageCurrent());
+    app->router()->pop();
+    ASSERT_TRUE(settle([&] { return app->router()->location() == chat; }));
+    EXPECT_TRUE(display->pageCurrent());
+}
+
 TEST_F(ChatPageViewTest, BackClosesTheSearchFirstButNotUnderAPushedPage) {
     seedRoom();
     openView();

@@ -99,6 +99,32 @@ TEST_F(EditProfileControllerTest, SwitchingAccountsWhileOpenLoadsTheOtherAccount
     await(bobClient->dispose());
 }
 
+// The page asks for the profile and the presence at once, and fills the fields once both
+// are there.
+TEST_F(EditProfileControllerTest, TheProfileAndThePresenceAreAskedAtOnce) {
+    homeserver.setPresence(session.userId, QStringLiteral("online"), QStringLiteral("At lunch"));
+    std::optional<Responder> heldProfile;
+    homeserver.routeAuthedDeferred(
+        "GET", QStringLiteral("/_matrix/client/v3/profile/{userId}"),
+        [&](const RecordedRequest &, const FakeSession &, Responder responder) {
+            heldProfile = std::move(responder);
+        });
+    EditProfileEnvironment environment;
+    environment.dialogs = &dialogs;
+    environment.clock = clock;
+    page = std::make_unique<EditProfileController>(std::move(environment));
+    page->setActiveClient(std::shared_ptr<Client>(client.get(), [](Client *) {}));
+    ASSERT_TRUE(eventually([&] {
+        return heldProfile.has_value() && !homeserver.server().requests(presencePath).isEmpty();
+    })) << "the presence is asked while the profile is still on its way";
+    EXPECT_FALSE(page->loaded());
+    heldProfile->respond(ScriptedResponse::json(
+        QJsonObject{{QStringLiteral("displayname"), QStringLiteral("Alice Wong")}}));
+    ASSERT_TRUE(eventually([&] { return page->loaded(); }));
+    EXPECT_EQ(page->nameText(), QStringLiteral("Alice Wong"));
+    EXPECT_EQ(page->statusText(), QStringLiteral("At lunch"));
+}
+
 TEST_F(EditProfileControllerTest, OnlyTheStatusChangedSendsThePresenceAlone) {
     openPage();
     page->setStatusText(QStringLiteral(" Working from home "));

@@ -169,6 +169,23 @@ TEST_F(SettingsPagesViewTest, TheWideHomeHasATitleBarAndSubtitles) {
     }
 }
 
+// The accounts on the settings page each show their own profile: picture and name.
+TEST_F(SettingsPagesViewTest, TheAccountRowsShowEachAccountsPictureAndName) {
+    homeserver.setAvatarUrl(alice, QStringLiteral("mxc://localhost/alice"));
+    showApp(1100);
+    go(QStringLiteral("/rooms/settings"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem *avatar = within(item("kivo_account_shell"), "account_avatar");
+        return avatar && avatar->property("uri").toString() == "mxc://localhost/alice";
+    }));
+    QQuickItem *row = item("kivo_account_shell");
+    EXPECT_EQ(row->property("title").toString(), QStringLiteral("Alice"));
+    QQuickItem *avatar = within(row, "account_avatar");
+    EXPECT_TRUE(avatar->isVisible());
+    EXPECT_EQ(avatar->property("size").toReal(), 36);
+    EXPECT_TRUE(item("kivo_add_account")) << "one account leaves room for more";
+}
+
 TEST_F(SettingsPagesViewTest, BothProfileCardsOpenMyQrCode) {
     showApp(1100);
     go(QStringLiteral("/rooms/settings"));
