@@ -17,28 +17,56 @@ QUrl withoutTrailingSlash(const QUrl &uri) {
     return result;
 }
 
-QString deviceDisplayName(const QString &applicationName) {
-    return applicationName + QLatin1Char(' ') + QSysInfo::machineHostName() +
-           QStringLiteral(" (windows)");
-}
-
-QString operatingSystemName() {
+HostSystem hostSystem() {
 #if defined(Q_OS_WIN)
-    return QStringLiteral("Windows");
+    return HostSystem::windows;
 #elif defined(Q_OS_MACOS)
-    return QStringLiteral("macOS");
+    return HostSystem::macos;
 #elif defined(Q_OS_LINUX)
-    return QStringLiteral("Linux");
+    return HostSystem::linuxDesktop;
 #else
-    return QSysInfo::productType();
+    return HostSystem::other;
 #endif
 }
 
-QString windowsDeviceName(const QString &applicationName) {
+QString platformValue(HostSystem system) {
+    switch (system) {
+    case HostSystem::windows:
+        return QStringLiteral("windows");
+    case HostSystem::macos:
+        return QStringLiteral("macos");
+    case HostSystem::linuxDesktop:
+        return QStringLiteral("linux");
+    case HostSystem::other:
+        break;
+    }
+    return QSysInfo::kernelType();
+}
+
+QString operatingSystemName(HostSystem system) {
+    switch (system) {
+    case HostSystem::windows:
+        return QStringLiteral("Windows");
+    case HostSystem::macos:
+        return QStringLiteral("macOS");
+    case HostSystem::linuxDesktop:
+        return QStringLiteral("Linux");
+    case HostSystem::other:
+        break;
+    }
+    return QSysInfo::productType();
+}
+
+QString deviceDisplayName(const QString &applicationName, HostSystem system) {
+    return applicationName + QLatin1Char(' ') + QSysInfo::machineHostName() + QStringLiteral(" (") +
+           platformValue(system) + QLatin1Char(')');
+}
+
+QString windowsDeviceName(const QString &applicationName, HostSystem system) {
     // Read once: the name cannot change while the process runs.
     static const QString computerName = QSysInfo::machineHostName();
     return applicationName + QLatin1Char(' ') + computerName + QStringLiteral(" (") +
-           operatingSystemName() + QLatin1Char(')');
+           operatingSystemName(system) + QLatin1Char(')');
 }
 
 QCoro::Task<void> prepareJwtSignIn(Client &client, QString presetHomeserver,

@@ -1,9 +1,11 @@
 #include "app/ring_manager.h"
 #include "calls/call_event_contents.h"
 #include "calls/call_membership.h"
+#include "room/call_summary.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
 #include "support/fake_ringing_colleague.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,68 @@ TEST_F(RingManagerTest, TheDevelopmentServersColleagueRingsAndEndsDeclinedOrMiss
     ASSERT_TRUE(processEventsUntil([&] { return ended.size() == 2; }));
     EXPECT_EQ(ended.at(0), std::pair(first, RingEndReason::declined));
     EXPECT_EQ(ended.at(1), std::pair(second, RingEndReason::missed));
+}
+
+// Alice takes the colleague's call and hangs up later: his summary tells of an answered call
+// that lasted from her joining to her leaving, and her chat shows it as an incoming call.
+TEST_F(RingManagerTest, TheDevelopmentServersColleagueSumsUpAnAnsweredCallAsEnded) {
+    FakeRingingColleague colleague(homeserver, directId, bob, alice,
+                                   QStringLiteral("http://127.0.0.1:1/livekit"),
+                                   FakeRingingColleague::Timing{1ms, 10min, 10min, 10ms});
+    QList<std::pair<QString, QString>> endings;
+    QObject::connect(&colleague, &FakeRingingColleague::ringEnded,
+                     [&endings](const QString &id, const QString &outcome) {
+                         endings.append({id, outcome});
+                     });
+    ASSERT_TRUE(processEventsUntil([&] { return colleague.rings() == 1; }, 30000));
+    const QString ringId = colleague.ringEventId();
+    std::optional<Event> ring;
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return (ring = await(direct->getEventById(ringId))).has_value(); }, 30000));
+    const QString session =
+        ring->content.value(QStringLiteral("com.zavivari.call.session_id")).toString();
+    ASSERT_FALSE(session.isEmpty());
+    const QString type = QStringLiteral("org.matrix.msc3401.call.member");
+    const QString stateKey = QStringLiteral("_") + alice + QStringLiteral("_DEVICE_m.call");
+    const QJsonObject membership{{"application", "m.call"},
+                                 {"scope", "m.room"},
+                                 {"device_id", "DEVICE"},
+                                 {"expires", 3600000},
+                                 {"focus_active", QJsonObject{{"type", "livekit"}}},
+                                 {"com.zavivari.call.session_id", session}};
+    await(client->setRoomStateWithKey(directId, type, stateKey, membership));
+    // She hangs up: only then does he.
+    const QString left = await(client->setRoomStateWithKey(directId, type, stateKey, {}));
+    ASSERT_TRUE(processEventsUntil([&] { return endings.size() == 1; }, 30000));
+    EXPECT_EQ(endings.at(0), std::pair(ringId, QStringLiteral("ended")));
+
+    qint64 joinedAt = 0;
+    qint64 leftAt = 0;
+    QJsonObject summary;
+    QString summaryId;
+    for (const QJsonObject &event : homeserver.roomEvents(directId)) {
+        if (event.value("type").toString() == type && event.value("sender").toString() == alice) {
+            (event.value("event_id").toString() == left ? leftAt : joinedAt) =
+                event.value("origin_server_ts").toInteger();
+        }
+        if (event.value("type").toString() == "com.zavivari.call.summary") {
+            summary = event.value("content").toObject();
+            summaryId = event.value("event_id").toString();
+        }
+    }
+    EXPECT_EQ(summary.value("answered"), QJsonValue(true));
+    EXPECT_EQ(summary.value("outcome"), QJsonValue("ended"));
+    EXPECT_EQ(summary.value("duration_ms").toInteger(), leftAt - joinedAt);
+    EXPECT_EQ(summary.value("m.relates_to").toObject().value("event_id").toString(), ringId);
+
+    std::optional<Event> shown;
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return (shown = await(direct->getEventById(summaryId))).has_value(); }, 30000));
+    const CallSummary seen = CallSummary::fromEvent(*shown);
+    EXPECT_EQ(seen.answered, std::optional<bool>(true));
+    EXPECT_EQ(seen.outcome, std::optional<CallOutcome>(CallOutcome::ended));
+    EXPECT_EQ(inLanguage(Language::english, [&] { return seen.title(); }),
+              QStringLiteral("Incoming call"));
 }
 
 } // namespace

@@ -214,7 +214,8 @@ TEST_F(ClientSessionTest, TokenSignInDiscoversTheServerAndStartsTheSession) {
     EXPECT_EQ(flowRequests[0].method, "GET");
 
     const QString name = deviceDisplayName(QStringLiteral("ZaviVari"));
-    EXPECT_EQ(name, QStringLiteral("ZaviVari ") + QSysInfo::machineHostName() + " (windows)");
+    EXPECT_EQ(name, QStringLiteral("ZaviVari ") + QSysInfo::machineHostName() + " (" +
+                        platformValue() + ")");
     const QString jwt = homeserver.issueJwt(alice);
     const LoginResponse response = await(client->loginWithJwt(name, jwt));
 

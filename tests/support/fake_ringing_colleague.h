@@ -2,18 +2,22 @@
 
 #include "fake_homeserver.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace zv::testing {
 
 // A colleague who calls someone in their direct chat now and then, as the development server
-// seeds it: his phone joins the call, rings for the ring's time and hangs up unanswered,
-// leaving a summary that says "declined" when the callee declined and "noAnswer" otherwise.
+// seeds it: his phone joins the call and rings for the ring's time. When the callee joins the
+// call meanwhile, he stays until the callee leaves it and then hangs up with a summary of an
+// answered call ("ended", with the time they were both in it); otherwise he hangs up at the
+// ring's end with one that says "declined" when the callee declined and "noAnswer" when not.
 // No media flows: the call's other end is only its signalling. He rings only while the
 // callee's client is waiting for a sync.
 class FakeRingingColleague : public QObject {
@@ -24,6 +28,8 @@ public:
         std::chrono::milliseconds firstRing{30000};
         std::chrono::milliseconds ring{45000};
         std::chrono::milliseconds betweenRings{5 * 60 * 1000};
+        // How often he looks whether the callee joined or left the call.
+        std::chrono::milliseconds look{500};
     };
     static inline const QString device = QStringLiteral("SOMCHAI_PHONE");
 
@@ -46,7 +52,17 @@ signals:
     void ringEnded(const QString &eventId, const QString &outcome);
 
 private:
+    // The callee in this ring's call: when he joined and, once gone again, when he left
+    // (origin times of his call memberships).
+    struct Answer {
+        qint64 joinedAt = 0;
+        std::optional<qint64> leftAt;
+    };
+
     void step();
+    void hangUp(const QString &outcome, bool answered, qint64 durationMs);
+    bool declined() const;
+    std::optional<Answer> answer() const;
     qint64 now() const;
 
     FakeHomeserver &homeserver_;
@@ -58,6 +74,8 @@ private:
     QString stateKey_;
     QTimer timer_;
     QString ring_;
+    QString session_;
+    QDeadlineTimer ringEnds_;
     int rings_ = 0;
     std::function<qint64()> now_;
 };

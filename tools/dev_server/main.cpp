@@ -1257,7 +1257,8 @@ int main(int argc, char **argv) {
     });
     delayedEvents.start(5000);
     const QString team = seed(homeserver, company);
-    // Somchai rings Alice: the ring shows, and ends declined or missed with its history row.
+    // Somchai rings Alice: the ring shows, and ends answered, declined or missed with its
+    // history row.
     zv::testing::FakeRingingColleague ringingColleague(
         homeserver, seededRingRoom, QStringLiteral("@somchai:localhost"),
         QStringLiteral("@alice:localhost"), liveKitService);

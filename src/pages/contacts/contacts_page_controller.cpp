@@ -340,6 +340,7 @@ QCoro::Task<void> ContactsPageController::requestActionTask(QString userId, bool
     std::shared_ptr<Client> client = client_;
     busyRequests_.insert(userId);
     emit changed();
+    bool done = false;
     try {
         ContactsService &service = ContactsService::of(*client);
         if (accept) {
@@ -347,6 +348,7 @@ QCoro::Task<void> ContactsPageController::requestActionTask(QString userId, bool
         } else {
             co_await service.removeContactRequest(userId);
         }
+        done = true;
     } catch (...) {
         if (self) {
             emit self->messageShown(exceptionToUserText(std::current_exception()),
@@ -357,7 +359,10 @@ QCoro::Task<void> ContactsPageController::requestActionTask(QString userId, bool
         self->busyRequests_.remove(userId);
         self->book_ = ContactBook::ofClient(*client);
         emit self->changed();
-        runDetached(self->reload());
+        // The requests are read again only after the action went through.
+        if (done) {
+            runDetached(self->reload());
+        }
     }
 }
 

@@ -567,6 +567,55 @@ TEST_F(ContactPagesTest, AddBackTwiceRunsOnceAndTheRequestGoes) {
     EXPECT_FALSE(homeserver.accountData(ownUserId(), contactsAccountDataType).contains(bob));
 }
 
+// Ignoring a request drops it and adds nobody; an action the server does not take says why
+// for 4 s, frees the row and keeps the request listed.
+TEST_F(ContactPagesTest, IgnoringDropsTheRequestAndAFailedActionSaysWhy) {
+    struct Case {
+        bool accept;
+        bool serverAway;
+    };
+    const Case cases[] = {{false, false}, {true, true}, {false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.accept ? "accept" : "ignore") + std::string(c.serverAway ? " away" : ""));
+        homeserver.setAway(FakeHomeserver::Away::none);
+        const QJsonObject requests{{bob, QJsonObject{{"display_name", "Bob"}}}};
+        homeserver.setAccountData(ownUserId(), contactRequestsAccountDataType, requests);
+        client->applyAccountData(BasicEvent(contactRequestsAccountDataType, requests));
+        ContactsPageController page(shared);
+        ASSERT_EQ(page.requests().size(), 1);
+        QList<std::pair<QString, int>> shown;
+        QObject::connect(&page, &ContactsPageController::messageShown,
+                         [&](const QString &text, int ms) {
+                             shown.append({text, ms});
+                         });
+        if (c.serverAway) {
+            homeserver.setAway(FakeHomeserver::Away::serviceUnavailable);
+        }
+        await(page.requestActionTask(bob, c.accept));
+        if (c.serverAway) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown.first().first.startsWith(
+                QStringLiteral("Unfortunately, an unexpected error has occurred: ")))
+                << shown.first().first.toStdString();
+            EXPECT_EQ(shown.first().second, 4000);
+            ASSERT_EQ(page.requests().size(), 1);
+            EXPECT_FALSE(page.requests().first().busy);
+            EXPECT_TRUE(
+                homeserver.accountData(ownUserId(), contactRequestsAccountDataType).contains(bob));
+        } else {
+            EXPECT_TRUE(shown.isEmpty());
+            EXPECT_TRUE(page.requests().isEmpty());
+            EXPECT_TRUE(page.rows().isEmpty());
+            EXPECT_FALSE(
+                homeserver.accountData(ownUserId(), contactRequestsAccountDataType).contains(bob));
+            EXPECT_FALSE(
+                homeserver.accountData(ownUserId(), contactsAccountDataType).contains(bob));
+        }
+        homeserver.setAway(FakeHomeserver::Away::none);
+        ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+    }
+}
+
 // Alice finds Bob by his username and adds him; Bob's own client, told by the ping, picks
 // the add up from the company server, adds Alice back and acknowledges it.
 TEST_F(ContactPagesTest, AColleagueAddedOnOneClientIsAddedBackByTheOtherClient) {

@@ -430,6 +430,23 @@ TEST_F(DevicesControllerTest, TappingADeviceOffersToRenameItOrSignItOut) {
     EXPECT_EQ(deleted, QList<QStringList>{QStringList{QStringLiteral("PH")}});
 }
 
+// A device without a name is asked about as "Device"; the question is a destructive one
+// with "Cancel" and "Logout", and cancelling it signs nothing out and frees the page.
+TEST_F(DevicesControllerTest, ANamelessDeviceIsAskedAboutAsDeviceAndCancellingKeepsIt) {
+    serveDevices({device(session.deviceId, QStringLiteral("Desktop"), 9),
+                  device(QStringLiteral("NONAME"), QStringLiteral(""), 4)});
+    openPage();
+    page->signOut(QStringLiteral("NONAME"));
+    ASSERT_TRUE(eventually([&] { return dialogs.current() != nullptr; }));
+    EXPECT_EQ(dialogs.current()->okLabel(), QStringLiteral("Logout"));
+    EXPECT_EQ(dialogs.current()->cancelLabel(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(dialogs.current()->destructive());
+    EXPECT_EQ(answer(false), QStringLiteral("Sign out Device?"));
+    ASSERT_TRUE(eventually([&] { return !page->busy(); }));
+    EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_EQ(otherIds(), QStringList{QStringLiteral("NONAME")});
+}
+
 TEST_F(DevicesControllerTest, SigningThisDeviceOutEndsTheSessionHere) {
     serveDevices({device(session.deviceId, QStringLiteral("Desktop"), 9)});
     openPage();
