@@ -741,6 +741,7 @@ ApplicationWindow {
 
     QuickChatSwitcher {
         scope: window.controller.shortcuts
+        avatarHelper: window.controller.avatar
     }
 
     // Links a Telegram account, from the settings or the new-chat page.

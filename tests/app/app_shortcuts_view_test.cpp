@@ -14,6 +14,8 @@
 #include "support/quick_input.h"
 #include "support/sync_fixture_builder.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -249,9 +251,9 @@ TEST_F(AppShortcutsViewTest, TheSwitcherStandsAtTheTopCentreAndTheMouseSelectsAR
     }
 }
 
-// The highlighted row sits on the accent: its name and its second line both use the colour
-// made for text on it; the other rows keep the normal text colours.
-TEST_F(AppShortcutsViewTest, TheHighlightedSwitcherRowReadsInTheOnAccentColour) {
+// The selected row has the hover colour behind it and its text keeps the normal colours, so
+// its unread badge reads on it as on any row; the arrows move the selection and the colour.
+TEST_F(AppShortcutsViewTest, TheSelectedSwitcherRowHasTheHoverColourAndTheArrowsMoveIt) {
     testing::SyncFixtureBuilder sync(QStringLiteral("@anna:localhost"));
     sync.joined(QStringLiteral("!alpha:localhost"))
         .create(QStringLiteral("@anna:localhost"))
@@ -276,21 +278,139 @@ TEST_F(AppShortcutsViewTest, TheHighlightedSwitcherRowReadsInTheOnAccentColour) 
     }));
     const Theme &theme = *Theme::of(engine);
     const auto colourOf = [](QQuickItem *row, const char *name) {
-        QObject *label = findIn(row, QString::fromLatin1(name));
-        return label ? label->property("color").value<QColor>() : QColor();
+        QObject *part = findIn(row, QString::fromLatin1(name));
+        return part ? part->property("color").value<QColor>() : QColor();
+    };
+    const auto backgroundOf = [&](QQuickItem *row) {
+        auto *background = row->property("background").value<QQuickItem *>();
+        return background ? background->property("color").value<QColor>() : QColor();
     };
     ASSERT_TRUE(processEventsUntil([&] { return first->property("highlighted").toBool(); }));
-    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_name"), theme.onAccent());
-    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_detail"), theme.onAccent());
-    EXPECT_FALSE(second->property("highlighted").toBool());
+    EXPECT_EQ(backgroundOf(first), theme.backgroundAlt());
+    EXPECT_EQ(backgroundOf(second).alpha(), 0);
+    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_name"), theme.textPrimary());
     EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_name"), theme.textPrimary());
-    EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_detail"), theme.textSecondary());
 
-    // The highlight moves with the arrow keys, and the colours with it.
     press(Qt::Key_Down, Qt::NoModifier, 116);
     ASSERT_TRUE(processEventsUntil([&] { return second->property("highlighted").toBool(); }));
-    EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_detail"), theme.onAccent());
-    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_detail"), theme.textSecondary());
+    EXPECT_EQ(backgroundOf(second), theme.backgroundAlt());
+    EXPECT_EQ(backgroundOf(first).alpha(), 0);
+    EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_name"), theme.textPrimary());
+}
+
+// A row as the chat list draws the chat: its picture (a bookmark for Saved Messages), its
+// name on at most two lines, the muted mark and the unread badge, a count in a pill or a dot,
+// in the muted colour for a chat that does not notify.
+TEST_F(AppShortcutsViewTest, ASwitcherRowShowsThePictureTwoLinesOfNameTheMutedMarkAndTheBadge) {
+    const QString quiet = QStringLiteral("!quiet:localhost");
+    const QString longName =
+        QStringLiteral("The quarterly planning group of the northern region offices, their "
+                       "partners abroad, the suppliers of the warehouses and everyone else who "
+                       "takes part in the yearly budget round of the company");
+    testing::SyncFixtureBuilder sync(QStringLiteral("@anna:localhost"));
+    sync.accountData(
+        QStringLiteral("m.push_rules"),
+        QJsonObject{{QStringLiteral("global"),
+                     QJsonObject{{QStringLiteral("override"),
+                                  QJsonArray{QJsonObject{
+                                      {QStringLiteral("rule_id"), quiet},
+                                      {QStringLiteral("default"), false},
+                                      {QStringLiteral("enabled"), true},
+                                      {QStringLiteral("actions"), QJsonArray()},
+                                      {QStringLiteral("conditions"),
+                                       QJsonArray{QJsonObject{
+                                           {QStringLiteral("kind"), QStringLiteral("event_match")},
+                                           {QStringLiteral("key"), QStringLiteral("room_id")},
+                                           {QStringLiteral("pattern"), quiet}}}}}}}}}});
+    sync.joined(quiet)
+        .create(QStringLiteral("@anna:localhost"))
+        .name(longName)
+        .member(QStringLiteral("@anna:localhost"))
+        .unreadCounts(3);
+    sync.joined(QStringLiteral("!marked:localhost"))
+        .create(QStringLiteral("@anna:localhost"))
+        .name(QStringLiteral("Marked"))
+        .member(QStringLiteral("@anna:localhost"))
+        .unreadCounts(0)
+        .markedUnread();
+    sync.joined(QStringLiteral("!saved:localhost"))
+        .create(QStringLiteral("@anna:localhost"))
+        .member(QStringLiteral("@anna:localhost"))
+        .tag(QStringLiteral("com.zavivari.saved_messages"));
+    sync.applyTo(*client);
+    window->resize(500, 700);
+    ASSERT_TRUE(processEventsUntil([&] { return window->width() == 500; }));
+
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
+    const auto rowNamed = [&](const QString &name) -> QQuickItem * {
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray key = "quick_chat_switcher_row_" + QByteArray::number(i);
+            auto *row = qobject_cast<QQuickItem *>(find(key.constData()));
+            QObject *label =
+                row ? findIn(row, QStringLiteral("quick_chat_switcher_row_name")) : nullptr;
+            if (label && label->property("text").toString() == name) {
+                return row;
+            }
+        }
+        return nullptr;
+    };
+    QQuickItem *quietRow = nullptr;
+    QQuickItem *markedRow = nullptr;
+    QQuickItem *savedRow = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        quietRow = rowNamed(longName);
+        markedRow = rowNamed(QStringLiteral("Marked"));
+        savedRow = rowNamed(QStringLiteral("ข้อความที่บันทึก"));
+        return quietRow && markedRow && savedRow && quietRow->isVisible();
+    }));
+    const auto part = [](QQuickItem *row, const char *name) {
+        return qobject_cast<QQuickItem *>(findIn(row, QString::fromLatin1(name)));
+    };
+    const Theme &theme = *Theme::of(engine);
+
+    // The long name wraps onto a second line and is cut there.
+    QQuickItem *name = part(quietRow, "quick_chat_switcher_row_name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(name->property("truncated").toBool());
+    EXPECT_GE(quietRow->height(), name->height());
+
+    struct Case {
+        const char *name;
+        QQuickItem *row;
+        bool picture;
+        bool bookmark;
+        bool muted;
+        const char *count;
+        QColor badge;
+    };
+    const Case cases[] = {
+        {"muted with a count", quietRow, true, false, true, "3", theme.textSecondary()},
+        {"marked unread", markedRow, true, false, false, "", theme.primary()},
+        {"saved messages", savedRow, false, true, false, nullptr, QColor()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(part(c.row, "quick_chat_switcher_row_avatar")->isVisible(), c.picture);
+        EXPECT_EQ(part(c.row, "quick_chat_switcher_row_saved")->isVisible(), c.bookmark);
+        EXPECT_EQ(part(c.row, "quick_chat_switcher_row_muted")->isVisible(), c.muted);
+        QQuickItem *badge = part(c.row, "quick_chat_switcher_row_unread");
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->isVisible(), c.count != nullptr);
+        if (!c.count) {
+            continue;
+        }
+        EXPECT_EQ(badge->property("color").value<QColor>(), c.badge);
+        const QString count = QString::fromLatin1(c.count);
+        EXPECT_EQ(part(badge, "chat_unread_badge_count")->property("text").toString(), count);
+        if (count.isEmpty()) {
+            EXPECT_EQ(badge->width(), 10);
+            EXPECT_EQ(badge->height(), 10);
+        } else {
+            EXPECT_GE(badge->width(), 22);
+        }
+    }
 }
 
 // The same window before the account's first sync: the chat list shows its four placeholder
