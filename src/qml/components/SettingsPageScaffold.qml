@@ -12,6 +12,8 @@ Item {
     property string title: ""
     property bool wide: true
     property bool alwaysShowBack: false
+    property alias backButtonName: header.backButtonName
+    property alias backButtonCloses: header.backButtonCloses
     // The settings home has no header in the narrow layout.
     property bool headerShown: true
     // Views at the end of the header.
