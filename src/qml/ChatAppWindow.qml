@@ -81,6 +81,10 @@ ApplicationWindow {
             anchors.fill: parent
             active: window.controller.router !== null
                     && window.controller.router.inHomeShell
+            // The pages belong to one account: another active account gets pages of its own
+            // (the call over them, the service messages and the dialogs stay).
+            key: window.controller.clientsController
+                 ? window.controller.clientsController.activeClientName : ""
             sourceComponent: HomeShell {
                 anchors.fill: parent
                 app: window.controller

@@ -2,6 +2,7 @@
 #include "app/app_router.h"
 #include "app/app_shortcuts_scope.h"
 #include "app/chat_app.h"
+#include "app/clients_controller.h"
 #include "app/qml_root_view_host.h"
 #include "app/theme.h"
 #include "client/client.h"
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -54,6 +56,13 @@ protected:
             options);
         client->bearerToken = QStringLiteral("token");
         clients->append(client);
+        if (secondAccount) {
+            second = std::make_shared<Client>(
+                QStringLiteral("ben"),
+                await(openClientDatabase(QStringLiteral("ben"), environment)), options);
+            second->bearerToken = QStringLiteral("token");
+            clients->append(second);
+        }
         ChatAppAccountServices services;
         services.credentials = &credentials;
         services.clock = clock;
@@ -69,8 +78,10 @@ protected:
     void TearDown() override {
         host.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (client) {
-            await(client->dispose());
+        for (const std::shared_ptr<Client> &account : {client, second}) {
+            if (account) {
+                await(account->dispose());
+            }
         }
     }
 
@@ -127,6 +138,9 @@ protected:
     std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
     std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
     std::shared_ptr<Client> client;
+    // Set by a test's fixture before SetUp: a second account, "ben", after "anna".
+    bool secondAccount = false;
+    std::shared_ptr<Client> second;
     QQmlEngine engine;
     std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
     ChatApp *app = nullptr;
@@ -422,6 +436,49 @@ TEST_F(ChatListLoadingViewTest, PlaceholderRowsShimmerUntilTheFirstSync) {
     ASSERT_TRUE(processEventsUntil([&] { return shimmeringRows(window->contentItem()) == 4; }))
         << shimmeringRows(window->contentItem());
     EXPECT_FALSE(find("chat_list_empty"));
+}
+
+// Two accounts in one window: the pages belong to the active one. Another account gets pages
+// of its own, so nothing typed under the first is left under the second, and back.
+class TwoAccountsViewTest : public AppShortcutsViewTest {
+protected:
+    TwoAccountsViewTest() { secondAccount = true; }
+};
+
+TEST_F(TwoAccountsViewTest, SwitchingTheAccountGivesItPagesOfItsOwn) {
+    ClientsController *accounts = app->clientsController();
+    ASSERT_EQ(accounts->activeClientName(), QStringLiteral("anna"));
+    auto *loader = qobject_cast<QQuickItem *>(find("home_shell_loader"));
+    ASSERT_TRUE(loader);
+    QQuickItem *annasShell = loader->property("item").value<QQuickItem *>();
+    ASSERT_TRUE(annasShell);
+    const QPointer<QQuickItem> annasShellAlive(annasShell);
+    // What the shown pages hold: the chat list's search.
+    const auto shell = [&] { return loader->property("item").value<QQuickItem *>(); };
+    const auto searchText = [&] {
+        QObject *field = shell() ? findIn(shell(), QStringLiteral("chat_search_field")) : nullptr;
+        return field ? field->property("text").toString() : QStringLiteral("(none)");
+    };
+    QObject *page = findIn(annasShell, QStringLiteral("chat_list_page"));
+    ASSERT_TRUE(page);
+    QMetaObject::invokeMethod(page->property("controller").value<QObject *>(), "search",
+                              Q_ARG(QString, QStringLiteral("anna's query")));
+    ASSERT_TRUE(processEventsUntil([&] { return searchText() == QStringLiteral("anna's query"); }));
+
+    accounts->setActiveClient(second);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return shell() && shell() != annasShell &&
+               findIn(shell(), QStringLiteral("chat_search_field"));
+    })) << loader->property("key").toString().toStdString();
+    EXPECT_EQ(searchText(), QString());
+    EXPECT_TRUE(!annasShellAlive || !annasShellAlive->isVisible());
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms"));
+
+    // The shortcuts and the dialogs outside the pages work on as before.
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
+    press(Qt::Key_Escape, Qt::NoModifier, 9);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherGone(); }));
 }
 
 // Cancelling the switcher gives the focus and the selection back to the field that had them.
