@@ -56,6 +56,17 @@ void BoundLoader::setActive(bool active) {
     load();
 }
 
+void BoundLoader::setKey(const QVariant &key) {
+    if (key == key_) {
+        return;
+    }
+    key_ = key;
+    emit keyChanged();
+    if (active_) {
+        load();
+    }
+}
+
 void BoundLoader::componentComplete() {
     QQuickItem::componentComplete();
     load();

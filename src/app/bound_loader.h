@@ -4,6 +4,7 @@
 #include <QQmlComponent>
 #include <QQmlIncubator>
 #include <QQuickItem>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -23,6 +24,9 @@ class BoundLoader : public QQuickItem {
                    sourceComponentChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(QQuickItem *item READ item NOTIFY itemChanged)
+    // What the item is made for: a new key while active makes a new item, so nothing of the
+    // old one's state is left (the pages of one account in another's).
+    Q_PROPERTY(QVariant key READ key WRITE setKey NOTIFY keyChanged)
 
 public:
     explicit BoundLoader(QQuickItem *parent = nullptr);
@@ -33,11 +37,14 @@ public:
     bool active() const { return active_; }
     void setActive(bool active);
     QQuickItem *item() const { return item_; }
+    QVariant key() const { return key_; }
+    void setKey(const QVariant &key);
 
 signals:
     void sourceComponentChanged();
     void activeChanged();
     void itemChanged();
+    void keyChanged();
 
 protected:
     void componentComplete() override;
@@ -53,6 +60,7 @@ private:
 
     QPointer<QQmlComponent> component_;
     bool active_ = true;
+    QVariant key_;
     QPointer<QQuickItem> item_;
     std::unique_ptr<Incubator> incubator_;
 };

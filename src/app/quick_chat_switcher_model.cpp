@@ -3,8 +3,8 @@
 #include "api/matrix_id.h"
 #include "app/clients_controller.h"
 #include "client/client.h"
+#include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/chat_list_rules.h"
-#include "room/event_texts.h"
 #include "room/room.h"
 
 #include <algorithm>
@@ -43,7 +43,6 @@ QList<QuickChatSwitcherEntry>
 quickChatSwitcherEntries(const QList<std::shared_ptr<Client>> &clients,
                          const std::function<bool(const Room &)> &isHiddenByPrivacy) {
     QList<QuickChatSwitcherEntry> entries;
-    const AppEventLocalizations localizations;
     for (const std::shared_ptr<Client> &client : clients) {
         if (!client || !isSignedInClient(*client)) {
             continue;
@@ -59,13 +58,18 @@ quickChatSwitcherEntries(const QList<std::shared_ptr<Client>> &clients,
             QuickChatSwitcherEntry entry;
             entry.clientName = client->clientName();
             entry.roomId = room.id;
-            entry.name = room.savedMessages ? qtTrId("chatListSavedMessages")
-                                            : room.room->displayName(localizations);
+            entry.name = ChatListController::rowName(room);
             const std::optional<QString> partner = room.room->directChatPartnerId();
             entry.partnerLocalpart =
                 partner ? matrixIdLocalpart(*partner).value_or(QString()) : QString();
             entry.archived = room.archived;
             entry.latestEventTime = room.room->latestEventTime();
+            if (const std::optional<QUrl> avatar = room.room->avatarUrl()) {
+                entry.avatarUrl = avatar->toString();
+            }
+            entry.savedMessages = room.savedMessages;
+            entry.service = room.room->isServiceRoom();
+            entry.unread = chatUnreadBadgeOf(*room.room);
             entries.append(std::move(entry));
         }
     }
@@ -112,30 +116,43 @@ QVariant QuickChatSwitcherModel::data(const QModelIndex &index, int role) const 
         return entry.roomId;
     case ClientNameRole:
         return entry.clientName;
-    case DetailRole: {
-        // The partner's user name where the chat's name does not say it, then the account's
-        // name where several accounts are listed.
-        QStringList parts;
-        if (!entry.partnerLocalpart.isEmpty() && entry.partnerLocalpart != entry.name) {
-            parts.append(entry.partnerLocalpart);
-        }
-        if (showsAccounts_) {
-            parts.append(entry.clientName);
-        }
-        return parts.join(QStringLiteral(" · "));
-    }
+    case DetailRole:
+        // The account's name, where several accounts are listed.
+        return showsAccounts_ ? entry.clientName : QString();
     case ArchivedRole:
         return entry.archived;
     case CurrentRole:
         return isCurrent(entry);
+    case AvatarUrlRole:
+        return entry.avatarUrl;
+    case SavedMessagesRole:
+        return entry.savedMessages;
+    case ServiceRole:
+        return entry.service;
+    case MutedRole:
+        return entry.unread.muted;
+    case UnreadCountRole:
+        return entry.unread.count;
+    case UnreadDotRole:
+        return entry.unread.dot;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> QuickChatSwitcherModel::roleNames() const {
-    return {{NameRole, "name"},     {RoomIdRole, "roomId"},     {ClientNameRole, "clientName"},
-            {DetailRole, "detail"}, {ArchivedRole, "archived"}, {CurrentRole, "current"}};
+    return {{NameRole, "name"},
+            {RoomIdRole, "roomId"},
+            {ClientNameRole, "clientName"},
+            {DetailRole, "detail"},
+            {ArchivedRole, "archived"},
+            {CurrentRole, "current"},
+            {AvatarUrlRole, "avatarUrl"},
+            {SavedMessagesRole, "savedMessages"},
+            {ServiceRole, "service"},
+            {MutedRole, "muted"},
+            {UnreadCountRole, "unreadCount"},
+            {UnreadDotRole, "unreadDot"}};
 }
 
 void QuickChatSwitcherModel::setFilter(const QString &filter) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/chat_list/chat_unread_badge.h"
+
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
@@ -23,6 +25,13 @@ struct QuickChatSwitcherEntry {
     QString partnerLocalpart;
     bool archived = false;
     QDateTime latestEventTime;
+    // What the row draws beside the name, as the chat list's row of the chat does: the
+    // picture (the saved-messages chat has a bookmark instead, a service room its picture on
+    // the accent), the muted mark and the unread badge.
+    QString avatarUrl;
+    bool savedMessages = false;
+    bool service = false;
+    ChatUnreadBadge unread;
 };
 
 // Which list of the switcher a chat goes into for a query: 0 when the query, lower-cased, starts
@@ -60,6 +69,12 @@ public:
         DetailRole,
         ArchivedRole,
         CurrentRole,
+        AvatarUrlRole,
+        SavedMessagesRole,
+        ServiceRole,
+        MutedRole,
+        UnreadCountRole,
+        UnreadDotRole,
     };
     Q_ENUM(Role)
 

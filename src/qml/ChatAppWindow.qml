@@ -81,6 +81,10 @@ ApplicationWindow {
             anchors.fill: parent
             active: window.controller.router !== null
                     && window.controller.router.inHomeShell
+            // The pages belong to one account: another active account gets pages of its own
+            // (the call over them, the service messages and the dialogs stay).
+            key: window.controller.clientsController
+                 ? window.controller.clientsController.activeClientName : ""
             sourceComponent: HomeShell {
                 anchors.fill: parent
                 app: window.controller
@@ -741,6 +745,7 @@ ApplicationWindow {
 
     QuickChatSwitcher {
         scope: window.controller.shortcuts
+        avatarHelper: window.controller.avatar
     }
 
     // Links a Telegram account, from the settings or the new-chat page.

@@ -12,8 +12,10 @@ AppDialog {
     objectName: "quick_chat_switcher"
 
     required property AppShortcutsScope scope
+    required property AvatarHelper avatarHelper
     readonly property QuickChatSwitcherModel model: scope ? scope.switcher : null
     readonly property int rowHeight: 52
+    readonly property int avatarSize: 40
     // At the window's top centre: an eighth of its height down, at least this far from its
     // sides, at most this wide and this share of its height high (the list scrolls within).
     readonly property int sideMargin: 16
@@ -107,12 +109,21 @@ AppDialog {
                 required property string detail
                 required property bool archived
                 required property bool current
+                required property string avatarUrl
+                required property bool savedMessages
+                required property bool service
+                required property bool muted
+                required property int unreadCount
+                required property bool unreadDot
                 objectName: "quick_chat_switcher_row_" + index
                 width: ListView.view.width
-                height: dialog.rowHeight
+                height: Math.max(dialog.rowHeight, implicitHeight)
                 highlighted: ListView.isCurrentItem
-                // On the accent, both lines and the icon read in the colour made for it.
-                palette.highlight: Theme.accent
+                // The selected row has the hover colour, so the badge keeps its own colours.
+                background: Rectangle {
+                    objectName: "quick_chat_switcher_row_background"
+                    color: row.highlighted ? Theme.backgroundAlt : "transparent"
+                }
                 onClicked: dialog.choose(index)
                 // The mouse moved onto the row selects it.
                 hoverEnabled: true
@@ -121,17 +132,47 @@ AppDialog {
                         ListView.view.currentIndex = index
                 }
                 contentItem: RowLayout {
-                    spacing: Theme.spacingSmall
+                    spacing: Theme.spacingMedium
+                    Item {
+                        Layout.preferredWidth: dialog.avatarSize
+                        Layout.preferredHeight: dialog.avatarSize
+                        Layout.alignment: Qt.AlignVCenter
+                        Avatar {
+                            objectName: "quick_chat_switcher_row_avatar"
+                            visible: !row.savedMessages
+                            helper: dialog.avatarHelper
+                            name: row.name
+                            uri: row.avatarUrl
+                            size: dialog.avatarSize
+                            backgroundColor: row.service ? Theme.primary : "transparent"
+                        }
+                        Rectangle {
+                            objectName: "quick_chat_switcher_row_saved"
+                            visible: row.savedMessages
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: Theme.primary
+                            AppIcon {
+                                anchors.centerIn: parent
+                                size: dialog.avatarSize / 2
+                                color: Theme.onAccent
+                                name: "bookmark"
+                            }
+                        }
+                    }
                     ColumnLayout {
                         Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignVCenter
                         spacing: 0
                         Label {
                             objectName: "quick_chat_switcher_row_name"
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
                             elide: Text.ElideRight
                             font.weight: row.current ? Font.Bold : Font.Normal
-                            color: row.highlighted ? Theme.onAccent : Theme.textPrimary
+                            color: Theme.textPrimary
                             text: row.name
                         }
                         Label {
@@ -141,15 +182,31 @@ AppDialog {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: Theme.textSmall
-                            color: row.highlighted ? Theme.onAccent : Theme.textSecondary
+                            color: Theme.textSecondary
                             text: row.detail
                         }
                     }
                     AppIcon {
+                        objectName: "quick_chat_switcher_row_muted"
+                        visible: row.muted
+                        Layout.alignment: Qt.AlignVCenter
+                        name: "notifications_off"
+                        size: Theme.iconTiny
+                        color: Theme.textSecondary
+                    }
+                    AppIcon {
                         visible: row.archived
+                        Layout.alignment: Qt.AlignVCenter
                         name: "archive"
                         size: Theme.iconSmall
-                        color: row.highlighted ? Theme.onAccent : Theme.textSecondary
+                        color: Theme.textSecondary
+                    }
+                    ChatUnreadBadge {
+                        objectName: "quick_chat_switcher_row_unread"
+                        Layout.alignment: Qt.AlignVCenter
+                        count: row.unreadCount
+                        dot: row.unreadDot
+                        muted: row.muted
                     }
                 }
             }

@@ -2,6 +2,7 @@
 #include "app/app_router.h"
 #include "app/app_shortcuts_scope.h"
 #include "app/chat_app.h"
+#include "app/clients_controller.h"
 #include "app/qml_root_view_host.h"
 #include "app/theme.h"
 #include "client/client.h"
@@ -14,7 +15,10 @@
 #include "support/quick_input.h"
 #include "support/sync_fixture_builder.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -52,6 +56,13 @@ protected:
             options);
         client->bearerToken = QStringLiteral("token");
         clients->append(client);
+        if (secondAccount) {
+            second = std::make_shared<Client>(
+                QStringLiteral("ben"),
+                await(openClientDatabase(QStringLiteral("ben"), environment)), options);
+            second->bearerToken = QStringLiteral("token");
+            clients->append(second);
+        }
         ChatAppAccountServices services;
         services.credentials = &credentials;
         services.clock = clock;
@@ -67,8 +78,10 @@ protected:
     void TearDown() override {
         host.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (client) {
-            await(client->dispose());
+        for (const std::shared_ptr<Client> &account : {client, second}) {
+            if (account) {
+                await(account->dispose());
+            }
         }
     }
 
@@ -125,6 +138,9 @@ protected:
     std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
     std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
     std::shared_ptr<Client> client;
+    // Set by a test's fixture before SetUp: a second account, "ben", after "anna".
+    bool secondAccount = false;
+    std::shared_ptr<Client> second;
     QQmlEngine engine;
     std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
     ChatApp *app = nullptr;
@@ -249,9 +265,9 @@ TEST_F(AppShortcutsViewTest, TheSwitcherStandsAtTheTopCentreAndTheMouseSelectsAR
     }
 }
 
-// The highlighted row sits on the accent: its name and its second line both use the colour
-// made for text on it; the other rows keep the normal text colours.
-TEST_F(AppShortcutsViewTest, TheHighlightedSwitcherRowReadsInTheOnAccentColour) {
+// The selected row has the hover colour behind it and its text keeps the normal colours, so
+// its unread badge reads on it as on any row; the arrows move the selection and the colour.
+TEST_F(AppShortcutsViewTest, TheSelectedSwitcherRowHasTheHoverColourAndTheArrowsMoveIt) {
     testing::SyncFixtureBuilder sync(QStringLiteral("@anna:localhost"));
     sync.joined(QStringLiteral("!alpha:localhost"))
         .create(QStringLiteral("@anna:localhost"))
@@ -276,21 +292,139 @@ TEST_F(AppShortcutsViewTest, TheHighlightedSwitcherRowReadsInTheOnAccentColour) 
     }));
     const Theme &theme = *Theme::of(engine);
     const auto colourOf = [](QQuickItem *row, const char *name) {
-        QObject *label = findIn(row, QString::fromLatin1(name));
-        return label ? label->property("color").value<QColor>() : QColor();
+        QObject *part = findIn(row, QString::fromLatin1(name));
+        return part ? part->property("color").value<QColor>() : QColor();
+    };
+    const auto backgroundOf = [&](QQuickItem *row) {
+        auto *background = row->property("background").value<QQuickItem *>();
+        return background ? background->property("color").value<QColor>() : QColor();
     };
     ASSERT_TRUE(processEventsUntil([&] { return first->property("highlighted").toBool(); }));
-    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_name"), theme.onAccent());
-    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_detail"), theme.onAccent());
-    EXPECT_FALSE(second->property("highlighted").toBool());
+    EXPECT_EQ(backgroundOf(first), theme.backgroundAlt());
+    EXPECT_EQ(backgroundOf(second).alpha(), 0);
+    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_name"), theme.textPrimary());
     EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_name"), theme.textPrimary());
-    EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_detail"), theme.textSecondary());
 
-    // The highlight moves with the arrow keys, and the colours with it.
     press(Qt::Key_Down, Qt::NoModifier, 116);
     ASSERT_TRUE(processEventsUntil([&] { return second->property("highlighted").toBool(); }));
-    EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_detail"), theme.onAccent());
-    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_detail"), theme.textSecondary());
+    EXPECT_EQ(backgroundOf(second), theme.backgroundAlt());
+    EXPECT_EQ(backgroundOf(first).alpha(), 0);
+    EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_name"), theme.textPrimary());
+}
+
+// A row as the chat list draws the chat: its picture (a bookmark for Saved Messages), its
+// name on at most two lines, the muted mark and the unread badge, a count in a pill or a dot,
+// in the muted colour for a chat that does not notify.
+TEST_F(AppShortcutsViewTest, ASwitcherRowShowsThePictureTwoLinesOfNameTheMutedMarkAndTheBadge) {
+    const QString quiet = QStringLiteral("!quiet:localhost");
+    const QString longName =
+        QStringLiteral("The quarterly planning group of the northern region offices, their "
+                       "partners abroad, the suppliers of the warehouses and everyone else who "
+                       "takes part in the yearly budget round of the company");
+    testing::SyncFixtureBuilder sync(QStringLiteral("@anna:localhost"));
+    sync.accountData(
+        QStringLiteral("m.push_rules"),
+        QJsonObject{{QStringLiteral("global"),
+                     QJsonObject{{QStringLiteral("override"),
+                                  QJsonArray{QJsonObject{
+                                      {QStringLiteral("rule_id"), quiet},
+                                      {QStringLiteral("default"), false},
+                                      {QStringLiteral("enabled"), true},
+                                      {QStringLiteral("actions"), QJsonArray()},
+                                      {QStringLiteral("conditions"),
+                                       QJsonArray{QJsonObject{
+                                           {QStringLiteral("kind"), QStringLiteral("event_match")},
+                                           {QStringLiteral("key"), QStringLiteral("room_id")},
+                                           {QStringLiteral("pattern"), quiet}}}}}}}}}});
+    sync.joined(quiet)
+        .create(QStringLiteral("@anna:localhost"))
+        .name(longName)
+        .member(QStringLiteral("@anna:localhost"))
+        .unreadCounts(3);
+    sync.joined(QStringLiteral("!marked:localhost"))
+        .create(QStringLiteral("@anna:localhost"))
+        .name(QStringLiteral("Marked"))
+        .member(QStringLiteral("@anna:localhost"))
+        .unreadCounts(0)
+        .markedUnread();
+    sync.joined(QStringLiteral("!saved:localhost"))
+        .create(QStringLiteral("@anna:localhost"))
+        .member(QStringLiteral("@anna:localhost"))
+        .tag(QStringLiteral("com.zavivari.saved_messages"));
+    sync.applyTo(*client);
+    window->resize(500, 700);
+    ASSERT_TRUE(processEventsUntil([&] { return window->width() == 500; }));
+
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
+    const auto rowNamed = [&](const QString &name) -> QQuickItem * {
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray key = "quick_chat_switcher_row_" + QByteArray::number(i);
+            auto *row = qobject_cast<QQuickItem *>(find(key.constData()));
+            QObject *label =
+                row ? findIn(row, QStringLiteral("quick_chat_switcher_row_name")) : nullptr;
+            if (label && label->property("text").toString() == name) {
+                return row;
+            }
+        }
+        return nullptr;
+    };
+    QQuickItem *quietRow = nullptr;
+    QQuickItem *markedRow = nullptr;
+    QQuickItem *savedRow = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        quietRow = rowNamed(longName);
+        markedRow = rowNamed(QStringLiteral("Marked"));
+        savedRow = rowNamed(QStringLiteral("ข้อความที่บันทึก"));
+        return quietRow && markedRow && savedRow && quietRow->isVisible();
+    }));
+    const auto part = [](QQuickItem *row, const char *name) {
+        return qobject_cast<QQuickItem *>(findIn(row, QString::fromLatin1(name)));
+    };
+    const Theme &theme = *Theme::of(engine);
+
+    // The long name wraps onto a second line and is cut there.
+    QQuickItem *name = part(quietRow, "quick_chat_switcher_row_name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(name->property("truncated").toBool());
+    EXPECT_GE(quietRow->height(), name->height());
+
+    struct Case {
+        const char *name;
+        QQuickItem *row;
+        bool picture;
+        bool bookmark;
+        bool muted;
+        const char *count;
+        QColor badge;
+    };
+    const Case cases[] = {
+        {"muted with a count", quietRow, true, false, true, "3", theme.textSecondary()},
+        {"marked unread", markedRow, true, false, false, "", theme.primary()},
+        {"saved messages", savedRow, false, true, false, nullptr, QColor()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(part(c.row, "quick_chat_switcher_row_avatar")->isVisible(), c.picture);
+        EXPECT_EQ(part(c.row, "quick_chat_switcher_row_saved")->isVisible(), c.bookmark);
+        EXPECT_EQ(part(c.row, "quick_chat_switcher_row_muted")->isVisible(), c.muted);
+        QQuickItem *badge = part(c.row, "quick_chat_switcher_row_unread");
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->isVisible(), c.count != nullptr);
+        if (!c.count) {
+            continue;
+        }
+        EXPECT_EQ(badge->property("color").value<QColor>(), c.badge);
+        const QString count = QString::fromLatin1(c.count);
+        EXPECT_EQ(part(badge, "chat_unread_badge_count")->property("text").toString(), count);
+        if (count.isEmpty()) {
+            EXPECT_EQ(badge->width(), 10);
+            EXPECT_EQ(badge->height(), 10);
+        } else {
+            EXPECT_GE(badge->width(), 22);
+        }
+    }
 }
 
 // The same window before the account's first sync: the chat list shows its four placeholder
@@ -302,6 +436,49 @@ TEST_F(ChatListLoadingViewTest, PlaceholderRowsShimmerUntilTheFirstSync) {
     ASSERT_TRUE(processEventsUntil([&] { return shimmeringRows(window->contentItem()) == 4; }))
         << shimmeringRows(window->contentItem());
     EXPECT_FALSE(find("chat_list_empty"));
+}
+
+// Two accounts in one window: the pages belong to the active one. Another account gets pages
+// of its own, so nothing typed under the first is left under the second, and back.
+class TwoAccountsViewTest : public AppShortcutsViewTest {
+protected:
+    TwoAccountsViewTest() { secondAccount = true; }
+};
+
+TEST_F(TwoAccountsViewTest, SwitchingTheAccountGivesItPagesOfItsOwn) {
+    ClientsController *accounts = app->clientsController();
+    ASSERT_EQ(accounts->activeClientName(), QStringLiteral("anna"));
+    auto *loader = qobject_cast<QQuickItem *>(find("home_shell_loader"));
+    ASSERT_TRUE(loader);
+    QQuickItem *annasShell = loader->property("item").value<QQuickItem *>();
+    ASSERT_TRUE(annasShell);
+    const QPointer<QQuickItem> annasShellAlive(annasShell);
+    // What the shown pages hold: the chat list's search.
+    const auto shell = [&] { return loader->property("item").value<QQuickItem *>(); };
+    const auto searchText = [&] {
+        QObject *field = shell() ? findIn(shell(), QStringLiteral("chat_search_field")) : nullptr;
+        return field ? field->property("text").toString() : QStringLiteral("(none)");
+    };
+    QObject *page = findIn(annasShell, QStringLiteral("chat_list_page"));
+    ASSERT_TRUE(page);
+    QMetaObject::invokeMethod(page->property("controller").value<QObject *>(), "search",
+                              Q_ARG(QString, QStringLiteral("anna's query")));
+    ASSERT_TRUE(processEventsUntil([&] { return searchText() == QStringLiteral("anna's query"); }));
+
+    accounts->setActiveClient(second);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return shell() && shell() != annasShell &&
+               findIn(shell(), QStringLiteral("chat_search_field"));
+    })) << loader->property("key").toString().toStdString();
+    EXPECT_EQ(searchText(), QString());
+    EXPECT_TRUE(!annasShellAlive || !annasShellAlive->isVisible());
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms"));
+
+    // The shortcuts and the dialogs outside the pages work on as before.
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
+    press(Qt::Key_Escape, Qt::NoModifier, 9);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherGone(); }));
 }
 
 // Cancelling the switcher gives the focus and the selection back to the field that had them.

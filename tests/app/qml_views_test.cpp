@@ -286,6 +286,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/ShimmerSweep", {}},
             {"components/ShimmerShape", {{"sweep", QVariant::fromValue<QObject *>(nullptr)}}},
             {"components/UnreadCountBadge", {{"count", 1200}}},
+            {"components/ChatUnreadBadge", {{"count", 3}, {"muted", true}}},
             {"components/MacAppSettingsSection",
              {{"settings", QVariant::fromValue<QObject *>(&macSettings)}}},
             // Without an account: the page without its state.

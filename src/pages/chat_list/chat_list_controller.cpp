@@ -10,6 +10,7 @@
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat_list/chat_list_texts.h"
+#include "pages/chat_list/chat_unread_badge.h"
 #include "room/event_texts.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
@@ -823,7 +824,8 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
         row.callParticipants = std::max(1, call->participants);
         row.callVideo = call->video;
     }
-    row.muted = room.pushRuleState() != PushRuleState::notify;
+    const ChatUnreadBadge badge = chatUnreadBadgeOf(room);
+    row.muted = badge.muted;
     row.typing = typingIndicatorText(room);
     const QString ownId = client_ && client_->userID() ? *client_->userID() : QString();
     const QDateTime now = client_ ? client_->clock().now() : QDateTime::currentDateTimeUtc();
@@ -859,11 +861,10 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
         row.previewRedacted = preview.redacted;
         row.thread = preview.thread;
     }
-    row.unreadCount = room.notificationCount();
-    row.unreadMark = room.notificationCount() <= 0 && facts.markedUnread;
+    row.unreadCount = badge.count;
+    row.unreadMark = badge.dot;
     row.mention = room.highlightCount() > 0;
-    const bool unread = room.notificationCount() > 0 || facts.markedUnread;
-    row.pinnedMark = facts.developers || (facts.favourite && !unread);
+    row.pinnedMark = facts.developers || (facts.favourite && !badge.shown());
     return row;
 }
 

@@ -333,6 +333,9 @@ public:
     // only the orders the server did not take.
     QCoro::Task<void> applyFavouriteOrder(QList<std::shared_ptr<Room>> rooms, int moved);
     static QCoro::Task<void> markChatReadOrUnread(std::shared_ptr<Room> room);
+    // The name a chat's row shows (the go-to-chat switcher's rows too): "Saved Messages" for
+    // the saved-messages chat, else the room's display name.
+    static QString rowName(const ChatListRoomFacts &facts);
 
 signals:
     void folderChanged();
@@ -425,7 +428,6 @@ private:
     // A drawn row names its sender from his user id: the room looks his member up.
     void lookUpDrawnSender(const QString &roomId, const QString &userId);
     void startSenderLookups();
-    static QString rowName(const ChatListRoomFacts &facts);
     ChatListRow rowWithDraft(const ChatListRoomFacts &facts);
     // The room's draft on one line, read from the store once and again after each change.
     const std::optional<QString> &draftPreview(const QString &roomId);

@@ -680,7 +680,11 @@ QCoro::Task<void> SignInPageController::loginWithIdCodeTask() {
         }
         co_await loginWithLoginToken(grant.loginToken, grant.userId);
     } catch (const SignInServiceError &error) {
-        const std::optional<qint64> retryAfter = error.retryAfter();
+        // A wait that is not a positive number of seconds names no minutes.
+        std::optional<qint64> retryAfter = error.retryAfter();
+        if (retryAfter && *retryAfter <= 0) {
+            retryAfter.reset();
+        }
         switch (error.kind()) {
         case Kind::invalidCode:
             failureText = qtTrId("signInWrongIdOrCode");

@@ -15,6 +15,8 @@ Item {
     // The back button's label (none: the chevron alone) and whether it may be pressed.
     property alias backLabel: header.backLabel
     property alias backEnabled: header.backEnabled
+    property alias backButtonName: header.backButtonName
+    property alias backButtonCloses: header.backButtonCloses
     // The settings home has no header in the narrow layout.
     property bool headerShown: true
     // Views at the end of the header.

@@ -20,6 +20,10 @@ Item {
     // With a label, the back button says it beside its chevron (a sheet's "Back").
     property string backLabel: ""
     property bool backEnabled: true
+    // The back button's view key, and whether it closes the page instead (a cross with
+    // "Close" for a page shown beside another); either way it asks with backRequested.
+    property string backButtonName: "sheet_header_back"
+    property bool backButtonCloses: false
     // A longer title wraps to this many lines, the last cut with an ellipsis.
     property int titleMaximumLines: 1
     // From the edges to the leading and trailing views; a sheet whose content keeps its own
@@ -47,13 +51,13 @@ Item {
         anchors.leftMargin: header.edgeMargin
         anchors.verticalCenter: parent.verticalCenter
         HeaderIconButton {
-            objectName: "sheet_header_back"
+            objectName: header.backButtonName
             visible: header.backButtonShown && header.backLabel === ""
             enabled: header.backEnabled
             anchors.verticalCenter: parent.verticalCenter
-            iconName: "chevron_left_rounded"
+            iconName: header.backButtonCloses ? "close" : "chevron_left_rounded"
             iconSize: header.backIconSize
-            tip: qsTrId("back")
+            tip: header.backButtonCloses ? qsTrId("close") : qsTrId("back")
             onClicked: header.backRequested()
         }
         HeaderLabelButton {

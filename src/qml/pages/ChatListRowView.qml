@@ -542,31 +542,13 @@ ItemDelegate {
                     name: "alternate_email"
                 }
             }
-            // A count in a pill at least 22 wide; marked unread without a count, a 10 x 10 dot.
-            // On the chat open beside the list it is light with accent digits.
-            Rectangle {
+            ChatUnreadBadge {
                 objectName: "chat_list_row_unread"
-                readonly property bool counted: row.unreadCount > 0
-                readonly property int dotSize: 10
-                readonly property int pillHeight: 20
-                readonly property int pillMinWidth: 22
-                visible: counted || (row.chat && row.unreadMark)
-                Layout.preferredWidth: counted ? Math.max(pillMinWidth, unreadText.implicitWidth + 10)
-                                               : dotSize
-                Layout.preferredHeight: counted ? pillHeight : dotSize
                 Layout.alignment: Qt.AlignVCenter
-                radius: height / 2
-                color: row.selectedRow ? Theme.onAccent
-                                       : (row.chat && row.muted ? Theme.textSecondary : Theme.primary)
-                Label {
-                    id: unreadText
-                    textFormat: Text.PlainText
-                    anchors.centerIn: parent
-                    font.weight: Font.DemiBold
-                    color: row.selectedRow ? Theme.accent : Theme.onAccent
-                    font.pixelSize: Theme.textCaption
-                    text: row.unreadCount > 0 ? String(row.unreadCount) : ""
-                }
+                count: row.unreadCount
+                dot: row.chat && row.unreadMark
+                muted: row.chat && row.muted
+                selected: row.selectedRow
             }
             Row {
                 visible: row.chat && row.pinnedMark

@@ -143,6 +143,7 @@ Item {
             GroupDetailsPage {
                 app: page.app
                 roomId: page.roomId
+                closeable: true
                 onBackRequested: page.controller.toggleDetailsColumn()
             }
         }

@@ -14,6 +14,8 @@ Item {
     required property ChatApp app
     required property string roomId
     property bool wide: true
+    // Shown beside the chat: its header closes it instead of going back.
+    property bool closeable: false
     // Opened as the members list ("Search members"): the Members tab with its search focused.
     property bool searchMembers: false
     property bool membersSearchFocused: false
@@ -143,6 +145,8 @@ Item {
         anchors.fill: parent
         wide: page.wide
         alwaysShowBack: true
+        backButtonName: "info_back"
+        backButtonCloses: page.closeable
         title: page.controller.access === GroupAccess.Gone ? qsTrId("groupSomethingWrong") : ""
         onBackRequested: page.backRequested()
         actions: Button {

@@ -76,6 +76,9 @@ Item {
         anchors.fill: parent
         wide: page.wide
         alwaysShowBack: true
+        // Beside the chat it closes; elsewhere it goes back.
+        backButtonName: "info_back"
+        backButtonCloses: page.closeable
         title: page.controller.valid ? page.controller.displayName : qsTrId("groupSomethingWrong")
         onBackRequested: page.backRequested()
 

@@ -180,6 +180,68 @@ TEST_F(GroupPagesViewTest, ADirectChatsDetailsAreThePartnersProfile) {
     EXPECT_EQ(controller->property("roomId").toString(), direct);
 }
 
+// The back control of a chat's information page is "info_back": where the page is routed, a
+// back arrow that goes back to the chat; beside the chat, a cross with "Close" that closes
+// the column and leaves the chat where it is.
+TEST_F(GroupPagesViewTest, TheInfoPagesBackControlGoesBackOrBesideTheChatCloses) {
+    const QString direct = homeserver.createDirectChat(alice, bob);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(direct);
+        return room && room->directChatPartnerId() == bob;
+    }));
+    window->resize(1400, 800);
+    ASSERT_TRUE(processEventsUntil([&] { return window->width() == 1400; }));
+    struct Case {
+        const char *name;
+        QString room;
+        QString page;
+    };
+    const Case cases[] = {
+        {"a person's profile", direct, QStringLiteral("user_profile_page")},
+        {"a group's details", roomId, QStringLiteral("group_details_page")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chat = QStringLiteral("/rooms/") + c.room;
+        await(app->router()->goTo(chat));
+        ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("chat_page")); }));
+        app->router()->push(chat + QStringLiteral("/details"));
+        QQuickItem *back = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            back = shownItem(item(c.page), QStringLiteral("info_back"));
+            return back != nullptr;
+        }));
+        EXPECT_EQ(back->property("iconName").toString(), QStringLiteral("chevron_left_rounded"));
+        EXPECT_EQ(back->property("tip").toString(), QStringLiteral("ย้อนกลับ"));
+        QMetaObject::invokeMethod(back, "clicked");
+        ASSERT_TRUE(processEventsUntil([&] { return app->router()->location() == chat; }))
+            << app->router()->location().toStdString();
+
+        QQuickItem *chatPage = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            chatPage = item(QStringLiteral("chat_page"));
+            return chatPage && !item(c.page);
+        }));
+        auto *controller = chatPage->property("controller").value<QObject *>();
+        ASSERT_TRUE(controller);
+        if (!controller->property("detailsColumnShown").toBool()) {
+            QMetaObject::invokeMethod(controller, "toggleDetailsColumn");
+        }
+        ASSERT_TRUE(processEventsUntil([&] {
+            back = shownItem(shownItem(chatPage, c.page), QStringLiteral("info_back"));
+            return back != nullptr;
+        }));
+        EXPECT_EQ(back->property("iconName").toString(), QStringLiteral("close"));
+        EXPECT_EQ(back->property("tip").toString(), QStringLiteral("ปิด"));
+        QMetaObject::invokeMethod(back, "clicked");
+        EXPECT_TRUE(processEventsUntil([&] {
+            return !controller->property("detailsColumnShown").toBool() &&
+                   !shownItem(chatPage, c.page);
+        }));
+        EXPECT_EQ(app->router()->location(), chat);
+    }
+}
+
 // "Edit contact" of the partner's profile opens the Edit contact sheet on the book's entry.
 TEST_F(GroupPagesViewTest, TheProfilesEditContactOpensTheSheetOnTheContactsEntry) {
     homeserver.setAccountData(alice, QStringLiteral("com.zavivari.contacts"),

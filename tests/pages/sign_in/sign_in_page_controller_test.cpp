@@ -322,6 +322,14 @@ TEST_F(SignInPageControllerTest, IdErrorsNameTheWaitInMinutes) {
          "Too many attempts. Wait 1 minutes"},
         {ScriptedResponse::json(QJsonObject{{"error", "slow"}, {"retry_after", 120}}, 429),
          "Try again in 2 minutes"},
+        // No wait, or one that is no positive number of seconds, names no minutes.
+        {ScriptedResponse::json(QJsonObject{{"error", "too_many_attempts"}}, 429),
+         "Too many attempts. Try again later"},
+        {ScriptedResponse::json(QJsonObject{{"error", "too_many_attempts"}, {"retry_after", -30}},
+                                429),
+         "Too many attempts. Try again later"},
+        {ScriptedResponse::json(QJsonObject{{"error", "slow"}, {"retry_after", 0}}, 429),
+         "Too many attempts. Try again later"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.error.toStdString());
