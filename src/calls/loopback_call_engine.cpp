@@ -292,6 +292,11 @@ QCoro::Task<QList<CallCaptureSource>> LoopbackCallEngine::captureSources() {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         co_return sources;
     }
+    // The virtual platforms have no screen to picture: the offscreen one's grab is an
+    // uninitialised picture with the application's own windows drawn on it.
+    const QString platform = QGuiApplication::platformName();
+    const bool grabbable =
+        platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     // A screen that goes away waits in its removal for a grab of it that runs, and is not
     // grabbed after it.
     struct Grabs {
@@ -310,6 +315,9 @@ QCoro::Task<QList<CallCaptureSource>> LoopbackCallEngine::captureSources() {
         source.id = QStringLiteral("screen:") + QString::number(i);
         source.name = screens.at(i)->name();
         sources.append(source);
+    }
+    if (!grabbable) {
+        co_return sources;
     }
     // Named, not a temporary of the awaiting expression, which this compiler destroys twice.
     auto grabAll = [grabs, screens] {

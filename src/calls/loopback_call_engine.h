@@ -32,8 +32,8 @@ public:
     QList<CallMediaDevice> mediaDevices(const QString &kind) const override;
     // The screens of the application, each with a thumbnail of what it shows. The pictures are
     // taken and scaled on the thread pool: a grab of a large screen takes tens of
-    // milliseconds. A screen the platform cannot grab (none, or one colour throughout, as the
-    // offscreen platform gives) has no thumbnail.
+    // milliseconds. A screen the platform cannot grab (no picture, or one colour throughout)
+    // has no thumbnail, nor has any screen of the offscreen and minimal platforms.
     QCoro::Task<QList<CallCaptureSource>> captureSources() override;
     QCoro::Task<std::unique_ptr<CallLocalTrack>> createLocalTrack(CallTrackSource source) override;
 

@@ -342,7 +342,7 @@ TEST_F(CallViewsTest, TheScreenChooserSharesTheChosenScreenAndStopsWithoutAsking
 }
 
 // The platform's own screens, grabbed on the thread pool: each tile shows its screen's
-// picture, or the placeholder where the grab showed nothing.
+// picture, or the placeholder where there is none, as on the offscreen platform.
 TEST_F(CallViewsTest, TheChooserListsThePlatformsScreensWithTheirPicturesOrThePlaceholder) {
     ASSERT_TRUE(load("ScreenShareChooser.qml",
                      {{"controller", QVariant::fromValue<QObject *>(alice.get())}}));
@@ -358,6 +358,9 @@ TEST_F(CallViewsTest, TheChooserListsThePlatformsScreensWithTheirPicturesOrThePl
         EXPECT_EQ(model->sources()[i].sourceId, QStringLiteral("screen:%1").arg(i));
         EXPECT_EQ(model->sources()[i].name, screens[i]->name());
         const bool picture = !model->sources()[i].thumbnail.isEmpty();
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            EXPECT_FALSE(picture);
+        }
         EXPECT_EQ(pictureShown(i), picture);
         EXPECT_EQ(placeholderShown(i), !picture);
     }

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -60,15 +59,12 @@ TEST(ScreenThumbnails, AGrabIsScaledIntoTheThumbnailOrIsNoneWhenItShowsNothing) 
     }
 }
 
-// Nothing drawn on the offscreen platform's screen: its grab is one black picture, so the
-// chooser offers the screen with the placeholder.
-TEST(ScreenThumbnails, OffscreenAScreenWithNothingOnItHasNoThumbnail) {
+// The offscreen platform has no screen to picture (its grab is an uninitialised picture with
+// the application's windows on it): the chooser offers each screen with the placeholder.
+TEST(ScreenThumbnails, OffscreenAScreenHasNoThumbnail) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        GTEST_SKIP() << "the offscreen platform's empty screen; this platform draws its own";
+        GTEST_SKIP() << "the offscreen platform's screens; this platform's can be grabbed";
     }
-    const QWindowList windows = QGuiApplication::topLevelWindows();
-    ASSERT_TRUE(std::none_of(windows.begin(), windows.end(),
-                             [](const QWindow *window) { return window->isVisible(); }));
     LoopbackCallEngine engine;
     const QList<CallCaptureSource> sources = await(engine.captureSources());
     const QList<QScreen *> screens = QGuiApplication::screens();
