@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <qcorotask.h>
@@ -57,6 +58,16 @@ struct CallCaptureSource {
     QImage thumbnail;
 };
 
+// What a screen share captures and sends: the chosen source at up to 1920 x 1080 and 15 frames
+// a second, at most 2.5 Mbit/s.
+struct CallScreenShareOptions {
+    QString sourceId;
+    QSize resolution{1920, 1080};
+    int maxFrameRate = 15;
+    int maxBitrate = 2'500'000;
+    bool operator==(const CallScreenShareOptions &) const = default;
+};
+
 // A local capture track made outside a media room: the camera preview before a call is
 // joined.
 class CallLocalTrack : public QObject {
@@ -92,6 +103,8 @@ public:
     // Opens the local device of the source and publishes it; fails when the device cannot be
     // opened or the room is not connected.
     virtual QCoro::Task<void> publish(CallTrackSource source) = 0;
+    // Shares a screen or window as the screen-share track.
+    virtual QCoro::Task<void> publishScreenShare(CallScreenShareOptions options) = 0;
     virtual QCoro::Task<void> unpublish(CallTrackSource source) = 0;
     virtual void setMuted(CallTrackSource source, bool muted) = 0;
 
@@ -125,7 +138,9 @@ signals:
     void connectionStateChanged(zv::CallConnectionState state);
     void participantConnected(const QString &identity);
     void participantDisconnected(const QString &identity);
+    // Also for the own tracks.
     void trackPublished(const QString &identity, zv::CallTrackSource source);
+    void trackUnpublished(const QString &identity, zv::CallTrackSource source);
     void trackMuted(const QString &identity, zv::CallTrackSource source, bool muted);
     void activeSpeakersChanged(const QStringList &identities);
     void dataReceived(const QString &identity, const QByteArray &data);
@@ -144,8 +159,9 @@ public:
     virtual QStringList videoInputs() const = 0;
     // The devices of a kind; where the platform lists none, one of the engine's own.
     virtual QList<CallMediaDevice> mediaDevices(const QString &kind) const = 0;
-    // The screens and windows that can be shared, thumbnails scaled into 320 x 180.
-    virtual QList<CallCaptureSource> captureSources() const = 0;
+    // The screens and windows that can be shared, thumbnails scaled into 320 x 180; a source
+    // whose picture could not be taken has none.
+    virtual QCoro::Task<QList<CallCaptureSource>> captureSources() = 0;
     // Opens a local device as a track of its own; fails when the device cannot be opened.
     virtual QCoro::Task<std::unique_ptr<CallLocalTrack>>
     createLocalTrack(CallTrackSource source) = 0;

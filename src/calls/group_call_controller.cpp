@@ -323,6 +323,7 @@ void GroupCallController::listenToMediaRoom() {
             &GroupCallController::onConnectionState);
     connect(room, &CallMediaRoom::trackMuted, this, &GroupCallController::onTrackMuted);
     connect(room, &CallMediaRoom::trackPublished, this, [this] { notify(); });
+    connect(room, &CallMediaRoom::trackUnpublished, this, [this] { notify(); });
     connect(room, &CallMediaRoom::activeSpeakersChanged, this, [this] { notify(); });
 }
 
@@ -1170,14 +1171,15 @@ QCoro::Task<void> GroupCallController::toggleMicrophone() {
     if (closed_ || !mediaRoom_) {
         co_return;
     }
-    selfToggling_ = true;
-    const bool on = isMicrophoneOn();
     const std::optional<CallMediaParticipant> local = mediaRoom_->localParticipant();
-    const bool published =
-        local && std::any_of(local->publications.begin(), local->publications.end(),
-                             [](const CallTrackPublication &p) {
-                                 return p.source == CallTrackSource::microphone;
-                             });
+    if (!local) {
+        co_return;
+    }
+    selfToggling_ = true;
+    const bool on = local->hasSourceOn(CallTrackSource::microphone);
+    const bool published = std::any_of(
+        local->publications.begin(), local->publications.end(),
+        [](const CallTrackPublication &p) { return p.source == CallTrackSource::microphone; });
     const std::weak_ptr<int> alive = lifetime_;
     try {
         if (published) {
@@ -1196,6 +1198,8 @@ QCoro::Task<void> GroupCallController::toggleMicrophone() {
         co_return;
     }
     media_.microphoneOn = !on;
+    media_.lastError.reset();
+    media_.failedKind.reset();
     moderationNotice_.reset();
     // The mute signal comes later; the flag stays up until it has been seen.
     QPointer<GroupCallController> self(this);
@@ -1788,7 +1792,7 @@ QCoro::Task<void> GroupCallController::toggleScreenShare(QPointer<QObject> page,
     }
     std::optional<QString> failure;
     try {
-        const QList<CallCaptureSource> sources = setup_.engine->captureSources();
+        const QList<CallCaptureSource> sources = co_await setup_.engine->captureSources();
         if (gone()) {
             co_return;
         }
@@ -1799,7 +1803,9 @@ QCoro::Task<void> GroupCallController::toggleScreenShare(QPointer<QObject> page,
         if (gone() || !chosen) {
             co_return;
         }
-        co_await mediaRoom_->publish(CallTrackSource::screenShare);
+        CallScreenShareOptions options;
+        options.sourceId = *chosen;
+        co_await mediaRoom_->publishScreenShare(std::move(options));
         if (alive.expired()) {
             co_return;
         }

@@ -177,11 +177,6 @@ public:
     QCoro::Task<void> pickMicrophone(QPointer<QObject> control, DeviceMenu menu);
     QCoro::Task<void> pickCamera(QPointer<QObject> control, DeviceMenu menu);
 
-    static constexpr int screenShareWidth = 1920;
-    static constexpr int screenShareHeight = 1080;
-    static constexpr int screenShareFrameRate = 15;
-    static constexpr int screenShareBitrate = 2500000;
-
 signals:
     void changed();
     // The call was hung up; the teardown runs on.

@@ -1,6 +1,7 @@
 #include "calls/loopback_call_engine.h"
 
 #include "api/exception.h"
+#include "api/on_thread_pool.h"
 
 #include <QAudioDevice>
 #include <QCameraDevice>
@@ -9,13 +10,17 @@
 #include <QJsonObject>
 #include <QMediaDevices>
 #include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSet>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <openssl/evp.h>
@@ -27,6 +32,7 @@ namespace zv {
 namespace {
 
 constexpr int ivSize = 12;
+constexpr QSize thumbnailSize(320, 180);
 constexpr int tagSize = 16;
 
 QString sourceName(CallTrackSource source) {
@@ -260,28 +266,79 @@ QList<CallMediaDevice> LoopbackCallEngine::mediaDevices(const QString &kind) con
     return found;
 }
 
-QList<CallCaptureSource> LoopbackCallEngine::captureSources() const {
+QImage screenThumbnailOf(const QImage &grab) {
+    if (grab.isNull()) {
+        return {};
+    }
+    QImage thumbnail = grab.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_ARGB32);
+    thumbnail.setDevicePixelRatio(1);
+    const QRgb first = thumbnail.pixel(0, 0);
+    for (int y = 0; y < thumbnail.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(thumbnail.constScanLine(y));
+        if (std::any_of(line, line + thumbnail.width(), [first](QRgb p) { return p != first; })) {
+            return thumbnail;
+        }
+    }
+    return {};
+}
+
+QCoro::Task<QList<CallCaptureSource>> LoopbackCallEngine::captureSources() {
     if (captureSources_) {
-        return *captureSources_;
+        // A copy: the task's result takes what it is given.
+        co_return QList<CallCaptureSource>(*captureSources_);
     }
     QList<CallCaptureSource> sources;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        return sources;
+        co_return sources;
     }
+    // The virtual platforms have no screen to picture: the offscreen one's grab is an
+    // uninitialised picture with the application's own windows drawn on it.
+    const QString platform = QGuiApplication::platformName();
+    const bool grabbable =
+        platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    // A screen that goes away waits in its removal for a grab of it that runs, and is not
+    // grabbed after it.
+    struct Grabs {
+        QMutex mutex;
+        QSet<const QScreen *> removed;
+    };
+    const auto grabs = std::make_shared<Grabs>();
+    QObject removals;
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, &removals, [grabs](QScreen *screen) {
+        const QMutexLocker lock(&grabs->mutex);
+        grabs->removed.insert(screen);
+    });
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (int i = 0; i < screens.size(); ++i) {
-        QScreen *screen = screens.at(i);
         CallCaptureSource source;
         source.id = QStringLiteral("screen:") + QString::number(i);
-        source.name = screen->name();
-        const QPixmap shot = screen->grabWindow(0);
-        if (!shot.isNull()) {
-            source.thumbnail =
-                shot.scaled(320, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
-        }
+        source.name = screens.at(i)->name();
         sources.append(source);
     }
-    return sources;
+    if (!grabbable) {
+        co_return sources;
+    }
+    // Named, not a temporary of the awaiting expression, which this compiler destroys twice.
+    auto grabAll = [grabs, screens] {
+        QList<QImage> images;
+        for (QScreen *screen : screens) {
+            QImage grab;
+            {
+                const QMutexLocker lock(&grabs->mutex);
+                if (!grabs->removed.contains(screen)) {
+                    grab = screen->grabWindow(0).toImage();
+                }
+            }
+            images.append(screenThumbnailOf(grab));
+        }
+        return images;
+    };
+    const QList<QImage> thumbnails = co_await onThreadPool(std::move(grabAll));
+    for (int i = 0; i < sources.size() && i < thumbnails.size(); ++i) {
+        sources[i].thumbnail = thumbnails.at(i);
+    }
+    co_return sources;
 }
 
 QCoro::Task<std::unique_ptr<CallLocalTrack>>
@@ -492,25 +549,39 @@ QCoro::Task<void> LoopbackMediaRoom::publish(CallTrackSource source) {
     videoFrames_[sinkKey(identity_, source)] =
         sourceName(source) + QStringLiteral(" of ") + identity_ + QStringLiteral(" (own)");
     drawVideo(identity_, source);
-    for (LoopbackMediaRoom *peer : engine_.roomsOf(key_)) {
-        if (peer != this) {
-            peer->peers_[identity_] = publications_;
-            const QString sender = identity_;
-            peer->later([sender, source](LoopbackMediaRoom &room) {
-                emit room.trackPublished(sender, source);
-            });
+    // Everyone in the media room hears of it, the own room too.
+    const QString sender = identity_;
+    for (LoopbackMediaRoom *room : engine_.roomsOf(key_)) {
+        if (room != this) {
+            room->peers_[identity_] = publications_;
         }
+        room->later(
+            [sender, source](LoopbackMediaRoom &r) { emit r.trackPublished(sender, source); });
     }
     sendFrames();
     co_return;
 }
 
+QCoro::Task<void> LoopbackMediaRoom::publishScreenShare(CallScreenShareOptions options) {
+    co_await publish(CallTrackSource::screenShare);
+    screenShare_ = std::move(options);
+}
+
 QCoro::Task<void> LoopbackMediaRoom::unpublish(CallTrackSource source) {
-    publications_.removeIf([source](const CallTrackPublication &p) { return p.source == source; });
-    for (LoopbackMediaRoom *peer : engine_.roomsOf(key_)) {
-        if (peer != this) {
-            peer->peers_[identity_] = publications_;
+    if (source == CallTrackSource::screenShare) {
+        screenShare_.reset();
+    }
+    if (publications_.removeIf(
+            [source](const CallTrackPublication &p) { return p.source == source; }) == 0) {
+        co_return;
+    }
+    const QString sender = identity_;
+    for (LoopbackMediaRoom *room : engine_.roomsOf(key_)) {
+        if (room != this) {
+            room->peers_[identity_] = publications_;
         }
+        room->later(
+            [sender, source](LoopbackMediaRoom &r) { emit r.trackUnpublished(sender, source); });
     }
     co_return;
 }

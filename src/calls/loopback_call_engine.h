@@ -12,6 +12,10 @@ namespace zv {
 
 class LoopbackMediaRoom;
 
+// A screen's thumbnail from its grab: scaled into 320 x 180, or none when the grab shows
+// nothing of the screen (no picture, or one colour throughout).
+QImage screenThumbnailOf(const QImage &grab);
+
 // A media engine without a media server: every room made by one engine meets the others of
 // the same address and media room in this process. Each published track sends synthetic
 // frames, AES-GCM encrypted with the sender's own key at its index in use, to every other
@@ -26,7 +30,11 @@ public:
     QStringList audioInputs() const override;
     QStringList videoInputs() const override;
     QList<CallMediaDevice> mediaDevices(const QString &kind) const override;
-    QList<CallCaptureSource> captureSources() const override;
+    // The screens of the application, each with a thumbnail of what it shows. The pictures are
+    // taken and scaled on the thread pool: a grab of a large screen takes tens of
+    // milliseconds. A screen the platform cannot grab (no picture, or one colour throughout)
+    // has no thumbnail, nor has any screen of the offscreen and minimal platforms.
+    QCoro::Task<QList<CallCaptureSource>> captureSources() override;
     QCoro::Task<std::unique_ptr<CallLocalTrack>> createLocalTrack(CallTrackSource source) override;
 
     // In place of the platform's lists, as tests set them; none gives back the platform's.
@@ -85,6 +93,7 @@ public:
     QCoro::Task<void> connect(QString url, QString token) override;
     QCoro::Task<void> disconnect() override;
     QCoro::Task<void> publish(CallTrackSource source) override;
+    QCoro::Task<void> publishScreenShare(CallScreenShareOptions options) override;
     QCoro::Task<void> unpublish(CallTrackSource source) override;
     void setMuted(CallTrackSource source, bool muted) override;
 
@@ -101,6 +110,8 @@ public:
     void setVideoSink(const QString &identity, CallTrackSource source, QVideoSink *sink) override;
 
     QString identity() const { return identity_; }
+    // What the running screen share was started with; none without one.
+    std::optional<CallScreenShareOptions> screenShareOptions() const { return screenShare_; }
     QString mediaRoomKey() const { return key_; }
     // Frames of the participant this room decrypted, and the last one's text.
     int decryptedFrames(const QString &identity) const { return decrypted_.value(identity); }
@@ -132,6 +143,7 @@ private:
     // Dropped: gone from the engine, still a participant to the others.
     bool dropped_ = false;
     QList<CallTrackPublication> publications_;
+    std::optional<CallScreenShareOptions> screenShare_;
     QMap<QString, QList<CallTrackPublication>> peers_;
     QStringList peerOrder_;
     QHash<QString, QMap<int, QByteArray>> keys_;

@@ -1,9 +1,11 @@
 #include "calls/screen_share_chooser_model.h"
 
 #include "api/async.h"
+#include "api/on_thread_pool.h"
 #include "calls/group_call_controller.h"
 
 #include <QBuffer>
+#include <QStringList>
 
 namespace zv {
 
@@ -89,10 +91,27 @@ ScreenShareChooserModel::ask(QPointer<ScreenShareChooserModel> self,
     if (!self || self->disposing_) {
         co_return std::nullopt;
     }
-    self->sources_.clear();
+    // The thumbnails are encoded on the thread pool.
+    QList<QImage> thumbnails;
     for (const CallCaptureSource &source : std::as_const(sources)) {
-        self->sources_.append(
-            {source.id, source.name, source.screen, pngDataAddress(source.thumbnail)});
+        thumbnails.append(source.thumbnail);
+    }
+    // Named, not a temporary of the awaiting expression, which this compiler destroys twice.
+    auto encode = [thumbnails] {
+        QStringList encoded;
+        for (const QImage &thumbnail : thumbnails) {
+            encoded.append(pngDataAddress(thumbnail));
+        }
+        return encoded;
+    };
+    const QStringList addresses = co_await onThreadPool(std::move(encode));
+    if (!self || self->disposing_) {
+        co_return std::nullopt;
+    }
+    self->sources_.clear();
+    for (int i = 0; i < sources.size(); ++i) {
+        const CallCaptureSource &source = sources.at(i);
+        self->sources_.append({source.id, source.name, source.screen, addresses.value(i)});
     }
     QCoro::Task<std::optional<QString>> waiting = self->answer_.wait();
     emit self->changed();

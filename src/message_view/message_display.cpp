@@ -936,10 +936,8 @@ void MessageDisplay::loadCallSummaryRelations(const Event &event) const {
     callReferencesAsked_.insert(event.eventId);
     // The timeline is held until its answer is in, and rebuilds the tiles that show then.
     runDetached([](std::shared_ptr<Timeline> timeline, QString id) -> QCoro::Task<void> {
-        try {
-            co_await timeline->fetchReferences(id);
-        } catch (const std::exception &e) {
-            Logger::instance().warning(QStringLiteral("Unable to load call summary"), e);
+        if (!co_await timeline->fetchReferences(id)) {
+            Logger::instance().warning(QStringLiteral("Unable to load call summary"));
         }
     }(timeline_, event.eventId));
 }

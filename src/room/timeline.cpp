@@ -535,26 +535,24 @@ bool isPollStartEvent(const Event &event) {
 
 QCoro::Task<void> Timeline::fetchPollReferences(QList<Event> events) {
     const std::shared_ptr<Timeline> self = weak_from_this().lock();
-    std::vector<QCoro::Task<void>> references;
+    std::vector<QCoro::Task<bool>> references;
     for (const Event &event : std::as_const(events)) {
         if (isPollStartEvent(event)) {
             references.push_back(fetchReferences(event.eventId));
         }
     }
-    for (QCoro::Task<void> &reference : references) {
+    for (QCoro::Task<bool> &reference : references) {
         co_await std::move(reference);
     }
 }
 
-QCoro::Task<void> Timeline::fetchReferences(QString eventId) {
+QCoro::Task<bool> Timeline::fetchReferences(QString eventId) {
     const QString key = eventId + QLatin1Char(':') + referenceRelation;
-    if (const std::shared_ptr<SharedOperation> running = referenceFetches.value(key)) {
-        co_await running->wait();
-        co_return;
+    std::shared_ptr<SharedOperation> operation = referenceFetches.value(key);
+    if (!operation) {
+        operation = SharedOperation::start(fetchReferencePages(eventId, weak_from_this().lock()));
+        referenceFetches.insert(key, operation);
     }
-    const std::shared_ptr<SharedOperation> operation =
-        SharedOperation::start(fetchReferencePages(eventId, weak_from_this().lock()));
-    referenceFetches.insert(key, operation);
     try {
         co_await operation->wait();
     } catch (...) {
@@ -562,7 +560,9 @@ QCoro::Task<void> Timeline::fetchReferences(QString eventId) {
         if (referenceFetches.value(key) == operation) {
             referenceFetches.remove(key);
         }
+        co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<void> Timeline::fetchReferencePages(QString eventId, std::shared_ptr<Timeline> self) {

@@ -80,8 +80,9 @@ public:
     // The number of events the server gave.
     QCoro::Task<int> requestFragmentEvents(Direction direction);
 
-    // Loads the "m.reference" relations of the event once.
-    QCoro::Task<void> fetchReferences(QString eventId);
+    // Loads the "m.reference" relations of the event once; false when they could not be
+    // fetched (logged; a later call tries again).
+    QCoro::Task<bool> fetchReferences(QString eventId);
     // The references of every poll start among the events, all asked for at once.
     QCoro::Task<void> fetchPollReferences(QList<Event> events);
 

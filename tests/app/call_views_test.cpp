@@ -18,11 +18,13 @@
 #include "support/quick_input.h"
 #include "support/signed_in_client_fixture.h"
 
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,15 @@ protected:
     static bool isShown(QObject *item) {
         auto *quick = qobject_cast<QQuickItem *>(item);
         return quick && quick->isVisible();
+    }
+    // The chooser's tile shows the source's picture, or the placeholder in its place.
+    bool pictureShown(int tile) const {
+        return isShown(findByName(find(QStringLiteral("screen_source_%1").arg(tile)),
+                                  QStringLiteral("screen_source_thumbnail")));
+    }
+    bool placeholderShown(int tile) const {
+        return isShown(findByName(find(QStringLiteral("screen_source_%1").arg(tile)),
+                                  QStringLiteral("screen_source_placeholder")));
     }
     static void click(QObject *button) {
         ASSERT_TRUE(button);
@@ -316,6 +327,10 @@ TEST_F(CallViewsTest, TheScreenChooserSharesTheChosenScreenAndStopsWithoutAsking
     ASSERT_EQ(model->sources().size(), 2);
     EXPECT_TRUE(model->sources()[0].thumbnail.startsWith(QStringLiteral("data:image/png;base64,")));
     EXPECT_TRUE(model->sources()[1].thumbnail.isEmpty());
+    EXPECT_TRUE(pictureShown(0));
+    EXPECT_FALSE(placeholderShown(0));
+    EXPECT_FALSE(pictureShown(1));
+    EXPECT_TRUE(placeholderShown(1));
     click(find("screen_source_0"));
     ASSERT_TRUE(processEventsUntil(sharing, callTimeoutMs));
     EXPECT_FALSE(model->shown());
@@ -324,6 +339,34 @@ TEST_F(CallViewsTest, TheScreenChooserSharesTheChosenScreenAndStopsWithoutAsking
     QMetaObject::invokeMethod(view.get(), "toggle");
     ASSERT_TRUE(processEventsUntil([&] { return !sharing(); }, callTimeoutMs));
     EXPECT_FALSE(model->shown());
+}
+
+// The platform's own screens, grabbed on the thread pool: each tile shows its screen's
+// picture, or the placeholder where there is none, as on the offscreen platform.
+TEST_F(CallViewsTest, TheChooserListsThePlatformsScreensWithTheirPicturesOrThePlaceholder) {
+    ASSERT_TRUE(load("ScreenShareChooser.qml",
+                     {{"controller", QVariant::fromValue<QObject *>(alice.get())}}));
+    auto *model = view->property("model").value<ScreenShareChooserModel *>();
+    ASSERT_TRUE(model);
+    media.setCaptureSources(std::nullopt);
+    QMetaObject::invokeMethod(view.get(), "toggle");
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(find("screen_source_0")); }));
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    ASSERT_EQ(model->sources().size(), screens.size());
+    for (int i = 0; i < screens.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(model->sources()[i].sourceId, QStringLiteral("screen:%1").arg(i));
+        EXPECT_EQ(model->sources()[i].name, screens[i]->name());
+        const bool picture = !model->sources()[i].thumbnail.isEmpty();
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            EXPECT_FALSE(picture);
+        }
+        EXPECT_EQ(pictureShown(i), picture);
+        EXPECT_EQ(placeholderShown(i), !picture);
+    }
+    click(find("screen_share_cancel"));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->shown(); }));
+    EXPECT_FALSE(alice->mediaRoom()->localParticipant()->hasSourceOn(CallTrackSource::screenShare));
 }
 
 } // namespace

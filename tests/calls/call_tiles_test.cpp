@@ -26,6 +26,7 @@ public:
     QCoro::Task<void> connect(QString, QString) override { co_return; }
     QCoro::Task<void> disconnect() override { co_return; }
     QCoro::Task<void> publish(CallTrackSource) override { co_return; }
+    QCoro::Task<void> publishScreenShare(CallScreenShareOptions) override { co_return; }
     QCoro::Task<void> unpublish(CallTrackSource) override { co_return; }
     void setMuted(CallTrackSource, bool) override {}
     CallConnectionState connectionState() const override { return CallConnectionState::connected; }

@@ -634,6 +634,12 @@ TEST_F(GroupCallControllerTest, TheCameraAndTheScreenShareDuringTheCall) {
     EXPECT_TRUE(openPrivacySettings(CallMediaKind::microphone));
     EXPECT_EQ(opened,
               (QStringList{"ms-settings:privacy-webcam", "ms-settings:privacy-microphone"}));
+    // The microphone's toggle that works clears the error.
+    ASSERT_TRUE(alice->mediaState().lastError);
+    await(alice->toggleMicrophone());
+    EXPECT_FALSE(alice->isMicrophoneOn());
+    EXPECT_FALSE(alice->mediaState().lastError);
+    EXPECT_FALSE(alice->mediaState().failedKind);
     engine.clearFailures();
 
     await(alice->toggleCamera());

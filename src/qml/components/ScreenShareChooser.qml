@@ -88,7 +88,9 @@ Item {
                                 fillMode: Image.PreserveAspectFit
                                 source: tile.modelData.thumbnail
                             }
+                            // No picture of the source: a desktop or a window.
                             AppIcon {
+                                objectName: "screen_source_placeholder"
                                 anchors.centerIn: parent
                                 visible: tile.modelData.thumbnail === ""
                                 name: tile.modelData.screen ? "desktop_windows" : "web_asset"

@@ -12,6 +12,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zv::testing {
@@ -153,6 +154,46 @@ TEST_F(CallPageControllerTest, TheMicrophoneAndCameraTogglesDriveTheCall) {
     ASSERT_TRUE(processEventsUntil(
         [&] { return aliceAsBobSeesHer()->hasSourceOn(CallTrackSource::microphone); }));
     EXPECT_TRUE(page->microphoneOn());
+}
+
+// A screen Alice shares shows on both pages, on Bob's as a tile of her screen, and goes from
+// both when she stops it; the media room shares the chosen screen with the capture settings.
+TEST_F(CallPageControllerTest, AScreenShareShowsOnBothPagesUntilItStops) {
+    startAlice(CallIntent::voice);
+    auto alicePage = pageFor(*alice, roomId);
+    bobAnswers(CallIntent::voice);
+    auto bobPage = pageFor(*bob, roomId, bobClient.get());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return alicePage->joined() && bobPage->joined() && aliceAsBobSeesHer(); }, 30000));
+    CallCaptureSource side;
+    side.id = QStringLiteral("screen:1");
+    side.name = QStringLiteral("Side screen");
+    engine.setCaptureSources(QList<CallCaptureSource>{side});
+    QObject chooser;
+    const GroupCallController::CaptureSourceChooser chooseIt =
+        [](QList<CallCaptureSource> sources) -> QCoro::Task<std::optional<QString>> {
+        co_return sources.value(0).id;
+    };
+    const QString aliceScreen = aliceId + ":DEV_screen_share";
+    const auto bobSeesHerScreen = [&] {
+        const QList<CallPageTile> tiles = bobPage->tiles() + bobPage->stripTiles();
+        return std::any_of(tiles.begin(), tiles.end(),
+                           [&](const CallPageTile &tile) { return tile.key == aliceScreen; });
+    };
+
+    await(alice->toggleScreenShare(&chooser, chooseIt));
+    ASSERT_TRUE(processEventsUntil([&] { return alicePage->screenSharing() && bobSeesHerScreen(); },
+                                   30000));
+    EXPECT_EQ(loopbackOf(*alice)->screenShareOptions(),
+              (CallScreenShareOptions{"screen:1", QSize(1920, 1080), 15, 2500000}));
+
+    await(alice->toggleScreenShare(&chooser, chooseIt));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !alicePage->screenSharing() && !bobSeesHerScreen(); }, 30000));
+    EXPECT_FALSE(loopbackOf(*alice)->screenShareOptions());
+    engine.setCaptureSources(std::nullopt);
+    bobPage.reset();
+    alicePage.reset();
 }
 
 TEST_F(CallPageControllerTest, FocusSetsMovesAndClears) {
