@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -276,8 +277,12 @@ private:
         reportIdleSyncs(app);
         // Each frame drawn while nothing happens is work the software renderer does for nothing.
         for (QQuickWindow *window : std::as_const(watched_)) {
-            connect(window, &QQuickWindow::frameSwapped, this, [this] { ++idleFrames_; });
+            connect(window, &QQuickWindow::frameSwapped, this, [this] {
+                ++idleFrames_;
+                idleFrameTimes_.append(idleTimer_.elapsed());
+            });
         }
+        std::printf("  chat rows built at the populated list: %d\n", rowsBuilt());
         const double cpuBefore = cpuMilliseconds();
         // What the start still finishes after the list (the rows beyond the view, a banner
         // coming in) falls in the first seconds; the rest is what staying open costs.
@@ -297,6 +302,8 @@ private:
                             "resident %.1f MB (heap %.1f, in use %.1f)\n",
                             idle, idleSeconds, idle * 60.0 / idleSeconds, idleFrames_,
                             residentMegabytes(), statusMegabytes("RssAnon:"), allocatedMegabytes());
+                std::printf("  chat rows built after the idle phase: %d; idle frames drawn %s\n",
+                            rowsBuilt(), qPrintable(frameBursts()));
                 std::fflush(stdout);
                 if (!app || liveMessages <= 0) {
                     QCoreApplication::exit(0);
@@ -304,6 +311,52 @@ private:
                 }
                 measureLive(app);
             });
+    }
+
+    // Searches the visual tree: a list's delegates have no QObject parent to find them by.
+    static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name) {
+        QList<QQuickItem *> found;
+        if (root->objectName() == name) {
+            found.append(root);
+        }
+        for (QQuickItem *child : root->childItems()) {
+            found.append(itemsNamed(child, name));
+        }
+        return found;
+    }
+
+    // The delegates the chat list's view holds: those in view and any it built beyond it.
+    int rowsBuilt() const {
+        int rows = 0;
+        for (QQuickWindow *window : std::as_const(watched_)) {
+            for (QQuickItem *body :
+                 itemsNamed(window->contentItem(), QStringLiteral("chat_list_body"))) {
+                if (auto *content = body->property("contentItem").value<QQuickItem *>()) {
+                    for (QQuickItem *child : content->childItems()) {
+                        rows += child->property("rowKey").isValid() ? 1 : 0;
+                    }
+                }
+            }
+        }
+        return rows;
+    }
+
+    // The idle phase's frames as bursts: frames less than 100 ms apart are one burst.
+    QString frameBursts() const {
+        QStringList bursts;
+        for (qsizetype i = 0; i < idleFrameTimes_.size();) {
+            qsizetype end = i;
+            while (end + 1 < idleFrameTimes_.size() &&
+                   idleFrameTimes_.at(end + 1) - idleFrameTimes_.at(end) < 100) {
+                ++end;
+            }
+            bursts.append(QStringLiteral("%1 at +%2..%3 ms")
+                              .arg(end - i + 1)
+                              .arg(idleFrameTimes_.at(i))
+                              .arg(idleFrameTimes_.at(end)));
+            i = end + 1;
+        }
+        return bursts.isEmpty() ? QStringLiteral("none") : bursts.join(QStringLiteral(", "));
     }
 
     // The parent sends the messages once it reads "LIVE"; the rows show each one.
@@ -358,6 +411,7 @@ private:
     QElapsedTimer idleTimer_;
     Subscription idleSyncs_;
     int idleFrames_ = 0;
+    QList<qint64> idleFrameTimes_;
     double cpuAfterSettling_ = 0;
     double liveCpu_ = 0;
     int received_ = 0;

@@ -314,6 +314,25 @@ bool changesRooms(const SyncUpdate &update) {
            (rooms.leave && !rooms.leave->isEmpty()) || (rooms.knock && !rooms.knock->isEmpty());
 }
 
+QStringList changedRoomIds(const SyncUpdate &update) {
+    QStringList ids;
+    if (!update.rooms) {
+        return ids;
+    }
+    const auto add = [&ids](const auto &rooms) {
+        if (rooms) {
+            for (auto it = rooms->cbegin(); it != rooms->cend(); ++it) {
+                ids.append(it.key());
+            }
+        }
+    };
+    add(update.rooms->join);
+    add(update.rooms->invite);
+    add(update.rooms->leave);
+    add(update.rooms->knock);
+    return ids;
+}
+
 bool hasUpdates(const SyncUpdate &update) {
     if ((update.accountData && !update.accountData->isEmpty()) ||
         (update.toDevice && !update.toDevice->isEmpty())) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -102,6 +103,8 @@ struct SyncUpdate {
 // Whether the answer names any joined, invited, left or knocked room. One that does not
 // leaves every room as it was, so a walk over all rooms has nothing new to find.
 bool changesRooms(const SyncUpdate &update);
+// The joined, invited, left and knocked rooms the answer names: the only rooms it changes.
+QStringList changedRoomIds(const SyncUpdate &update);
 // Whether the answer carries global account data of the type.
 bool carriesAccountData(const SyncUpdate &update, const QString &type);
 // Whether the answer carries updates a page may show: global account data, to-device events,

@@ -835,8 +835,8 @@ bool AppNotifications::isHiddenByPrivacy(const Room &room) const {
     return isHiddenByPrivacyOf(room);
 }
 
-void AppNotifications::checkBridgedDefaults(Client &client) {
-    BridgedChatNotifyDefaults::of(client).check();
+void AppNotifications::checkBridgedDefaults(Client &client, const SyncUpdate *update) {
+    BridgedChatNotifyDefaults::of(client).check(update);
 }
 
 void AppNotifications::startClientServices(Client &client) {

@@ -119,7 +119,7 @@ public:
     void notePrivacyMessageSent(Client &client, const Event &event) override;
     bool isHiddenByPrivacy(const Room &room) const override;
     void startClientServices(Client &client) override;
-    void checkBridgedDefaults(Client &client) override;
+    void checkBridgedDefaults(Client &client, const SyncUpdate *update) override;
     void onResumed(Client &client) override;
     // The accounts' encryption identities, when the app keeps them.
     void setCryptoIdentity(CryptoIdentityCoordinator *coordinator);

@@ -450,12 +450,13 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                              }
                              // While the stored rooms still load, any answer may find more.
                              const std::shared_ptr<SharedOperation> loads = c->startupLoads();
-                             if (BridgedChatNotifyDefaults::concerns(update) ||
-                                 (loads && !loads->done())) {
-                                 hooks().checkBridgedDefaults(*c);
+                             if (loads && !loads->done()) {
+                                 hooks().checkBridgedDefaults(*c, nullptr);
+                             } else if (BridgedChatNotifyDefaults::concerns(update)) {
+                                 hooks().checkBridgedDefaults(*c, &update);
                              }
                          }));
-        hooks().checkBridgedDefaults(*client);
+        hooks().checkBridgedDefaults(*client, nullptr);
         // The rooms the store still loads get their look once they are all in.
         if (const std::shared_ptr<SharedOperation> loads = client->startupLoads();
             loads && !loads->done()) {
@@ -466,7 +467,7 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                 } catch (...) {
                 }
                 if (auto c = weak.lock(); self && c) {
-                    self->hooks().checkBridgedDefaults(*c);
+                    self->hooks().checkBridgedDefaults(*c, nullptr);
                 }
             }(QPointer<ClientsController>(this), weak, loads));
         }

@@ -12,6 +12,7 @@ namespace zv {
 
 class Client;
 class Room;
+struct SyncUpdate;
 
 // What the accounts controller hands on to the app's desktop notifications, incoming-call
 // rings, the runner's badge, encryption set-up and company services. Every hook does
@@ -51,7 +52,8 @@ public:
     virtual void notePrivacyMessageSent(Client &, const Event &) {}
     virtual bool isHiddenByPrivacy(const Room &) const { return false; }
     virtual bool isBridged(const Room &) const { return false; }
-    virtual void checkBridgedDefaults(Client &) {}
+    // After a sync answer that may change the bridged chats, or with none after a start.
+    virtual void checkBridgedDefaults(Client &, const SyncUpdate * /*update*/) {}
     // Contacts load and the stale-room check after the first sync.
     virtual void startClientServices(Client &) {}
     virtual void addServiceMessageClient(Client &, std::optional<QDateTime> /*signedInAt*/) {}

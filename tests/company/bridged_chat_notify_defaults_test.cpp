@@ -119,6 +119,36 @@ TEST_F(BridgedChatNotifyDefaultsTest, ChatAlreadyNotifyingIsListedWithoutAReques
     EXPECT_EQ(storedSeen(), QStringList{chat->id()});
 }
 
+// Once a look at every room found nothing to do, an answer is looked at for its own rooms:
+// a bridged chat it brings is still found and handled, a plain room's message starts nothing.
+TEST_F(BridgedChatNotifyDefaultsTest, AnAnswersOwnRoomsAreLookedAtOnceNothingWasLeft) {
+    BridgedChatNotifyDefaults &defaults = BridgedChatNotifyDefaults::create(*client, clock);
+    defaults.check();
+    EXPECT_FALSE(defaults.running());
+    const auto answerFor = [](const QString &roomId) {
+        return SyncUpdate::fromJson(QJsonObject{
+            {QStringLiteral("next_batch"), QStringLiteral("s2")},
+            {QStringLiteral("rooms"),
+             QJsonObject{{QStringLiteral("join"), QJsonObject{{roomId, QJsonObject{}}}}}}});
+    };
+
+    const std::shared_ptr<Room> plain = joinedRoom(QStringLiteral("!plain:localhost"), {});
+    const SyncUpdate plainAnswer = answerFor(plain->id());
+    defaults.check(&plainAnswer);
+    EXPECT_FALSE(defaults.running());
+
+    std::shared_ptr<Room> chat =
+        mutedBridgedChat(QStringLiteral("!chat:localhost"), QStringLiteral("chat:42"));
+    const SyncUpdate chatAnswer = answerFor(chat->id());
+    // Its first pass notes when it was first seen; the pass after the wait handles it.
+    defaults.check(&chatAnswer);
+    ASSERT_TRUE(processEventsUntil([&] { return !defaults.running(); }));
+    clock->advance(BridgedChatNotifyDefaults::settleTime);
+    defaults.check(&plainAnswer);
+    EXPECT_TRUE(processEventsUntil([&] { return chat->pushRuleState() == PushRuleState::notify; }));
+    EXPECT_EQ(storedSeen(), QStringList{chat->id()});
+}
+
 // An idle account's answers (its own key records, presence) start no look at every room.
 TEST(BridgedChatNotifyDefaultsConcerns, OnlyRoomsDirectChatsAndTheHandledListConcernIt) {
     const struct {

@@ -52,20 +52,21 @@ BridgedChatNotifyDefaults &BridgedChatNotifyDefaults::create(Client &client,
     return *new BridgedChatNotifyDefaults(client, std::move(clock));
 }
 
+bool BridgedChatNotifyDefaults::isTelegramRoom(Room &room) {
+    if (room.membership() != Membership::join || isSpace(room)) {
+        return false;
+    }
+    const LinkedSystem *system = roomLinkedSystem(room);
+    return system &&
+           !(system == &telegramLinkedSystem() && bridgeRoomKindOf(room) == BridgeRoomKind::space);
+}
+
 QStringList BridgedChatNotifyDefaults::telegramRooms() const {
     QStringList rooms;
     for (const std::shared_ptr<Room> &room : client_.rooms) {
-        if (!room || room->membership() != Membership::join || isSpace(*room)) {
-            continue;
+        if (room && isTelegramRoom(*room)) {
+            rooms.append(room->id());
         }
-        const LinkedSystem *system = roomLinkedSystem(*room);
-        if (!system) {
-            continue;
-        }
-        if (system == &telegramLinkedSystem() && bridgeRoomKindOf(*room) == BridgeRoomKind::space) {
-            continue;
-        }
-        rooms.append(room->id());
     }
     return rooms;
 }
@@ -89,24 +90,39 @@ bool BridgedChatNotifyDefaults::concerns(const SyncUpdate &update) {
            carriesAccountData(update, telegramNotifySeenType);
 }
 
-void BridgedChatNotifyDefaults::check() {
+void BridgedChatNotifyDefaults::check(const SyncUpdate *update) {
     if (!client_.prevBatch()) {
         return;
     }
     if (runs_.running()) {
+        settled_ = false;
         runDetached(run());
         return;
     }
     const QStringList seen = seenRooms();
     const QSet<QString> seenSet(seen.begin(), seen.end());
-    const QSet<QString> joined = joinedRoomIds();
     bool left = false;
-    for (const QString &room : telegramRooms()) {
-        left = left || (!seenSet.contains(room) && !failed_.contains(room));
+    // An answer of rooms alone changes only its rooms: one message must not cost a look at
+    // every room of a large account.
+    if (settled_ && update && !carriesAccountData(*update, eventType::direct) &&
+        !carriesAccountData(*update, telegramNotifySeenType)) {
+        for (const QString &roomId : changedRoomIds(*update)) {
+            const std::shared_ptr<Room> room = client_.getRoomById(roomId);
+            const bool joined = room && room->membership() == Membership::join;
+            left = left || (room && isTelegramRoom(*room) && !seenSet.contains(roomId) &&
+                            !failed_.contains(roomId));
+            left = left || (seenSet.contains(roomId) && !joined);
+        }
+    } else {
+        const QSet<QString> joined = joinedRoomIds();
+        for (const QString &room : telegramRooms()) {
+            left = left || (!seenSet.contains(room) && !failed_.contains(room));
+        }
+        for (const QString &room : seen) {
+            left = left || !joined.contains(room);
+        }
     }
-    for (const QString &room : seen) {
-        left = left || !joined.contains(room);
-    }
+    settled_ = !left;
     if (left) {
         runDetached(run());
     }

@@ -17,6 +17,7 @@ namespace zv {
 
 class Client;
 class Clock;
+class Room;
 struct SyncUpdate;
 
 // The account data that lists the bridged chats already given their first level.
@@ -34,8 +35,9 @@ public:
     // One on its own clock (tests drive time by hand).
     static BridgedChatNotifyDefaults &create(Client &client, std::shared_ptr<Clock> clock);
 
-    // Cheap: starts a pass only when something may be left to do.
-    void check();
+    // Cheap: starts a pass only when something may be left to do. Given the sync answer that
+    // asks, it looks only at the rooms the answer changed while nothing else was left.
+    void check(const SyncUpdate *update = nullptr);
     // Whether the sync answer can change what check() finds: any room, the direct chats or the
     // list of chats already handled. Others leave it nothing to look at.
     static bool concerns(const SyncUpdate &update);
@@ -44,6 +46,7 @@ public:
 
     // Joined rooms of a linked system, no spaces and no Telegram bridge spaces.
     QStringList telegramRooms() const;
+    static bool isTelegramRoom(Room &room);
     QSet<QString> joinedRoomIds() const;
     QStringList seenRooms() const;
     bool running() const { return runs_.running(); }
@@ -57,6 +60,8 @@ private:
     QHash<QString, QDateTime> firstSeen_;
     QSet<QString> done_;
     QSet<QString> failed_;
+    // The last look at every room found nothing to do.
+    bool settled_ = false;
     RepeatingRun runs_;
 };
 

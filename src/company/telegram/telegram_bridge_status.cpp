@@ -198,8 +198,10 @@ TelegramBridgeMonitor::TelegramBridgeMonitor(Client &client,
     // Only rooms and the direct chats make a chat bridged; other answers leave the chats as
     // they were, and walking every room for each would cost an idle account its CPU.
     syncSubscription_ = client.onSync.listen(this, [this](const SyncUpdate &update) {
-        if (changesRooms(update) || carriesAccountData(update, eventType::direct)) {
+        if (carriesAccountData(update, eventType::direct)) {
             scanChats(true);
+        } else if (changesRooms(update)) {
+            scanChats(true, changedRoomIds(update));
         }
     });
     // A signed-out account's monitor ends; signing in again makes a new one.
@@ -253,14 +255,27 @@ TelegramBridgeMonitor *TelegramBridgeMonitor::find(Client &client) {
     return client.findChild<TelegramBridgeMonitor *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void TelegramBridgeMonitor::scanChats(bool markArrivals) {
+void TelegramBridgeMonitor::scanChats(bool markArrivals, std::optional<QStringList> changedRooms) {
     if (!client_ || closed_) {
         return;
     }
     QHash<QString, bool> chats;
-    for (const std::shared_ptr<Room> &room : client_->rooms) {
-        if (isTelegramChat(*room)) {
-            chats.insert(room->id(), room->membership() == Membership::join);
+    if (changedRooms) {
+        // The other rooms are as the last look found them.
+        chats = knownChats_;
+        for (const QString &roomId : std::as_const(*changedRooms)) {
+            const std::shared_ptr<Room> room = client_->getRoomById(roomId);
+            if (room && isTelegramChat(*room)) {
+                chats.insert(roomId, room->membership() == Membership::join);
+            } else {
+                chats.remove(roomId);
+            }
+        }
+    } else {
+        for (const std::shared_ptr<Room> &room : client_->rooms) {
+            if (isTelegramChat(*room)) {
+                chats.insert(room->id(), room->membership() == Membership::join);
+            }
         }
     }
     if (chats == knownChats_) {

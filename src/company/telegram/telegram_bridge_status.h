@@ -150,8 +150,9 @@ private:
     void cancelTimer();
     // Everything of dispose() but leaving the registry.
     void release();
-    // Notes the account's Telegram chats; the new and the newly joined ones are marked.
-    void scanChats(bool markArrivals);
+    // Notes the account's Telegram chats, looking at every room or only at those a sync answer
+    // changed; the new and the newly joined ones are marked.
+    void scanChats(bool markArrivals, std::optional<QStringList> changedRooms = std::nullopt);
 
     QPointer<Client> client_;
     Subscription syncSubscription_;

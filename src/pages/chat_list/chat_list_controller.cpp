@@ -346,18 +346,8 @@ void ChatListController::onSyncUpdate(const SyncUpdate &update) {
     if (carriesRowAccountData(update) || (update.toDevice && !update.toDevice->isEmpty())) {
         allDirty_ = true;
     }
-    if (update.rooms) {
-        const auto mark = [this](const auto &rooms) {
-            if (rooms) {
-                for (auto it = rooms->cbegin(); it != rooms->cend(); ++it) {
-                    dirtyRooms_.insert(it.key());
-                }
-            }
-        };
-        mark(update.rooms->join);
-        mark(update.rooms->invite);
-        mark(update.rooms->leave);
-        mark(update.rooms->knock);
+    for (const QString &roomId : changedRoomIds(update)) {
+        dirtyRooms_.insert(roomId);
     }
     scheduleRebuild();
 }

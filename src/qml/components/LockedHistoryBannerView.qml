@@ -13,11 +13,14 @@ Item {
     required property LockedHistoryBanner banner
     readonly property bool shown: banner !== null && (banner.shown || banner.escrowPanelShown)
 
+    // It takes its place at once and fades in there: the list under it moves once, and only
+    // the strip itself is drawn again while it comes.
     implicitHeight: shown ? content.implicitHeight + 2 * Theme.spacingMedium : 0
-    visible: shown || implicitHeight > 0
+    visible: shown
+    opacity: shown ? 1 : 0
     clip: true
 
-    Behavior on implicitHeight {
+    Behavior on opacity {
         NumberAnimation {
             duration: Theme.durationSpring
             easing: Theme.easingEnter

@@ -75,6 +75,8 @@ Item {
             Layout.preferredWidth: 96
             Layout.fillHeight: true
             clip: true
+            // The chosen entry is drawn in its colour: no highlight slides after it.
+            highlightFollowsCurrentItem: false
             model: page.controller.folders
             delegate: ItemDelegate {
                 id: railEntry
@@ -360,6 +362,8 @@ Item {
                 leftMargin: Theme.spacingMedium
                 rightMargin: Theme.spacingMedium
                 clip: true
+                // The chosen chip is drawn filled: no highlight slides after it.
+                highlightFollowsCurrentItem: false
                 model: page.controller.folders
                 delegate: ItemDelegate {
                     id: chip
@@ -524,6 +528,10 @@ Item {
                 Layout.fillHeight: true
                 clip: true
                 model: page.controller.model
+                // Only the rows in view are built; a row comes when it scrolls in.
+                cacheBuffer: 0
+                // No row is drawn as current, so no highlight slides after it.
+                highlightFollowsCurrentItem: false
                 interactive: !page.touchReordering
                 // Room under the last row, as the floating buttons of the narrow layout need.
                 bottomMargin: page.floatingButtonsClearance

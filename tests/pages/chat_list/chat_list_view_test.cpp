@@ -19,6 +19,8 @@
 #include <QQuickWindow>
 #include <QtGui/qtestsupport_gui.h>
 
+#include <cmath>
+
 namespace zv::testing {
 namespace {
 
@@ -228,6 +230,65 @@ TEST_F(ChatListViewTest, EachRowBuildsOnlyThePartsOfItsKind) {
     ASSERT_TRUE(header);
     EXPECT_TRUE(find(header, QStringLiteral("chat_list_section_header")));
     EXPECT_FALSE(find(header, QStringLiteral("message_search_match")));
+}
+
+// A long list builds only the rows in view, and once they stand nothing in it moves, so an
+// idle window draws nothing: no row is drawn as current, so no highlight slides after one.
+TEST_F(ChatListViewTest, ALongListBuildsOnlyTheRowsInViewAndNothingInItMovesOnceShown) {
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("Team %1").arg(i);
+        sync.joined(QStringLiteral("team%1").arg(i))
+            .name(name)
+            .message(QStringLiteral("bob"), QStringLiteral("hello"));
+    }
+    sync.applyTo(*client);
+    resize(400);
+    QQuickItem *body = item(QStringLiteral("chat_list_body"));
+    ASSERT_TRUE(body);
+    auto *content = body->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(content);
+    const auto rows = [&] {
+        QList<QQuickItem *> built;
+        for (QQuickItem *child : content->childItems()) {
+            if (child->property("rowKey").isValid()) {
+                built.append(child);
+            }
+        }
+        return built;
+    };
+    const QString topRow = QStringLiteral("chat_list_item_") + roomId("team39");
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(topRow); }));
+
+    const QList<QQuickItem *> built = rows();
+    ASSERT_FALSE(built.isEmpty());
+    const qreal rowHeight = built.first()->height();
+    ASSERT_GT(rowHeight, 0);
+    EXPECT_LE(built.size(), int(std::ceil(body->height() / rowHeight)) + 1);
+    // The rows beyond the view would come a moment later, from the view's buffer.
+    EXPECT_EQ(body->property("cacheBuffer").toInt(), 0);
+
+    // What every item of the list stands at, and at the next frame.
+    const auto geometry = [&] {
+        std::string places;
+        for (QQuickItem *child : content->childItems()) {
+            places += QStringLiteral("%1 %2,%3 %4x%5\n")
+                          .arg(child->property("rowKey").toString())
+                          .arg(child->x())
+                          .arg(child->y())
+                          .arg(child->width())
+                          .arg(child->height())
+                          .toStdString();
+        }
+        return places;
+    };
+    const std::string shown = geometry();
+    bool drawn = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(window, &QQuickWindow::afterRendering, [&] { drawn = true; });
+    window->update();
+    ASSERT_TRUE(processEventsUntil([&] { return drawn; }));
+    QObject::disconnect(connection);
+    EXPECT_EQ(geometry(), shown);
 }
 
 TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesTheRoom) {
