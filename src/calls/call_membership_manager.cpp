@@ -72,6 +72,7 @@ CallMembershipManager::startReplacing(std::shared_ptr<CallMembershipManager> ear
 
 QCoro::Task<void> CallMembershipManager::takeOver(std::shared_ptr<CallMembershipManager> earlier) {
     const auto self = shared_from_this();
+    earlier->successor_ = self;
     const std::optional<QString> id = co_await earlier->handOver();
     takingOver_.reset();
     if (!id) {
@@ -187,13 +188,50 @@ QCoro::Task<void> CallMembershipManager::keepAliveStep() {
 
 QCoro::Task<void> CallMembershipManager::publishChecked(std::chrono::milliseconds expiry) {
     const auto self = shared_from_this();
-    co_await operations_.publish(expiry);
-    if (stopped_ && !replaced_) {
+    std::exception_ptr failure;
+    try {
+        co_await operations_.publish(expiry);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (handedOver_) {
+        // The successor stopped waiting for this write, which may have landed after its
+        // membership, failed or not.
+        if (const std::shared_ptr<CallMembershipManager> next = successor_.lock()) {
+            co_await next->writeOverEarlierWrite();
+        }
+    } else if (stopped_ && !replaced_ && !failure) {
         // Written after the stop: take it back.
         try {
             co_await leaveNow();
         } catch (const std::exception &) {
         }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> CallMembershipManager::writeOverEarlierWrite() {
+    const auto self = shared_from_this();
+    // A write of this one's own on its way may have gone before the earlier one landed.
+    QList<std::shared_ptr<SharedOperation>> running{takingOver_, runningKeepAlive_, leaveTask_};
+    co_await settleSteps(std::move(running));
+    if (replaced_) {
+        if (const std::shared_ptr<CallMembershipManager> next = successor_.lock()) {
+            co_await next->writeOverEarlierWrite();
+        }
+        co_return;
+    }
+    try {
+        if (stopped_) {
+            co_await leaveNow();
+        } else {
+            lastPublication_.reset();
+            co_await keepAliveOnce();
+        }
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to keep the call membership"), e);
     }
 }
 

@@ -58,7 +58,8 @@ public:
     // most 8 s each) and writes nothing more; this one takes over its delayed leave, restarts
     // it (or schedules a new one when the server no longer holds it) and writes its own
     // membership over the earlier one. So the room never sees the membership go, and the
-    // server holds one delayed leave of this device throughout.
+    // server holds one delayed leave of this device throughout. A write of the earlier one
+    // that ends after the wait for it is written over again.
     QCoro::Task<void> startReplacing(std::shared_ptr<CallMembershipManager> earlier);
     // Stops the manager; every caller gets the one leave. A manager replaced by another
     // leaves nothing: the membership is its successor's.
@@ -90,6 +91,10 @@ private:
     QCoro::Task<void> settleSteps(QList<std::shared_ptr<SharedOperation>> steps);
     QCoro::Task<void> leaveNow();
     QCoro::Task<void> takeOver(std::shared_ptr<CallMembershipManager> earlier);
+    // A write of a replaced manager that ended after its hand-over may have landed over the
+    // membership of its successor: the one in charge now writes its own again, or takes the
+    // write back once it has left.
+    QCoro::Task<void> writeOverEarlierWrite();
     // Stops for a successor and gives up the delayed leave it holds; none when it has left.
     QCoro::Task<std::optional<QString>> handOver();
     QCoro::Task<void> cancelDelayedLeave(QString delayId);
@@ -106,6 +111,8 @@ private:
     std::shared_ptr<SharedOperation> leaveTask_;
     // The take-over from an earlier manager, while it runs.
     std::shared_ptr<SharedOperation> takingOver_;
+    // The manager that took over from this one.
+    std::weak_ptr<CallMembershipManager> successor_;
     bool stopped_ = false;
     // Stopped for a successor; handedOver_ once the successor holds the delayed leave.
     bool replaced_ = false;

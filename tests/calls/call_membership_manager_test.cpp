@@ -29,6 +29,23 @@ heldPublication(std::shared_ptr<Gate> gate,
     co_await publish(expiry);
 }
 
+// An update of a delayed event that counts itself once it has ended, answered or not.
+QCoro::Task<void>
+countedUpdate(std::shared_ptr<int> ended,
+              std::function<QCoro::Task<void>(QString, DelayedEventAction)> update, QString delayId,
+              DelayedEventAction action) {
+    std::exception_ptr failure;
+    try {
+        co_await update(std::move(delayId), action);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ++*ended;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 // Alice (device DEV) in "Plans" with Bob, on a clock the test moves; the server records what
 // the manager writes.
 class CallMembershipManagerTest : public SignedInRoomFixture {
@@ -395,6 +412,111 @@ TEST_F(CallMembershipManagerTest, AnEarlierPublicationOnItsWayIsNotTakenBackByTh
         EXPECT_FALSE(content.isEmpty()) << "the membership was emptied";
     }
     EXPECT_EQ(homeserver.delayedEvents().size(), 1);
+}
+
+// The earlier manager's keep-alive is restarting the delayed leave when the new one takes over,
+// and the server answers only after the take-over has stopped waiting for it (8 s) and the new
+// membership is written. The new manager goes on with the same delayed leave; the restart the
+// server carries out late neither empties nor replaces the new membership, nor cancels or sends
+// the leave, and the new one keeps it alive.
+TEST_F(CallMembershipManagerTest, AnEarlierRestartAnsweredAfterTheHandOverLeavesTheNewMembership) {
+    const QList<LiveKitFocus> foci{
+        LiveKitFocus{"livekit", "https://rtc.localhost/livekit/jwt", roomId}};
+    CallMembershipOperations operations =
+        callMembershipOperations(*client, roomId, foci, "session-1", CallIntent::voice);
+    auto updatesEnded = std::make_shared<int>(0);
+    operations.update = [updatesEnded, update = operations.update](QString delayId,
+                                                                   DelayedEventAction action) {
+        return countedUpdate(updatesEnded, update, std::move(delayId), action);
+    };
+    std::shared_ptr<CallMembershipManager> earlier =
+        CallMembershipManager::create(std::move(operations), clock);
+    await(earlier->start());
+    const QString leaveId = earlier->delayId().value_or("none");
+    homeserver.setDelayedEventUpdatesHeld(true);
+    clock->advance(CallMembershipManager::keepAlivePeriod);
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldDelayedEventUpdateCount() == 1; }));
+    homeserver.setDelayedEventUpdatesHeld(false);
+    homeserver.server().clearRequests();
+
+    makeManager();
+    auto replacing = manager->startReplacing(earlier);
+    ASSERT_TRUE(processEventsUntil([&] { return earlier->stopped(); }));
+    EXPECT_TRUE(calls().isEmpty()) << "the new one waits for the earlier keep-alive";
+    clock->advance(CallMembershipManager::stepTimeout);
+    await(std::move(replacing));
+    const QString member = "PUT member/" + ownKey;
+    const QString restart = "POST delayed/" + leaveId + " {\"action\":\"restart\"}";
+    EXPECT_EQ(calls(), (QStringList{restart, member + " expires=14400000"}));
+    const QJsonObject written = ownState();
+    EXPECT_EQ(written["created_at"].toInteger(), clock->nowMs());
+    const qsizetype writtenBefore = ownHistory().size();
+
+    // The earlier restart lands now; its answer reaches the earlier manager.
+    EXPECT_EQ(*updatesEnded, 0) << "the earlier restart is still unanswered";
+    homeserver.releaseDelayedEventUpdates();
+    ASSERT_TRUE(processEventsUntil([&] { return *updatesEnded == 1; }));
+    homeserver.server().clearRequests();
+    tick();
+    EXPECT_EQ(calls(), QStringList{restart}) << "the new one keeps the leave, writes nothing yet";
+    EXPECT_EQ(ownHistory().size(), writtenBefore);
+    EXPECT_EQ(ownState(), written);
+    EXPECT_EQ(manager->delayId(), leaveId);
+    const QList<FakeHomeserver::DelayedEvent> held = homeserver.delayedEvents();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.first().delayId, leaveId);
+    EXPECT_TRUE(held.first().content.isEmpty());
+}
+
+// The earlier manager, whose server then held no delayed leave, is writing its 120 s membership
+// when the new one takes over, and the write goes out only after the take-over has stopped
+// waiting for it (8 s) and the new one has written its 4 h membership over a new delayed leave.
+// Left so, the room would hold the 120 s membership that nobody renews for 3 h, and see this
+// device leave the call after 2 minutes; the new manager writes its own again.
+TEST_F(CallMembershipManagerTest, AnEarlierWriteLandingAfterTheHandOverIsWrittenOver) {
+    homeserver.setDelayedEventsServed(false);
+    const QList<LiveKitFocus> foci{
+        LiveKitFocus{"livekit", "https://rtc.localhost/livekit/jwt", roomId}};
+    CallMembershipOperations operations =
+        callMembershipOperations(*client, roomId, foci, "session-1", CallIntent::voice);
+    // The earlier manager's second publication waits at the gate.
+    auto gate = std::make_shared<Gate>();
+    auto publications = std::make_shared<int>(0);
+    operations.publish = [gate, publications,
+                          publish = operations.publish](std::chrono::milliseconds expiry) {
+        return heldPublication(++*publications > 1 ? gate : nullptr, publish, expiry);
+    };
+    std::shared_ptr<CallMembershipManager> earlier =
+        CallMembershipManager::create(std::move(operations), clock);
+    await(earlier->start());
+    clock->advance(CallMembershipManager::keepAlivePeriod);
+    ASSERT_TRUE(processEventsUntil([&] { return *publications == 2; }));
+    homeserver.setDelayedEventsServed(true);
+    homeserver.server().clearRequests();
+
+    makeManager();
+    auto replacing = manager->startReplacing(earlier);
+    ASSERT_TRUE(processEventsUntil([&] { return earlier->stopped(); }));
+    clock->advance(CallMembershipManager::stepTimeout);
+    await(std::move(replacing));
+    const QString member = "PUT member/" + ownKey;
+    EXPECT_EQ(calls(), (QStringList{"GET delayed", member + " delay=120000 {}",
+                                    member + " expires=14400000"}));
+    const QString leaveId = manager->delayId().value_or("none");
+
+    homeserver.server().clearRequests();
+    gate->open();
+    const QString restart = "POST delayed/" + leaveId + " {\"action\":\"restart\"}";
+    ASSERT_TRUE(processEventsUntil([&] { return calls().size() == 3; }))
+        << calls().join(", ").toStdString();
+    EXPECT_EQ(calls(),
+              (QStringList{member + " expires=120000", restart, member + " expires=14400000"}));
+    EXPECT_EQ(ownState()["expires"].toInteger(), 14400000);
+    for (const QJsonObject &content : ownHistory()) {
+        EXPECT_FALSE(content.isEmpty()) << "the membership was emptied";
+    }
+    ASSERT_EQ(homeserver.delayedEvents().size(), 1);
+    EXPECT_EQ(homeserver.delayedEvents().first().delayId, leaveId);
 }
 
 TEST_F(CallMembershipManagerTest, StaleLeavesArePagedUntilAnEmptyNextBatch) {

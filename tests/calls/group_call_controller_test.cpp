@@ -209,15 +209,24 @@ TEST_F(GroupCallControllerTest, ARejoinReplacesTheMembershipSoThePartnerNeverSee
                                          ScriptedResponse::matrixError(500, "M_UNKNOWN", "Busy"));
          }},
     };
+    const std::shared_ptr<Room> aliceRoom = client->getRoomById(roomId);
+    const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(roomId);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // The case before can end on Bob leaving the media room before the clients have
+        // synced the memberships away. A call started while Alice's client still shows Bob's
+        // would join his and not ring, and Bob's look for Alice's membership could find her
+        // last one: each case starts once both clients see nobody in the call.
+        ASSERT_TRUE(processEventsUntil([&] {
+            return getCallMemberships(*aliceRoom, clock->now()).isEmpty() &&
+                   getCallMemberships(*bobRoom, clock->now()).isEmpty();
+        }));
         homeserver.setDelayedEventsServed(c.delayedEvents);
         const int closedBefore = aliceClosed;
         GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds);
         setup.onClosed = [this] { ++aliceClosed; };
         alice = std::make_unique<GroupCallController>(setup);
         ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().ringing(); }, 30000));
-        const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(roomId);
         ASSERT_TRUE(processEventsUntil(
             [&] { return getCallMemberships(*bobRoom, clock->now()).size() == 1; }));
         GroupCallSetup bobSetup = setupFor(bobClient.get(), *bobHistory, bobSounds);

@@ -205,8 +205,9 @@ public:
     // ones still connected at once, with what is new or else an unchanged answer.
     void setSyncAnswersHeld(bool held);
     // How the server is away, as seen through the proxy in front of a stopped homeserver:
-    // every request, sync and send alike, is refused and nothing is stored; long polls and
-    // send answers held right now get the same. Back (`none`) serves as before.
+    // every request, sync and send alike, is refused and nothing is stored; long polls, send
+    // answers and delayed-event updates held right now get the same. Back (`none`) serves as
+    // before.
     enum class Away { none, connectionRefused, badGateway, serviceUnavailable };
     void setAway(Away away);
     // A sync answer as it was handed out, with the since-token of its request (empty for an
@@ -352,6 +353,12 @@ public:
     };
     void setDelayedEventsServed(bool served) { delayedEventsServed_ = served; }
     void setDelayedEventsPageSize(int size) { delayedEventsPageSize_ = size; }
+    // While held, POST ".../delayed_events/{id}" is recorded and left waiting, as by a server
+    // slow to get to it. Ending the hold serves later ones as usual; the waiting ones stay
+    // until releaseDelayedEventUpdates() carries them out and answers them in arrival order.
+    void setDelayedEventUpdatesHeld(bool held) { delayedEventUpdatesHeld_ = held; }
+    int heldDelayedEventUpdateCount() const { return int(heldDelayedEventUpdates_.size()); }
+    void releaseDelayedEventUpdates();
     QList<DelayedEvent> delayedEvents() const { return delayedEvents_; }
     // Holds one as the server would have for a state PUT of that session; gives its id.
     QString addDelayedEvent(const FakeSession &session, const QString &roomId, const QString &type,
@@ -520,7 +527,15 @@ private:
     bool dehydratedSupported_ = true;
     void installDelayedEventRoutes();
     void sendDelayedEvent(const DelayedEvent &delayed);
+    ScriptedResponse updateDelayedEvent(const RecordedRequest &request, const FakeSession &session);
+    struct HeldDelayedEventUpdate {
+        RecordedRequest request;
+        FakeSession session;
+        Responder responder;
+    };
     bool delayedEventsServed_ = true;
+    bool delayedEventUpdatesHeld_ = false;
+    QList<HeldDelayedEventUpdate> heldDelayedEventUpdates_;
     int delayedEventsPageSize_ = 0;
     int delayedEventCounter_ = 0;
     QList<DelayedEvent> delayedEvents_;

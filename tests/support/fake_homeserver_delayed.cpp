@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace zv::testing {
 
@@ -86,34 +87,49 @@ void FakeHomeserver::installDelayedEventRoutes() {
         return ScriptedResponse::json(answer);
     };
     routeAuthed("GET", delayedEventsPath, list);
-    routeAuthed("POST", delayedEventsPath + QStringLiteral("/{delayId}"),
-                [this](const RecordedRequest &request, const FakeSession &session) {
-                    if (!delayedEventsServed_) {
-                        return error(404, "M_UNRECOGNIZED", "Unrecognized request");
-                    }
-                    const QString delayId = request.params.value(QStringLiteral("delayId"));
-                    const QString action =
-                        request.json().value(QStringLiteral("action")).toString();
-                    const auto found = std::find_if(
-                        delayedEvents_.begin(), delayedEvents_.end(), [&](const DelayedEvent &d) {
-                            return d.delayId == delayId && d.sender == session.userId;
-                        });
-                    if (found == delayedEvents_.end()) {
-                        return error(404, "M_NOT_FOUND", "Delayed event not found");
-                    }
-                    if (action == QLatin1String("restart")) {
-                        found->runningSince = QDateTime::currentMSecsSinceEpoch();
-                    } else if (action == QLatin1String("cancel")) {
-                        delayedEvents_.erase(found);
-                    } else if (action == QLatin1String("send")) {
-                        const DelayedEvent delayed = *found;
-                        delayedEvents_.erase(found);
-                        sendDelayedEvent(delayed);
-                    } else {
-                        return error(400, "M_INVALID_PARAM", "Unknown action");
-                    }
-                    return ScriptedResponse::json(QJsonObject());
-                });
+    routeAuthedDeferred(
+        "POST", delayedEventsPath + QStringLiteral("/{delayId}"),
+        [this](const RecordedRequest &request, const FakeSession &session, Responder responder) {
+            if (delayedEventUpdatesHeld_) {
+                heldDelayedEventUpdates_.append({request, session, responder});
+            } else {
+                responder.respond(updateDelayedEvent(request, session));
+            }
+        });
+}
+
+ScriptedResponse FakeHomeserver::updateDelayedEvent(const RecordedRequest &request,
+                                                    const FakeSession &session) {
+    if (!delayedEventsServed_) {
+        return error(404, "M_UNRECOGNIZED", "Unrecognized request");
+    }
+    const QString delayId = request.params.value(QStringLiteral("delayId"));
+    const QString action = request.json().value(QStringLiteral("action")).toString();
+    const auto found =
+        std::find_if(delayedEvents_.begin(), delayedEvents_.end(), [&](const DelayedEvent &d) {
+            return d.delayId == delayId && d.sender == session.userId;
+        });
+    if (found == delayedEvents_.end()) {
+        return error(404, "M_NOT_FOUND", "Delayed event not found");
+    }
+    if (action == QLatin1String("restart")) {
+        found->runningSince = QDateTime::currentMSecsSinceEpoch();
+    } else if (action == QLatin1String("cancel")) {
+        delayedEvents_.erase(found);
+    } else if (action == QLatin1String("send")) {
+        const DelayedEvent delayed = *found;
+        delayedEvents_.erase(found);
+        sendDelayedEvent(delayed);
+    } else {
+        return error(400, "M_INVALID_PARAM", "Unknown action");
+    }
+    return ScriptedResponse::json(QJsonObject());
+}
+
+void FakeHomeserver::releaseDelayedEventUpdates() {
+    for (const HeldDelayedEventUpdate &held : std::exchange(heldDelayedEventUpdates_, {})) {
+        held.responder.respond(updateDelayedEvent(held.request, held.session));
+    }
 }
 
 } // namespace zv::testing

@@ -172,6 +172,9 @@ void FakeHomeserver::setAway(Away away) {
     for (const auto &held : std::exchange(heldJoinAnswers_, {})) {
         held.first.respond(*answer);
     }
+    for (const HeldDelayedEventUpdate &held : std::exchange(heldDelayedEventUpdates_, {})) {
+        held.responder.respond(*answer);
+    }
 }
 
 void FakeHomeserver::wake(const QString &userId) {
