@@ -121,6 +121,17 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
     model.mergeEmployees(found);
     const double searchMs = double(timer.nsecsElapsed()) / 1e6;
 
+    // The whole list again over loopback, as the page's reload asks for it: the answer is read
+    // on the pool, so what holds the UI thread is the fake server building its answer (it
+    // runs on this thread) and the merge.
+    bench::StallMeter reloadStall;
+    reloadStall.start();
+    timer.restart();
+    const QList<Employee> reloaded = co_await api->listEmployees(false, QString());
+    model.mergeEmployees(reloaded);
+    const double reloadMs = double(timer.nsecsElapsed()) / 1e6;
+    const double reloadStallMs = reloadStall.stop();
+
     // The account's rooms, as sync brought them.
     QTemporaryDir dir;
     ClientOptions options;
@@ -158,7 +169,9 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
     co_await client->dispose();
 
     std::printf("employees: %d (%.1f KiB answer)\n", employeeCount, double(bytes.size()) / 1024);
-    std::printf("parse into the model: %.1f ms\n", parseMs);
+    std::printf("parse into the model (its bytes, on one thread): %.1f ms\n", parseMs);
+    std::printf("reload of all %lld over loopback: %.1f ms, longest UI-thread stall %.1f ms\n",
+                qint64(reloaded.size()), reloadMs, reloadStallMs);
     std::printf("merge of the whole list again: %.1f ms\n", mergeMs);
     std::printf("one search over loopback: %.1f ms (%lld found)\n", searchMs, qint64(found.size()));
     std::printf("protected accounts over %d rooms: %.1f ms (%lld)\n", roomCount, protectedMs,

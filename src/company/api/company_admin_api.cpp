@@ -1,3 +1,4 @@
+#include "api/on_thread_pool.h"
 #include "company/api/company_api.h"
 
 #include <QJsonArray>
@@ -32,6 +33,9 @@ QString requiredText(const QJsonObject &answer, const QString &key) {
     return value.toString();
 }
 
+// From this many records on, an employee list is read on the pool.
+constexpr qsizetype employeesReadOnPoolFrom = 500;
+
 } // namespace
 
 QCoro::Task<QList<Employee>> CompanyApi::listEmployees(bool includeDeactivated, QString query) {
@@ -39,17 +43,28 @@ QCoro::Task<QList<Employee>> CompanyApi::listEmployees(bool includeDeactivated, 
     if (!query.isEmpty()) {
         body.insert(QStringLiteral("query"), query);
     }
-    const auto read = [](const QJsonObject &answer) {
-        QList<Employee> employees;
-        const QList<QJsonObject> users = adminObjectList(answer, QStringLiteral("users"));
-        employees.reserve(users.size());
-        for (const QJsonObject &user : users) {
-            employees.append(Employee::fromJson(user));
+    auto call = [](std::shared_ptr<CompanyApi> api,
+                   QJsonObject body) -> QCoro::Task<QList<Employee>> {
+        const QJsonObject answer =
+            co_await api->post(QStringLiteral("admin/users"), std::move(body));
+        auto read = [answer] {
+            QList<Employee> employees;
+            const QList<QJsonObject> users = adminObjectList(answer, QStringLiteral("users"));
+            employees.reserve(users.size());
+            for (const QJsonObject &user : users) {
+                employees.append(Employee::fromJson(user));
+            }
+            return employees;
+        };
+        // A whole company's list is read into records on the pool.
+        if (answer.value(QStringLiteral("users")).toArray().size() >= employeesReadOnPoolFrom) {
+            co_return co_await onThreadPool(std::move(read));
         }
-        return employees;
+        co_return read();
     };
-    co_return co_await postAndRead<QList<Employee>>(shared_from_this(),
-                                                    QStringLiteral("admin/users"), body, read);
+    QCoro::Task<QList<Employee>> running =
+        runCompanyCall(call(shared_from_this(), std::move(body)));
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<QString> CompanyApi::createEmployee(QString displayName, QString phone,

@@ -1,6 +1,8 @@
 #include "company/api/company_api.h"
 
+#include "api/endpoint_answer.h"
 #include "api/format_exception.h"
+#include "api/on_thread_pool.h"
 #include "client/client.h"
 #include "company/api/company_openid.h"
 #include "company/signin/company_auth_api.h"
@@ -95,7 +97,15 @@ QCoro::Task<QJsonObject> CompanyApi::post(QString path, QJsonObject body) {
     } catch (...) {
         throw CompanyApiError::unavailable();
     }
-    const std::optional<QJsonObject> object = companyJsonObject(response);
+    // A large answer (the employees of a big company) is read on the pool, not on the
+    // thread that draws the pages.
+    std::optional<QJsonObject> object;
+    if (response.body.size() >= answerReadOnPoolFrom) {
+        auto read = [response] { return companyJsonObject(response); };
+        object = co_await onThreadPool(std::move(read));
+    } else {
+        object = companyJsonObject(response);
+    }
     if (!object) {
         throw CompanyApiError::unavailable();
     }
