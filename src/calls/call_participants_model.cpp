@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "calls/group_call_controller.h"
 #include "client/client.h"
+#include "room/event_texts.h"
 #include "room/room.h"
 
 namespace zv {
@@ -22,16 +23,23 @@ void CallParticipantsModel::setController(GroupCallController *controller) {
     controller_ = controller;
     reconnect();
     if (controller_ && controller_->room()) {
-        // The members outside the call come from the joined members.
+        // The members outside the call come from the joined members: the rows are made again
+        // once they have been loaded.
         const std::shared_ptr<Room> room = controller_->room();
-        runDetached([](std::shared_ptr<Room> room) -> QCoro::Task<void> {
+        const QPointer<CallParticipantsModel> self(this);
+        const QPointer<GroupCallController> loadedFor(controller_);
+        runDetached([](std::shared_ptr<Room> room, QPointer<CallParticipantsModel> self,
+                       QPointer<GroupCallController> loadedFor) -> QCoro::Task<void> {
             const QSet<Membership> joined{Membership::join};
             try {
                 co_await room->loadMembers(joined);
             } catch (const std::exception &) {
                 // The rows show the members known so far.
             }
-        }(room));
+            if (self && !self->disposing_ && loadedFor && self->controller_ == loadedFor) {
+                self->rebuild();
+            }
+        }(room, self, loadedFor));
     }
     rebuild();
 }
@@ -98,7 +106,7 @@ void CallParticipantsModel::rebuild() {
         if (showAll() && isGroupCallRoom(*room)) {
             for (const QString &userId : ringableCallMembers(*room, rows)) {
                 const RoomMember member = room->memberOrPlaceholder(userId);
-                notInCall_.append({userId, member.rawDisplayName().value_or(userId),
+                notInCall_.append({userId, displayName(member),
                                    member.avatarUrl().value_or(QUrl()).toString(),
                                    moderation.isRinging(userId)});
             }

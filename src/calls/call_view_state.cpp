@@ -3,6 +3,7 @@
 #include "api/matrix_id.h"
 #include "calls/call_membership.h"
 #include "calls/group_call_controller.h"
+#include "room/event_texts.h"
 #include "room/room.h"
 
 #include <QDesktopServices>
@@ -43,7 +44,7 @@ buildCallParticipantRows(Room &room, const CallMediaRoom *mediaRoom, const QDate
     for (const QString &userId : users) {
         CallParticipantRow row;
         row.userId = userId;
-        row.displayName = room.memberOrPlaceholder(userId).rawDisplayName().value_or(userId);
+        row.displayName = displayName(room.memberOrPlaceholder(userId));
         for (const CallMediaParticipant &p : byUser.value(userId)) {
             row.microphoneOn = row.microphoneOn || p.hasSourceOn(CallTrackSource::microphone);
             row.cameraOn = row.cameraOn || p.hasSourceOn(CallTrackSource::camera);

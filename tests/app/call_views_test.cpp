@@ -16,6 +16,7 @@
 #include "support/fake_media_server.h"
 #include "support/language_scope.h"
 #include "support/quick_input.h"
+#include "support/room_test_access.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <QGuiApplication>
@@ -233,6 +234,36 @@ TEST_F(CallViewsTest, TheSheetListsThePeopleModeratesAfterAskingAndRingsTheOther
         });
     })) << "the ring went to Carol";
     EXPECT_TRUE(model->failureText().isEmpty()) << "a new action clears the failure";
+}
+
+TEST_F(CallViewsTest, TheSheetListsThePeopleOutsideTheCallOnceTheMembersHaveLoaded) {
+    // Carol's membership is not in memory when the sheet opens: the sheet loads the joined
+    // members and lists her once they are there, with nothing else changing in the call.
+    bob = connectedCall(bobClient.get());
+    ASSERT_TRUE(bob);
+    RoomTestAccess::states(*client->getRoomById(groupId))[eventType::roomMember].remove(carolId);
+    ASSERT_TRUE(load("CallParticipantsSheet.qml",
+                     {{"controller", QVariant::fromValue<QObject *>(alice.get())},
+                      {"avatarHelper", QVariant::fromValue<QObject *>(&avatars)}}));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            QObject *title = find("call_not_in_call_title");
+            return title &&
+                   title->property("text").toString() == QStringLiteral("Not in the call · 1");
+        },
+        callTimeoutMs));
+    // The rows are made again at every change: the look waits for the present button.
+    ASSERT_TRUE(processEventsUntil([&] {
+        QObject *ring = find("call_ring_" + carolId);
+        return ring && ring->property("text").toString() == QStringLiteral("Ring");
+    }));
+    // Without display names the people are named after their user ids' local parts.
+    auto *model = view->property("model").value<CallParticipantsModel *>();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->notInCall().size(), 1);
+    EXPECT_EQ(model->notInCall()[0].name, QStringLiteral("Carol"));
+    ASSERT_FALSE(model->people().isEmpty());
+    EXPECT_EQ(model->people()[0].name, QStringLiteral("Alice · You"));
 }
 
 TEST_F(CallViewsTest, TheOnePersonSheetRemovesAfterAsking) {

@@ -9,6 +9,7 @@
 #include "calls/call_view_state.h"
 #include "calls/group_call_controller.h"
 #include "client/client.h"
+#include "room/event_texts.h"
 #include "room/room.h"
 
 #include <QVideoSink>
@@ -148,7 +149,7 @@ void CallPageController::refresh() {
     roomAvatarUrl_ = urlText(room.avatarUrl());
     const QString ownUserId = client.userID().value_or(QString());
     const RoomMember ownMember = room.memberOrPlaceholder(ownUserId);
-    ownName_ = ownMember.rawDisplayName().value_or(ownUserId);
+    ownName_ = displayName(ownMember);
     ownAvatarUrl_ = urlText(ownMember.avatarUrl());
     moderationNotice_ = call_->moderationNotice() == CallModerationEvent::muted
                             ? callModerationNoticeText(CallModerationEvent::muted)
@@ -207,7 +208,7 @@ CallPageTile CallPageController::pageTile(const CallTilePlacement &placement, bo
     tile.userId = info.userId;
     if (room_) {
         const RoomMember member = room_->memberOrPlaceholder(info.userId);
-        tile.displayName = member.rawDisplayName().value_or(info.userId);
+        tile.displayName = displayName(member);
         tile.avatarUrl = urlText(member.avatarUrl());
     }
     tile.x = placement.rect.x();

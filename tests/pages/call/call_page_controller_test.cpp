@@ -95,6 +95,9 @@ TEST_F(CallPageControllerTest, ADirectCallRingsThenShowsThePartnersDecryptedVide
     ASSERT_EQ(page->stripTiles().size(), 1);
     EXPECT_EQ(page->stripTiles().at(0).key, aliceId + ":DEV_camera");
     EXPECT_EQ(page->stripTiles().at(0).width, 256);
+    // Without display names the tiles are named after the user ids' local parts.
+    EXPECT_EQ(page->tiles().at(0).displayName, QStringLiteral("Bob"));
+    EXPECT_EQ(page->stripTiles().at(0).displayName, QStringLiteral("Alice"));
 
     // Bob's camera reaches Alice's view as the decrypted test card.
     QVideoSink sink;
