@@ -10,8 +10,7 @@ Rectangle {
     property int participants: 0
     property bool video: false
     // The row is the chat open beside the list.
-    property bool selected: false
-    readonly property color contentColor: selected ? Theme.onAccent : Theme.primary
+    readonly property color contentColor: Theme.primary
     readonly property int iconSize: 14
 
     implicitWidth: content.implicitWidth + 2 * Theme.spacingSmall

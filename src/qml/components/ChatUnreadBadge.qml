@@ -4,14 +4,14 @@ import ZaviVari
 
 // A chat's unread badge (ChatUnreadBadge of the chat list's rules): the count in a pill at
 // least 22 wide, or, unread without a count, a 10 x 10 dot; in the muted colour for a chat
-// that does not notify. On the chat open beside the list it is light with accent digits.
+// that does not notify. The open chat's row is drawn in a light selection colour, so its badge
+// keeps these colours there too.
 Rectangle {
     id: badge
 
     property int count: 0
     property bool dot: false
     property bool muted: false
-    property bool selected: false
     readonly property bool counted: count > 0
     readonly property int dotSize: 10
     readonly property int pillHeight: 20
@@ -21,7 +21,7 @@ Rectangle {
     implicitWidth: counted ? Math.max(pillMinWidth, countText.implicitWidth + 10) : dotSize
     implicitHeight: counted ? pillHeight : dotSize
     radius: height / 2
-    color: selected ? Theme.onAccent : (muted ? Theme.textSecondary : Theme.primary)
+    color: muted ? Theme.textSecondary : Theme.primary
 
     Label {
         id: countText
@@ -29,7 +29,7 @@ Rectangle {
         textFormat: Text.PlainText
         anchors.centerIn: parent
         font.weight: Font.DemiBold
-        color: badge.selected ? Theme.accent : Theme.onAccent
+        color: Theme.onAccent
         font.pixelSize: Theme.textCaption
         text: badge.counted ? String(badge.count) : ""
     }

@@ -476,7 +476,6 @@ ItemDelegate {
                 visible: row.chat && row.callParticipants > 0
                 participants: row.callParticipants
                 video: row.callVideo
-                selected: row.selectedRow
             }
             TypingDots {
                 objectName: "chat_list_row_typing_dots"
@@ -548,7 +547,6 @@ ItemDelegate {
                 count: row.unreadCount
                 dot: row.chat && row.unreadMark
                 muted: row.chat && row.muted
-                selected: row.selectedRow
             }
             Row {
                 visible: row.chat && row.pinnedMark
