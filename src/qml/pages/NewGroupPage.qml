@@ -23,6 +23,9 @@ Item {
     readonly property int photoBadgeRing: 2
     // The wizard's content in the wide layout.
     readonly property int contentMaxWidth: 570
+    // The chips come in over this long; the two steps cross-fade over as long.
+    readonly property int chipsAppearMs: 240
+    readonly property int stepFadeMs: 240
     readonly property bool membersStep: controller.step === 0
 
     signal backRequested()
@@ -103,7 +106,7 @@ Item {
             opacity: shown ? 1 : 0
             Layout.fillWidth: true
             spacing: Theme.spacingSmall
-            Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
+            Behavior on opacity { NumberAnimation { duration: page.chipsAppearMs } }
             Repeater {
                 model: page.controller.selected
                 delegate: Frame {
@@ -147,7 +150,9 @@ Item {
                 spacing: Theme.spacingXLarge
                 opacity: page.membersStep ? 1 : 0
                 visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
+                // The step fading out takes no more clicks.
+                enabled: page.membersStep
+                Behavior on opacity { NumberAnimation { duration: page.stepFadeMs } }
 
                 Label {
                     textFormat: Text.PlainText
@@ -224,7 +229,8 @@ Item {
                 width: parent.width
                 opacity: page.membersStep ? 0 : 1
                 visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
+                enabled: !page.membersStep
+                Behavior on opacity { NumberAnimation { duration: page.stepFadeMs } }
                 spacing: Theme.spacingMedium
 
                 Label {
