@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "app/run_with_loading_dialog.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
 #include "room/room.h"
@@ -67,12 +68,13 @@ QCoro::Task<void> saveChatFolder(QSet<QString> selected, std::shared_ptr<Client>
 }
 
 ChatFolderEditor::ChatFolderEditor(
-    std::shared_ptr<Client> client, QPointer<ArchivedChatsWatcher> watcher, QString folderTag,
-    QList<std::shared_ptr<Room>> candidates,
+    std::shared_ptr<Client> client, QPointer<ArchivedChatsWatcher> watcher, DialogHost *dialogs,
+    QString folderTag, QList<std::shared_ptr<Room>> candidates,
     std::function<void(const QString &, const QString &)> followRename, QObject *parent)
     : QObject(parent)
     , client_(std::move(client))
     , watcher_(std::move(watcher))
+    , dialogs_(dialogs)
     , folderTag_(std::move(folderTag))
     , followRename_(std::move(followRename))
     , name_(folderNameOfTag(folderTag_)) {
@@ -163,7 +165,6 @@ QCoro::Task<void> ChatFolderEditor::saveTask() {
     const QString name = name_.trimmed();
     const QString newTag = tagPrefix + name;
     nameError_.clear();
-    errorText_.clear();
     if (const std::optional<QString> blank = validateFolderName(name)) {
         nameError_ = *blank;
     } else if (newTag != folderTag_) {
@@ -194,25 +195,34 @@ QCoro::Task<void> ChatFolderEditor::saveTask() {
             rename(oldTag, newTag);
         }
     };
+    std::function<QCoro::Task<bool>()> run = [selected = selected_, client = client_, candidates,
+                                              newTag, follow = std::move(follow), oldTag,
+                                              watcher = watcher_]() -> QCoro::Task<bool> {
+        co_await saveChatFolder(selected, client, candidates, newTag, follow, oldTag, watcher);
+        co_return true;
+    };
     bool failed = false;
-    try {
-        co_await saveChatFolder(selected_, client_, candidates, newTag, std::move(follow), oldTag,
-                                watcher_);
-    } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Unable to save the folder"), e);
-        failed = true;
+    if (dialogs_) {
+        // The dialog tells the user; the editor stays open for another try.
+        const TaskResult<bool> result =
+            co_await runWithErrorDialog<bool>(*dialogs_, *client_->sharedClock(), std::move(run));
+        failed = result.isError();
+    } else {
+        try {
+            co_await run();
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to save the folder"), e);
+            failed = true;
+        }
     }
     if (!self) {
         co_return;
     }
     self->saving_ = false;
-    if (failed) {
-        self->errorText_ = qtTrId("actionFailed");
-        emit self->changed();
-        co_return;
-    }
     emit self->changed();
-    emit self->finished(newTag);
+    if (!failed) {
+        emit self->finished(newTag);
+    }
 }
 
 } // namespace zv

@@ -18,6 +18,7 @@ namespace zv {
 
 class ArchivedChatsWatcher;
 class Client;
+class DialogHost;
 class Room;
 
 // The folder name of a "u." tag; other texts as they are.
@@ -45,14 +46,15 @@ class ChatFolderEditor : public QObject {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool nothingFound READ nothingFound NOTIFY changed)
     Q_PROPERTY(QString nameError READ nameError NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
 
 public:
     // The candidates: the chats the folder may hold, first those in it, each part in the
-    // client's order. The rename callback gets the old and the new tag.
+    // client's order. The rename callback gets the old and the new tag. A failed save shows
+    // the app's error dialog (dialogs, none shows nothing) and leaves the editor open.
     ChatFolderEditor(std::shared_ptr<Client> client, QPointer<ArchivedChatsWatcher> watcher,
-                     QString folderTag, QList<std::shared_ptr<Room>> candidates,
+                     DialogHost *dialogs, QString folderTag,
+                     QList<std::shared_ptr<Room>> candidates,
                      std::function<void(const QString &, const QString &)> followRename,
                      QObject *parent = nullptr);
     ~ChatFolderEditor() override;
@@ -65,7 +67,6 @@ public:
     QVariantList rows() const;
     bool nothingFound() const;
     const QString &nameError() const { return nameError_; }
-    const QString &errorText() const { return errorText_; }
     bool saving() const { return saving_; }
     QStringList selectedIds() const;
 
@@ -87,6 +88,7 @@ private:
 
     std::shared_ptr<Client> client_;
     QPointer<ArchivedChatsWatcher> watcher_;
+    DialogHost *dialogs_ = nullptr;
     QString folderTag_;
     QList<Candidate> candidates_;
     QSet<QString> selected_;
@@ -94,7 +96,6 @@ private:
     QString name_;
     QString query_;
     QString nameError_;
-    QString errorText_;
     bool saving_ = false;
 };
 

@@ -236,7 +236,7 @@ ChatFolderEditor *ChatListController::createFolderEditor(const QString &tag, QOb
     }
     const QPointer<ChatListController> self(this);
     auto *editor = new ChatFolderEditor(
-        client_, watcher_, tag, inFolder + others,
+        client_, watcher_, environment_.dialogs, tag, inFolder + others,
         [self](const QString &oldTag, const QString &newTag) {
             if (self) {
                 self->followFolderRename(oldTag, newTag);

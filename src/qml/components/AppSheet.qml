@@ -17,6 +17,21 @@ Popup {
     readonly property int duration: animationsDisabled ? 0 : Theme.durationStandard
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
+    // An open dialog follows a change of the room around it (the window's size) over this
+    // many milliseconds, slowing down as it comes; 0 moves it at once. A bottom sheet always
+    // moves at once.
+    property int insetAnimationMs: 0
+    // The room the sheet stands in: the window, reached over insetAnimationMs.
+    property real roomWidth: windowWidth
+    property real roomHeight: windowHeight
+    Behavior on roomWidth {
+        enabled: sheet.dialog && sheet.opened && sheet.insetAnimationMs > 0
+        NumberAnimation { duration: sheet.insetAnimationMs; easing.type: Easing.OutQuad }
+    }
+    Behavior on roomHeight {
+        enabled: sheet.dialog && sheet.opened && sheet.insetAnimationMs > 0
+        NumberAnimation { duration: sheet.insetAnimationMs; easing.type: Easing.OutQuad }
+    }
 
     parent: Overlay.overlay
     modal: true
@@ -25,9 +40,9 @@ Popup {
     closePolicy: dismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.NoAutoClose
     width: Math.min(placement.width, windowWidth)
     height: Math.min(placement.height, contentHeightWanted)
-    x: (windowWidth - width) / 2
+    x: dialog ? (roomWidth - width) / 2 : (windowWidth - width) / 2
     y: restingY
-    readonly property real restingY: dialog ? (windowHeight - height) / 2 : windowHeight - height
+    readonly property real restingY: dialog ? (roomHeight - height) / 2 : windowHeight - height
     // The slide up leaves y where it ended: bound again, a content that grows or shrinks
     // later (wrapped text taking its width) keeps the sheet on the window's edge.
     onOpened: y = Qt.binding(() => sheet.restingY)

@@ -22,6 +22,8 @@ AppSheet {
     readonly property int foundAvatarSize: 48
     readonly property int resultAreaAnimationMs: 240
 
+    insetAnimationMs: 100
+
     signal contactChosen(string userId, bool added)
     signal resultChosen(addContactResult result)
     signal myQrCodeRequested()

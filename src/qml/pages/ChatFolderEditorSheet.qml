@@ -143,13 +143,6 @@ AppSheet {
                 text: qsTrId("chatListNothingFound")
             }
         }
-        Label {
-            Layout.fillWidth: true
-            visible: sheet.editor !== null && sheet.editor.errorText !== ""
-            textFormat: Text.PlainText
-            color: Theme.error
-            text: sheet.editor ? sheet.editor.errorText : ""
-        }
         Button {
             objectName: "chat_folder_save"
             Layout.fillWidth: true

@@ -23,6 +23,9 @@ Item {
     readonly property int photoBadgeRing: 2
     // The wizard's content in the wide layout.
     readonly property int contentMaxWidth: 570
+    // The chips come in over this long; the two steps cross-fade over as long.
+    readonly property int chipsAppearMs: 240
+    readonly property int stepFadeMs: 240
     readonly property bool membersStep: controller.step === 0
 
     signal backRequested()
@@ -36,6 +39,42 @@ Item {
     Component.onDestruction: {
         if (controller)
             controller.dispose()
+    }
+
+    // The chosen members as chips, in the order they were chosen; removable ones have a
+    // remove control.
+    component MemberChips: Flow {
+        id: chips
+        property bool removable: false
+        spacing: Theme.spacingSmall
+        Repeater {
+            model: page.controller.selected
+            delegate: Frame {
+                id: memberChip
+                required property var modelData
+                padding: Theme.spacingXSmall
+                RowLayout {
+                    spacing: Theme.spacingXSmall
+                    Avatar {
+                        helper: page.app.avatar
+                        name: memberChip.modelData.name
+                        uri: memberChip.modelData.avatarUrl
+                        size: page.chipAvatar
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        text: memberChip.modelData.name
+                    }
+                    HeaderIconButton {
+                        visible: chips.removable
+                        iconName: "close"
+                        tip: qsTrId("addMembersClear")
+                        onClicked: page.controller.toggleMember(memberChip.modelData.userId)
+                    }
+                }
+            }
+        }
     }
 
     Connections {
@@ -95,45 +134,6 @@ Item {
             onChosen: loginId => page.controller.selectLogin(loginId)
         }
 
-        // The chosen members as chips; removable on the members step.
-        Flow {
-            objectName: "new_group_chips"
-            readonly property bool shown: page.controller.selected.length > 0
-            visible: shown || opacity > 0
-            opacity: shown ? 1 : 0
-            Layout.fillWidth: true
-            spacing: Theme.spacingSmall
-            Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
-            Repeater {
-                model: page.controller.selected
-                delegate: Frame {
-                    id: memberChip
-                    required property var modelData
-                    padding: Theme.spacingXSmall
-                    RowLayout {
-                        spacing: Theme.spacingXSmall
-                        Avatar {
-                            helper: page.app.avatar
-                            name: memberChip.modelData.name
-                            uri: memberChip.modelData.avatarUrl
-                            size: page.chipAvatar
-                        }
-                        Label {
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            text: memberChip.modelData.name
-                        }
-                        HeaderIconButton {
-                            visible: page.membersStep
-                            iconName: "close"
-                            tip: qsTrId("addMembersClear")
-                            onClicked: page.controller.toggleMember(memberChip.modelData.userId)
-                        }
-                    }
-                }
-            }
-        }
-
         // The two steps, cross-faded; the page takes the height of the current one.
         Item {
             Layout.fillWidth: true
@@ -147,7 +147,9 @@ Item {
                 spacing: Theme.spacingXLarge
                 opacity: page.membersStep ? 1 : 0
                 visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
+                // The step fading out takes no more clicks.
+                enabled: page.membersStep
+                Behavior on opacity { NumberAnimation { duration: page.stepFadeMs } }
 
                 Label {
                     textFormat: Text.PlainText
@@ -158,6 +160,15 @@ Item {
                     textFormat: Text.PlainText
                     color: Theme.textSecondary
                     text: page.picker.telegramMode ? page.picker.sourceLine : qsTrId("newChatGroupSubtitle")
+                }
+                MemberChips {
+                    objectName: "new_group_chips"
+                    readonly property bool shown: page.controller.selected.length > 0
+                    removable: true
+                    visible: shown || opacity > 0
+                    opacity: shown ? 1 : 0
+                    Layout.fillWidth: true
+                    Behavior on opacity { NumberAnimation { duration: page.chipsAppearMs } }
                 }
                 PeopleSearchField {
                     Layout.fillWidth: true
@@ -224,7 +235,8 @@ Item {
                 width: parent.width
                 opacity: page.membersStep ? 0 : 1
                 visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
+                enabled: !page.membersStep
+                Behavior on opacity { NumberAnimation { duration: page.stepFadeMs } }
                 spacing: Theme.spacingMedium
 
                 Label {
@@ -308,6 +320,11 @@ Item {
                     textFormat: Text.PlainText
                     color: Theme.textSecondary
                     text: page.controller.countLine
+                }
+                MemberChips {
+                    objectName: "new_group_details_chips"
+                    visible: page.controller.selected.length > 0
+                    Layout.fillWidth: true
                 }
                 Label {
                     objectName: "new_group_error"

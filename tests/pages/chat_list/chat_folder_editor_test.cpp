@@ -2,6 +2,7 @@
 #include "pages/chat_list/chat_folder_editor.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "services/app_setting.h"
+#include "support/open_dialog_host.h"
 
 #include <QSignalSpy>
 
@@ -148,7 +149,9 @@ TEST_F(ChatFolderEditorTest, RenamingMovesEveryChatWithItsOrderAndTheFilterFollo
 }
 
 TEST_F(ChatFolderEditorTest, UntickingAChatTakesItOutAndAFailedRequestKeepsTheEditorOpen) {
-    ChatListController &page = openPage();
+    OpenDialogHost dialogs;
+    ChatListController &page =
+        openPage(true, [&](ChatListEnvironment &environment) { environment.dialogs = &dialogs; });
     const std::shared_ptr<Room> a = group(QStringLiteral("Alpha"));
     const std::shared_ptr<Room> b = group(QStringLiteral("Beta"));
     tag(a, work);
@@ -161,13 +164,17 @@ TEST_F(ChatFolderEditorTest, UntickingAChatTakesItOutAndAFailedRequestKeepsTheEd
                                     QStringLiteral("/rooms/") + b->id() + QStringLiteral("/tags/") +
                                     work,
                                 ScriptedResponse::matrixError(500, "M_UNKNOWN", "Down"));
-    await(editor->saveTask());
-    EXPECT_EQ(editor->errorText(), "Couldn't complete this. Try again.");
+    // The dialog of a slow or failed save waits on the client's clock.
+    editor->save();
+    ASSERT_TRUE(eventually([&] { return !dialogs.loadingErrors.isEmpty() && !editor->saving(); }));
+    // The error dialog tells the user; the form shows no error of its own.
+    EXPECT_EQ(dialogs.loadingErrors, QStringList{"Couldn't complete this. Try again."});
+    EXPECT_TRUE(editor->nameError().isEmpty());
     EXPECT_TRUE(finished.isEmpty());
-    EXPECT_FALSE(editor->saving());
 
-    await(editor->saveTask());
-    ASSERT_EQ(finished.size(), 1);
+    editor->save();
+    ASSERT_TRUE(eventually([&] { return !finished.isEmpty(); }));
+    EXPECT_EQ(dialogs.loadingErrors.size(), 1);
     EXPECT_TRUE(serverTags(b).contains(work));
     EXPECT_FALSE(serverTags(a).contains(work));
 }

@@ -20,6 +20,7 @@
 #include <QtGui/qtestsupport_gui.h>
 
 #include <cmath>
+#include <optional>
 
 namespace zv::testing {
 namespace {
@@ -1063,6 +1064,33 @@ TEST_F(ContactsRequestsViewTest, TheSheetsAreBottomSheetsWhenNarrowAndDialogsWhe
                 // its content; the dialog as its content.
                 if (layout.wide) {
                     EXPECT_LT(content->height(), window->height());
+                    // A wider window: the dialog glides to its new middle, not at once.
+                    const QPointer<QObject> sheet =
+                        page->findChild<QObject *>(QStringLiteral("add_contact_sheet"));
+                    ASSERT_TRUE(sheet);
+                    const qreal before = sheet->property("x").toReal();
+                    const qreal width = sheet->property("width").toReal();
+                    auto *room = sheet->property("parent").value<QQuickItem *>();
+                    ASSERT_TRUE(room);
+                    // Where the dialog stands the moment its room has grown.
+                    std::optional<qreal> atOnce;
+                    const QMetaObject::Connection grown =
+                        QObject::connect(room, &QQuickItem::widthChanged, [&] {
+                            if (!atOnce) {
+                                atOnce = sheet->property("x").toReal();
+                            }
+                        });
+                    window->setWidth(layout.width + 200);
+                    EXPECT_TRUE(processEventsUntil([&] { return atOnce.has_value(); }));
+                    QObject::disconnect(grown);
+                    EXPECT_NEAR(atOnce.value_or(-1), before, 1) << "not at once";
+                    EXPECT_TRUE(processEventsUntil([&] {
+                        return std::abs(sheet->property("x").toReal() -
+                                        (window->width() - width) / 2) < 1;
+                    }));
+                    resize(layout.width);
+                    EXPECT_TRUE(processEventsUntil(
+                        [&] { return std::abs(sheet->property("x").toReal() - before) < 1; }));
                 } else {
                     EXPECT_NEAR(content->height(), window->height(), 1) << "as tall as the window";
                 }
