@@ -130,7 +130,23 @@ ListView {
     // The composer growing (its reply or edit bar, more lines) lifts the newest rows with it
     // when the list sat at them, so the composer never covers the last message.
     property real keptBottomMargin: 0
-    Component.onCompleted: keptBottomMargin = bottomMargin
+    // Where the newest end was when the list last laid out: a row there that grows (the
+    // readers' avatars arriving under the newest message, a picture sizing itself) lifts the
+    // list with it when the list sat at that end.
+    property real keptNewestEnd: 0
+    Component.onCompleted: {
+        keptBottomMargin = bottomMargin
+        keptNewestEnd = originY + contentHeight
+    }
+    function followNewestEnd() {
+        const before = keptNewestEnd + bottomMargin - height - contentY
+        keptNewestEnd = originY + contentHeight
+        if (before <= 24 && before > -1 && !dragging && !flicking && count > 0
+                && distanceFromNewestEnd > 0.5)
+            newestPosition.restart()
+    }
+    onContentHeightChanged: followNewestEnd()
+    onOriginYChanged: followNewestEnd()
     onBottomMarginChanged: {
         const before = originY + contentHeight + keptBottomMargin - height - contentY
         keptBottomMargin = bottomMargin

@@ -1572,6 +1572,59 @@ TEST_F(ChatPageViewTest, ANewMessageAtTheNewestEndComesIntoView) {
             << list->property("distanceFromNewestEnd").toDouble();
         EXPECT_FALSE(latest->isVisible());
     }
+
+    // The partner reads the newest message: the readers' row grows under it and the list
+    // follows, so the row does not sink under the composer.
+    // Read once the server's copy of the reply is the room's last event: until then the last
+    // event is the message before it, and a receipt for that one has no readers' row.
+    const QString replyBody = std::end(steps)[-1].body;
+    ASSERT_TRUE(settle([&] {
+        const std::optional<Event> &last = client->getRoomById(roomId)->lastEvent();
+        return last && last->status == EventStatus::synced &&
+               last->content.value(QStringLiteral("body")).toString().endsWith(replyBody);
+    }));
+    const QString newest = client->getRoomById(roomId)->lastEvent()->eventId;
+    // ...and the list shows that copy at its newest end, above the composer.
+    ASSERT_TRUE(settle([&] {
+        const QList<TimelineModel::Row> &rows = controller->model().rows();
+        return !rows.isEmpty() && rows.first().eventId == newest &&
+               list->property("distanceFromNewestEnd").toDouble() < 1;
+    }));
+    homeserver.pushSync(
+        QJsonObject{
+            {"rooms",
+             QJsonObject{
+                 {"join",
+                  QJsonObject{
+                      {roomId,
+                       QJsonObject{
+                           {"ephemeral",
+                            QJsonObject{
+                                {"events",
+                                 QJsonArray{QJsonObject{
+                                     {"type", "m.receipt"},
+                                     {"content",
+                                      QJsonObject{
+                                          {newest,
+                                           QJsonObject{
+                                               {"m.read",
+                                                QJsonObject{
+                                                    {bob,
+                                                     QJsonObject{
+                                                         {"ts",
+                                                          QDateTime::
+                                                              currentMSecsSinceEpoch()}}}}}}}}}}}}}}}}}}}}},
+        sync.ownUserId());
+    ASSERT_TRUE(settle([&] {
+        return !controller->timelineModel()->property("seenByAvatars").toList().isEmpty();
+    }));
+    ASSERT_TRUE(settle([&] {
+        QQuickItem *row = pageItem->findChild<QQuickItem *>(QStringLiteral("seen_by_row"));
+        return row && row->isVisible() && row->height() > 0;
+    }));
+    EXPECT_TRUE(settle([&] { return list->property("distanceFromNewestEnd").toDouble() < 1; }))
+        << "pixels of the readers' row under the composer: "
+        << list->property("distanceFromNewestEnd").toDouble();
 }
 
 // Where only admins may write, the page says so where the composer would be.
