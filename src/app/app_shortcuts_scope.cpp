@@ -312,7 +312,7 @@ void AppShortcutsScope::openQuickChatSwitcher() {
     focusBeforeSwitcher_ = QGuiApplication::focusObject();
     selectionBeforeSwitcher_ = selectionOf(focusBeforeSwitcher_);
     QList<QuickChatSwitcherEntry> entries =
-        quickChatSwitcherEntries(env_.accounts->signedInClients(), env_.isHiddenByPrivacy);
+        quickChatSwitcherEntries(env_.accounts->activeClient(), env_.isHiddenByPrivacy);
     auto *model = new QuickChatSwitcherModel(std::move(entries), env_.accounts->activeClientName(),
                                              currentRoomId(), this);
     switcher_ = model;
@@ -342,7 +342,6 @@ void AppShortcutsScope::finishSwitcher(std::optional<std::pair<QString, QString>
         return;
     }
     QuickChatSwitcherModel *model = switcher_;
-    const QString activeName = model->activeClientName();
     switcher_.clear();
     model->deleteLater();
     switcherRoute_.cancel();
@@ -351,8 +350,10 @@ void AppShortcutsScope::finishSwitcher(std::optional<std::pair<QString, QString>
         return;
     }
     if (chosen) {
+        // The list is the chats of the account that was active when it opened; when another
+        // account became active meanwhile, the location names the chat's own account.
         QString location = QStringLiteral("/rooms/") + chosen->second;
-        if (chosen->first != activeName) {
+        if (chosen->first != env_.accounts->activeClientName()) {
             location = withQueryValue(location, QStringLiteral("client"), chosen->first);
         }
         env_.router->go(location);

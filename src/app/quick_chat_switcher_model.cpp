@@ -40,13 +40,10 @@ std::optional<int> quickSwitcherMatchList(const QString &name, const QString &ot
 }
 
 QList<QuickChatSwitcherEntry>
-quickChatSwitcherEntries(const QList<std::shared_ptr<Client>> &clients,
+quickChatSwitcherEntries(const std::shared_ptr<Client> &client,
                          const std::function<bool(const Room &)> &isHiddenByPrivacy) {
     QList<QuickChatSwitcherEntry> entries;
-    for (const std::shared_ptr<Client> &client : clients) {
-        if (!client || !isSignedInClient(*client)) {
-            continue;
-        }
+    if (client && isSignedInClient(*client)) {
         const QList<ChatListRoomFacts> facts = chatListFactsOf(*client, isHiddenByPrivacy);
         for (const ChatListRoomFacts &room : facts) {
             // A space here is a Telegram bridge space: the chat list lists no spaces.
@@ -88,11 +85,6 @@ QuickChatSwitcherModel::QuickChatSwitcherModel(QList<QuickChatSwitcherEntry> ent
     , entries_(std::move(entries))
     , activeClientName_(std::move(activeClientName))
     , currentRoomId_(std::move(currentRoomId)) {
-    for (const QuickChatSwitcherEntry &entry : std::as_const(entries_)) {
-        if (entry.clientName != activeClientName_) {
-            showsAccounts_ = true;
-        }
-    }
     applyFilter();
 }
 
@@ -116,9 +108,6 @@ QVariant QuickChatSwitcherModel::data(const QModelIndex &index, int role) const 
         return entry.roomId;
     case ClientNameRole:
         return entry.clientName;
-    case DetailRole:
-        // The account's name, where several accounts are listed.
-        return showsAccounts_ ? entry.clientName : QString();
     case ArchivedRole:
         return entry.archived;
     case CurrentRole:
@@ -144,7 +133,6 @@ QHash<int, QByteArray> QuickChatSwitcherModel::roleNames() const {
     return {{NameRole, "name"},
             {RoomIdRole, "roomId"},
             {ClientNameRole, "clientName"},
-            {DetailRole, "detail"},
             {ArchivedRole, "archived"},
             {CurrentRole, "current"},
             {AvatarUrlRole, "avatarUrl"},

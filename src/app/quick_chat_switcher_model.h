@@ -40,11 +40,12 @@ struct QuickChatSwitcherEntry {
 std::optional<int> quickSwitcherMatchList(const QString &name, const QString &otherText,
                                           const QString &query);
 
-// The chats of the signed-in accounts that the switcher offers, newest activity first: the
-// joined rooms the chat list shows (archived ones included), not the hidden service rooms,
-// empty direct chats, chats hidden by privacy or Telegram bridge spaces.
+// The chats of one account (the active one) that the switcher offers, newest activity first:
+// the joined rooms the chat list shows (archived ones included), not the hidden service rooms,
+// empty direct chats, chats hidden by privacy or Telegram bridge spaces. None for no account
+// or one not signed in.
 QList<QuickChatSwitcherEntry>
-quickChatSwitcherEntries(const QList<std::shared_ptr<Client>> &clients,
+quickChatSwitcherEntries(const std::shared_ptr<Client> &client,
                          const std::function<bool(const Room &)> &isHiddenByPrivacy = {});
 
 // The go-to-chat switcher's list, filtered as the user types. Without a query (or with only
@@ -56,8 +57,6 @@ class QuickChatSwitcherModel : public QAbstractListModel {
     QML_UNCREATABLE("The switcher belongs to the shortcuts")
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
     Q_PROPERTY(int count READ count NOTIFY filterChanged)
-    // Whether the accounts' names tell the rows apart (more than one account is signed in).
-    Q_PROPERTY(bool showsAccounts READ showsAccounts CONSTANT)
 
 public:
     static constexpr qsizetype maxShown = 50;
@@ -66,7 +65,6 @@ public:
         NameRole = Qt::UserRole + 1,
         RoomIdRole,
         ClientNameRole,
-        DetailRole,
         ArchivedRole,
         CurrentRole,
         AvatarUrlRole,
@@ -88,7 +86,6 @@ public:
     QString filter() const { return filter_; }
     void setFilter(const QString &filter);
     int count() const { return int(shown_.size()); }
-    bool showsAccounts() const { return showsAccounts_; }
     const QuickChatSwitcherEntry &entryAt(int row) const { return entries_.at(shown_.at(row)); }
     const QString &activeClientName() const { return activeClientName_; }
 
@@ -112,7 +109,6 @@ private:
     QList<QuickChatSwitcherEntry> entries_;
     QString activeClientName_;
     std::optional<QString> currentRoomId_;
-    bool showsAccounts_ = false;
     QString filter_;
     QList<qsizetype> shown_;
 };

@@ -106,7 +106,6 @@ AppDialog {
                 id: row
                 required property int index
                 required property string name
-                required property string detail
                 required property bool archived
                 required property bool current
                 required property string avatarUrl
@@ -174,16 +173,6 @@ AppDialog {
                             font.weight: row.current ? Font.Bold : Font.Normal
                             color: Theme.textPrimary
                             text: row.name
-                        }
-                        Label {
-                            objectName: "quick_chat_switcher_row_detail"
-                            Layout.fillWidth: true
-                            visible: text.length > 0
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.pixelSize: Theme.textSmall
-                            color: Theme.textSecondary
-                            text: row.detail
                         }
                     }
                     AppIcon {

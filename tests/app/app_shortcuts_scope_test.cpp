@@ -206,8 +206,7 @@ TEST(QuickChatSwitcherModelTest, WithoutAQueryArchivedAndOpenChatsStayOutAndAtMo
     QList<QuickChatSwitcherEntry> entries{
         entry("anna", "!open", "Open chat", false),
         entry("anna", "!old", "Archived chat", true),
-        // The same room id under another account is not the open chat.
-        entry("ben", "!open", "Bobcat", false),
+        entry("anna", "!bob", "Bobcat", false),
         entry("anna", "!team", "Team cat", false),
     };
     for (int i = 0; i < 60; ++i) {
@@ -264,22 +263,19 @@ TEST_F(AppShortcutsScopeTest, CtrlKTwiceOpensThenClosesTheSwitcher) {
     EXPECT_FALSE(shortcuts->switcher());
 }
 
-TEST_F(AppShortcutsScopeTest, TheSwitcherOffersTheChatsOfEveryAccountAndOpensTheChosenOne) {
+TEST_F(AppShortcutsScopeTest, TheSwitcherOffersTheActiveAccountsChatsAndOpensTheChosenOne) {
     ASSERT_NO_FATAL_FAILURE(startApp());
     ASSERT_EQ(app->clientsController()->activeClientName(), QStringLiteral("anna"));
     ASSERT_TRUE(press(Qt::Key_K));
     QuickChatSwitcherModel *model = shortcuts->switcher();
     ASSERT_TRUE(model);
-    // Newest activity first, across the accounts.
+    // Newest activity first; the other account's newer chat is not offered.
     EXPECT_EQ(switcherNames(),
-              (QStringList{QStringLiteral("Alpine Trip"), QStringLiteral("Beta Team"),
-                           QStringLiteral("Project Alpha")}));
-    EXPECT_TRUE(model->showsAccounts());
+              (QStringList{QStringLiteral("Beta Team"), QStringLiteral("Project Alpha")}));
 
     model->setFilter(QStringLiteral("alp"));
-    EXPECT_EQ(switcherNames(),
-              (QStringList{QStringLiteral("Alpine Trip"), QStringLiteral("Project Alpha")}));
-    model->setFilter(QStringLiteral("zzz"));
+    EXPECT_EQ(switcherNames(), QStringList{QStringLiteral("Project Alpha")});
+    model->setFilter(QStringLiteral("trip"));
     EXPECT_EQ(model->count(), 0);
     // Found inside the name too, past the word starts.
     model->setFilter(QStringLiteral("ct al"));
@@ -288,16 +284,41 @@ TEST_F(AppShortcutsScopeTest, TheSwitcherOffersTheChatsOfEveryAccountAndOpensThe
     EXPECT_FALSE(shortcuts->switcher());
     ASSERT_TRUE(processEventsUntil(
         [&] { return app->router()->location() == QStringLiteral("/rooms/") + alpha; }));
+}
 
-    // Another account's chat: that account becomes active, named in the location.
+TEST_F(AppShortcutsScopeTest, TheSwitcherFollowsTheActiveAccountFromOneOpeningToTheNext) {
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ClientsController *accounts = app->clientsController();
+    ASSERT_EQ(accounts->activeClientName(), QStringLiteral("anna"));
     ASSERT_TRUE(press(Qt::Key_K));
-    shortcuts->switcher()->setFilter(QStringLiteral("trip"));
+    ASSERT_TRUE(shortcuts->switcher());
+    EXPECT_EQ(switcherNames(),
+              (QStringList{QStringLiteral("Beta Team"), QStringLiteral("Project Alpha")}));
+
+    // Another account becomes active while it is open: the list stays the one it opened with,
+    // and a chat chosen from it opens under its own account.
+    accounts->setActiveClient(clients->at(1));
+    ASSERT_TRUE(shortcuts->switcher());
+    EXPECT_EQ(switcherNames(),
+              (QStringList{QStringLiteral("Beta Team"), QStringLiteral("Project Alpha")}));
+    shortcuts->switcher()->setFilter(QStringLiteral("beta"));
     shortcuts->switcher()->choose(0);
     ASSERT_TRUE(processEventsUntil([&] {
         return app->router()->location() ==
-               QStringLiteral("/rooms/") + bens + QStringLiteral("?client=ben");
-    }));
-    EXPECT_EQ(app->clientsController()->activeClientName(), QStringLiteral("ben"));
+               QStringLiteral("/rooms/") + beta + QStringLiteral("?client=anna");
+    })) << app->router()->location().toStdString();
+    EXPECT_EQ(accounts->activeClientName(), QStringLiteral("anna"));
+
+    // The next opening under the other account offers its chats only.
+    accounts->setActiveClient(clients->at(1));
+    ASSERT_TRUE(processEventsUntil([&] { return press(Qt::Key_K); }));
+    ASSERT_TRUE(shortcuts->switcher());
+    EXPECT_EQ(switcherNames(), QStringList{QStringLiteral("Alpine Trip")});
+    shortcuts->switcher()->choose(0);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return app->router()->location() == QStringLiteral("/rooms/") + bens;
+    })) << app->router()->location().toStdString();
+    EXPECT_EQ(accounts->activeClientName(), QStringLiteral("ben"));
 }
 
 TEST_F(AppShortcutsScopeTest, CtrlFFocusesTheChatListSearchWithItsTextSelected) {

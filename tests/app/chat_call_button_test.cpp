@@ -520,11 +520,7 @@ TEST_F(ChatCallButtonTest, AColleaguesRingShowsTheSheetAndAnsweringOpensTheCallW
     // The small window's own controls take their taps; a tap beside them opens it full screen.
     auto *appWindow = qobject_cast<QQuickWindow *>(host->rootObject());
     ASSERT_TRUE(appWindow);
-    const auto tap = [&](QPointF at) {
-        testing::sendMouse(appWindow, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-        testing::sendMouse(appWindow, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-    };
-    tap(sceneRect(window).center());
+    ASSERT_NO_FATAL_FAILURE(testing::tapItem(appWindow, window));
     ASSERT_TRUE(processEventsUntil([&] { return app->callOverlay()->fullScreen(); }));
     app->callOverlay()->setFullScreen(false);
     ASSERT_TRUE(processEventsUntil([&] { return window->width() == 256; }));
@@ -536,7 +532,7 @@ TEST_F(ChatCallButtonTest, AColleaguesRingShowsTheSheetAndAnsweringOpensTheCallW
         const QRectF button = sceneRect(hangUp);
         return !button.isEmpty() && sceneRect(window).contains(button);
     })) << "the hang-up button lies outside the small window";
-    tap(sceneRect(hangUp).center());
+    ASSERT_NO_FATAL_FAILURE(testing::tapItem(appWindow, hangUp));
     ASSERT_TRUE(processEventsUntil([&] { return !app->clientsController()->callActive(); }));
     ASSERT_TRUE(processEventsUntil([&] { return shownItem("call_page") == nullptr; }));
 }

@@ -72,7 +72,7 @@ TEST_F(QuickChatSwitcherRowsTest, EachRowHasThePictureMutedMarkAndUnreadBadgeOfI
 
     ChatListController &page = openPage();
     ASSERT_TRUE(processEventsUntil([&] { return rowOf(page, roomId(QStringLiteral("saved"))); }));
-    QuickChatSwitcherModel model(quickChatSwitcherEntries({sharedClient()}), client->clientName(),
+    QuickChatSwitcherModel model(quickChatSwitcherEntries(sharedClient()), client->clientName(),
                                  std::nullopt);
 
     struct Case {

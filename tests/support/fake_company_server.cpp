@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zv::testing {
 
 namespace {
@@ -44,8 +46,15 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
           [this](const RecordedRequest &request) { return requestLoginCode(request); });
     route(QStringLiteral("verify"),
           [this](const RecordedRequest &request) { return verifyLoginCode(request); });
-    route(QStringLiteral("login/id"),
-          [this](const RecordedRequest &request) { return loginWithId(request); });
+    server_.routeDeferred("POST", endpointPath(QStringLiteral("login/id")),
+                          [this](const RecordedRequest &request, Responder responder) {
+                              ScriptedResponse answer = loginWithId(request);
+                              if (loginIdAnswersHeld_) {
+                                  heldLoginIdAnswers_.append({responder, std::move(answer)});
+                              } else {
+                                  responder.respond(std::move(answer));
+                              }
+                          });
     route(QStringLiteral("approval/poll"),
           [this](const RecordedRequest &request) { return pollApproval(request); });
     route(QStringLiteral("qr/create"),
@@ -303,6 +312,18 @@ ScriptedResponse FakeCompanyServer::loginWithId(const RecordedRequest &request) 
         return companyError(400, QStringLiteral("invalid_code"));
     }
     return grantFor(issued->userId);
+}
+
+bool FakeCompanyServer::heldLoginIdAnswersConnected() const {
+    return std::any_of(heldLoginIdAnswers_.cbegin(), heldLoginIdAnswers_.cend(),
+                       [](const auto &held) { return held.first.connected(); });
+}
+
+void FakeCompanyServer::releaseLoginIdAnswers() {
+    // Kept, so that a test can wait for their clients to go.
+    for (const auto &[responder, answer] : std::as_const(heldLoginIdAnswers_)) {
+        responder.respond(answer);
+    }
 }
 
 void FakeCompanyServer::claimQrSession(const QString &sessionId) {

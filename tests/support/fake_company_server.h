@@ -108,6 +108,14 @@ public:
 
     // "login/id": the login ID and the 12-character code an administrator issued.
     void addLoginId(const QString &loginId, const QString &code, const QString &userId);
+    // While held, a "login/id" answer is decided when the request arrives but waits, with the
+    // connection open, for releaseLoginIdAnswers().
+    void setLoginIdAnswersHeld(bool held) { loginIdAnswersHeld_ = held; }
+    int heldLoginIdAnswerCount() const { return int(heldLoginIdAnswers_.size()); }
+    // Whether a client of a held (or released) answer is still connected.
+    bool heldLoginIdAnswersConnected() const;
+    // Sends the held answers; they stay counted.
+    void releaseLoginIdAnswers();
 
     // "qr/create" and "qr/poll". Sessions start "pending"; the test plays the phone.
     void setQrSessionLifetime(int seconds) { qrLifetimeSeconds_ = seconds; }
@@ -207,6 +215,8 @@ private:
     ScriptedResponse requestLoginCode(const RecordedRequest &request);
     ScriptedResponse verifyLoginCode(const RecordedRequest &request);
     ScriptedResponse loginWithId(const RecordedRequest &request);
+    bool loginIdAnswersHeld_ = false;
+    QList<std::pair<Responder, ScriptedResponse>> heldLoginIdAnswers_;
     ScriptedResponse pollApproval(const RecordedRequest &request);
     ScriptedResponse createQrSession(const RecordedRequest &request);
     ScriptedResponse pollQrSession(const RecordedRequest &request);

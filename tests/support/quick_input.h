@@ -43,6 +43,21 @@ inline void sendMouse(QQuickWindow *window, QEvent::Type type, QPointF scene,
     QCoreApplication::sendEvent(window, &event);
 }
 
+// A press and release of the left button on the middle of the item, where the window lays it
+// out: the point is taken once nothing waits to be laid out, as the user aims at what is drawn
+// (a point taken before a pending layout can land on whatever moves there).
+inline void tapItem(QQuickWindow *window, QQuickItem *item) {
+    ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    // Press and release follow each other with no turn of the event loop between them.
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, window->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, window->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
+
 // One notch of a mouse wheel (120 up, -120 down) at the scene point of the window; `time` (ms)
 // is the event's timestamp: a list scrolls only by notches that come later than the one before.
 inline void sendWheel(QQuickWindow *window, QPointF scene, int angleDeltaY,

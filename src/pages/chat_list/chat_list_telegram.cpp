@@ -54,7 +54,15 @@ void ChatListController::refreshTelegramState(const QList<ChatListRoomFacts> &fa
     if (client_) {
         const QList<TelegramBridgeLogin> logins =
             telegramMonitor_ ? telegramMonitor_->logins() : QList<TelegramBridgeLogin>();
-        telegramFolders_ = buildTelegramLoginFolders(client_->rooms, logins);
+        // The facts already tell the spaces: each room's are worked out again only when a
+        // sync answer names it, so one message costs no look at every room of the account.
+        QList<std::shared_ptr<Room>> spaces;
+        for (const ChatListRoomFacts &room : facts) {
+            if (room.space && room.linkedSystem == &telegramLinkedSystem() && room.room) {
+                spaces.append(room.room);
+            }
+        }
+        telegramFolders_ = buildTelegramLoginFolders(spaces, logins);
     }
     const std::optional<TelegramLoginFolder> folder = currentTelegramFolder();
     state_.telegramFolderRooms =

@@ -297,6 +297,60 @@ TEST_F(ChatListTelegramTest, TwoLoginsGiveOneFolderEachWithItsChatsBadgesAndLoad
     ASSERT_TRUE(processEventsUntil([&] { return !monitor().polling(); }));
 }
 
+TEST_F(ChatListTelegramTest, ATelegramChatArrivingLaterShowsInItsLoginFolder) {
+    chat(QStringLiteral("ann_friend"), QStringLiteral("user:1"));
+    chat(QStringLiteral("bob_friend"), QStringLiteral("user:3"));
+    space(QStringLiteral("a_space"), QStringLiteral("Ann"), {QStringLiteral("ann_friend")});
+    space(QStringLiteral("b_space"), QStringLiteral("Bob"), {QStringLiteral("bob_friend")});
+    sync.applyTo(*client);
+    ChatListController &page = openWithMonitor();
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    ASSERT_EQ(telegramLabels(page), (QStringList{"Ann*", "Bob"}));
+    ASSERT_EQ(chatNames(page), QStringList{"ann_friend"});
+
+    // The space may list the chat before the chat comes in, or after; either answer names
+    // only the room it brings.
+    struct Case {
+        QString chat;
+        bool listedFirst;
+    };
+    const QList<Case> cases{{QStringLiteral("ann_listed_first"), true},
+                            {QStringLiteral("ann_listed_after"), false}};
+    QStringList expected{QStringLiteral("ann_friend")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chat.toStdString());
+        const auto list = [&] {
+            sync.joined(QStringLiteral("a_space"))
+                .state(QStringLiteral("m.space.child"), roomId(c.chat),
+                       QJsonObject{{"via", QJsonArray{"localhost"}}});
+            sync.applyTo(*client);
+            clock->advance(ChatListController::rebuildPause);
+        };
+        const auto arrive = [&] {
+            chat(c.chat, QStringLiteral("user:9"), 1);
+            sync.applyTo(*client);
+            clock->advance(ChatListController::rebuildPause);
+        };
+        if (c.listedFirst) {
+            list();
+            arrive();
+        } else {
+            arrive();
+            list();
+        }
+        expected.append(c.chat);
+        expected.sort();
+        ASSERT_TRUE(processEventsUntil([&] { return chatNames(page) == expected; }))
+            << chatNames(page).join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(telegramLabels(page), (QStringList{"Ann*", "Bob"}));
+    }
+    EXPECT_EQ(page.folders().at(folderIndex(page, QStringLiteral("Ann"))).unread, 2);
+    page.selectFolder(folderIndex(page, QStringLiteral("Bob")));
+    EXPECT_EQ(chatNames(page), QStringList{"bob_friend"}) << "Ann's new chats stay hers";
+    clock->advance(TelegramBridgeMonitor::pendingMark);
+    ASSERT_TRUE(processEventsUntil([&] { return !monitor().polling(); }));
+}
+
 TEST_F(ChatListTelegramTest, ChipsNarrowTheFolderToAKindOfChatWithTheirUnreadCounts) {
     chat(QStringLiteral("friend"), QStringLiteral("user:1"), 3);
     chat(QStringLiteral("group"), QStringLiteral("chat:2"), 1);

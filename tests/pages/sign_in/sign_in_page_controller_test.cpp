@@ -304,6 +304,36 @@ TEST_F(SignInPageControllerTest, APastedMessageFillsBothFieldsAndSignsInById) {
     EXPECT_EQ(target.signedInUsers, QStringList{alice});
 }
 
+TEST_F(SignInPageControllerTest, LeavingTheIdPageWhileItsRequestRunsSignsNothingIn) {
+    company.addLoginId(QStringLiteral("qz-7k4q2m"), QStringLiteral("abcd-efgh-jkmn"), alice);
+    company.setLoginIdAnswersHeld(true);
+    page->selectMethod(SignInPageController::Method::id);
+    page->onLoginIdChanged(QStringLiteral("ID: qz-7k4q2m\nCode: ABCDEFGHJKMN\n"));
+    ASSERT_TRUE(page->canLoginWithId());
+    page->loginWithIdCode();
+    ASSERT_TRUE(processEventsUntil([&] { return company.heldLoginIdAnswerCount() == 1; }));
+
+    // The page is left; the grant then comes, but nothing signs in with it. A page opened
+    // after it signs in with the next answer, and only that one account is added.
+    page.reset();
+    company.releaseLoginIdAnswers();
+    company.setLoginIdAnswersHeld(false);
+    page = std::make_unique<SignInPageController>(makeEnvironment());
+    page->selectMethod(SignInPageController::Method::id);
+    page->onLoginIdChanged(QStringLiteral("ID: qz-7k4q2m\nCode: ABCDEFGHJKMN\n"));
+    await(page->loginWithIdCodeTask());
+    ASSERT_TRUE(signedIn());
+    EXPECT_EQ(company.requestCount(QStringLiteral("login/id")), 2);
+    EXPECT_EQ(target.added.size(), 1);
+    int logins = 0;
+    for (const RecordedRequest &request :
+         homeserver.server().requests(QStringLiteral("/_matrix/client/v3/login"))) {
+        logins += request.method == "POST" ? 1 : 0;
+    }
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(page->idError().isEmpty());
+}
+
 TEST_F(SignInPageControllerTest, IdErrorsNameTheWaitInMinutes) {
     page->selectMethod(SignInPageController::Method::id);
     page->onLoginIdChanged(QStringLiteral("qz-7k4q2m"));
