@@ -16,6 +16,16 @@ bool pictureViewerClosesOnFling(double downwardSpeed, double windowHeight) {
     return windowHeight > 0 && downwardSpeed > pictureViewerFlingHeightsPerSecond * windowHeight;
 }
 
+double pannedPictureOffset(double offset, double centre, double extent, double area) {
+    if (!std::isfinite(offset)) {
+        offset = 0;
+    }
+    const double towardsStart = extent / 2 - centre;
+    const double towardsEnd = area - centre - extent / 2;
+    return std::clamp(offset, std::min(towardsStart, towardsEnd),
+                      std::max(towardsStart, towardsEnd));
+}
+
 double PictureViewerGesture::wheelZoom(double zoom, double angleDelta) const {
     constexpr double stepPerNotch = 1.15;
     return clampedPictureZoom(zoom * std::pow(stepPerNotch, angleDelta / 120.0));

@@ -16,6 +16,10 @@ double clampedPictureZoom(double zoom);
 // Whether a zoom or pan ending with this downward speed (pixels per second, positive down)
 // closes a viewer in a window this high.
 bool pictureViewerClosesOnFling(double downwardSpeed, double windowHeight);
+// The pan, along one axis, of a picture laid out centred at `centre` in an area `area` long
+// and drawn `extent` long (zoomed): one larger than the area keeps its edges outside the
+// area, one smaller stays wholly inside it.
+double pannedPictureOffset(double offset, double centre, double extent, double area);
 
 // The rules of the picture viewer's gestures, for its view.
 class PictureViewerGesture : public QObject {
@@ -35,6 +39,10 @@ public:
     // A zoom step of the mouse wheel: 15% per notch (120 eighths of a degree), within the
     // bounds.
     Q_INVOKABLE double wheelZoom(double zoom, double angleDelta) const;
+    Q_INVOKABLE double pannedOffset(double offset, double centre, double extent,
+                                    double area) const {
+        return pannedPictureOffset(offset, centre, extent, area);
+    }
     Q_INVOKABLE bool closesOnFling(double downwardSpeed) const {
         return pictureViewerClosesOnFling(downwardSpeed, windowHeight_);
     }

@@ -70,6 +70,26 @@ TEST(AnimatedViewsTest, TheDotsRiseInTurnAndTheBandCrossesOnce) {
     EXPECT_NEAR(sizeTransitionFactor(1), 1, 1e-9);
 }
 
+// A picture 400 long centred at 300 in an area 600 long: zoomed to 1000 its edges stay
+// outside the area (a pan of -200..200), zoomed to 500 it stays inside (-50..50).
+TEST(PictureViewerGestureTest, APanKeepsThePictureWithinItsArea) {
+    struct Case {
+        const char *name;
+        double offset;
+        double extent;
+        double expected;
+    };
+    const Case cases[] = {
+        {"larger, within reach", 150, 1000, 150},   {"larger, too far right", 900, 1000, 200},
+        {"larger, too far left", -900, 1000, -200}, {"smaller, within the area", -40, 500, -40},
+        {"smaller, too far right", 300, 500, 50},   {"smaller, too far left", -300, 500, -50},
+        {"exactly the area", 30, 600, 0},           {"not a number", std::nan(""), 1000, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_DOUBLE_EQ(pannedPictureOffset(c.offset, 300, c.extent, 600), c.expected) << c.name;
+    }
+}
+
 TEST(PictureViewerGestureTest, ZoomStopsAtTenAndOnlyAFastFlingCloses) {
     EXPECT_EQ(clampedPictureZoom(12), 10);
     EXPECT_EQ(clampedPictureZoom(0.5), 1);

@@ -94,6 +94,8 @@ Popup {
         }
         close()
     }
+    // The shown picture is zoomed in: a drag pans it, and the pages stay where they are.
+    property bool pictureZoomed: false
     // The gallery is being set: the view goes straight to the opened page.
     property bool opening: false
     // The pixels each picture is decoded within: the window's longer side on this screen.
@@ -138,7 +140,16 @@ Popup {
     MediaViewerState {
         id: viewerState
         view: viewer.parent
-        onIndexChanged: if (!viewer.opening) viewer.showPage(true)
+        onIndexChanged: {
+            viewer.pictureZoomed = false
+            if (!viewer.opening)
+                viewer.showPage(true)
+        }
+    }
+
+    PictureViewerGesture {
+        id: gesture
+        windowHeight: viewer.height
     }
 
     HeroFlight {
@@ -191,7 +202,7 @@ Popup {
         orientation: ListView.Horizontal
         snapMode: ListView.SnapOneItem
         boundsBehavior: Flickable.StopAtBounds
-        interactive: !pointerGuard.blocking
+        interactive: !pointerGuard.blocking && !viewer.pictureZoomed
         clip: true
         model: viewerState.gallery
         // The pages take the new width: the shown one stays in place.
@@ -229,6 +240,25 @@ Popup {
                 anchors.fill: parent
                 active: !pageItem.page.video
                 sourceComponent: Item {
+                    id: picturePage
+                    // Where the zoomed picture is dragged to, kept within the page.
+                    property real panX: 0
+                    property real panY: 0
+                    function panTo(x: real, y: real) {
+                        const scaled = picture.scale
+                        panX = gesture.pannedOffset(x, picture.x + picture.width / 2,
+                                                    picture.width * scaled, picturePage.width)
+                        panY = gesture.pannedOffset(y, picture.y + picture.height / 2,
+                                                    picture.height * scaled, picturePage.height)
+                    }
+                    // A page left behind, or zoomed back out, shows the fitted picture again.
+                    Connections {
+                        target: pageItem
+                        function onIsCurrentChanged() {
+                            if (!pageItem.isCurrent)
+                                picture.scale = 1
+                        }
+                    }
                     Image {
                         id: picture
                         objectName: "media_viewer_picture"
@@ -264,8 +294,21 @@ Popup {
                             Translate {
                                 x: picture.flying ? flight.dx : 0
                                 y: picture.flying ? flight.dy : 0
+                            },
+                            Translate {
+                                objectName: "media_viewer_picture_pan"
+                                x: picturePage.panX
+                                y: picturePage.panY
                             }
                         ]
+                        onScaleChanged: {
+                            if (scale <= gesture.minZoom)
+                                picturePage.panTo(0, 0)
+                            else
+                                picturePage.panTo(picturePage.panX, picturePage.panY)
+                            if (pageItem.isCurrent)
+                                viewer.pictureZoomed = scale > gesture.minZoom
+                        }
                         Component.onCompleted: pageItem.heroItem = picture
                         Binding {
                             target: pageItem
@@ -280,8 +323,8 @@ Popup {
                     }
                     PinchHandler {
                         target: picture
-                        minimumScale: 1
-                        maximumScale: 10
+                        minimumScale: gesture.minZoom
+                        maximumScale: gesture.maxZoom
                         minimumRotation: 0
                         maximumRotation: 0
                     }
@@ -290,6 +333,18 @@ Popup {
                         onWheel: (event) => {
                             picture.scale = Math.max(1, Math.min(10, picture.scale
                                                                  * (event.angleDelta.y > 0 ? 1.2 : 1 / 1.2)))
+                        }
+                    }
+                    // One finger or the mouse drags the zoomed picture about.
+                    DragHandler {
+                        objectName: "media_viewer_picture_drag"
+                        target: null
+                        enabled: picture.scale > gesture.minZoom
+                        property point startPan
+                        onActiveChanged: if (active) startPan = Qt.point(picturePage.panX, picturePage.panY)
+                        onTranslationChanged: {
+                            if (active)
+                                picturePage.panTo(startPan.x + translation.x, startPan.y + translation.y)
                         }
                     }
                 }

@@ -3096,6 +3096,131 @@ TEST_F(ChatPageViewTest, TheViewerPagesAlongItsCurveAndNotUnderTwoFingers) {
     }
 }
 
+// A zoomed picture follows a mouse drag, never leaving its page: one larger than the page
+// keeps its edges outside it, a smaller one stays inside; the pages stay where they are
+// meanwhile. Zoomed back out, the same drag pages again.
+TEST_F(ChatPageViewTest, TheViewersZoomedPictureIsDraggedWithinItsPage) {
+    seedRoom();
+    QStringList pictures;
+    for (int i = 0; i < 2; ++i) {
+        pictures.append(seedPicture());
+    }
+    ASSERT_FALSE(HasFailure());
+    openView();
+    QQuickItem *tile = eventItem(0);
+    ASSERT_TRUE(tile);
+    QQuickItem *shown = nullptr;
+    ASSERT_TRUE(settle([&] {
+        shown = findShown(tile, QStringLiteral("pending_local_preview"));
+        return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
+    }));
+    click(shown->parentItem(), Qt::LeftButton);
+    QQuickItem *pages = nullptr;
+    ASSERT_TRUE(settle([&] {
+        pages = findShown(QStringLiteral("media_viewer_pages"));
+        return pages && pages->isVisible() && pages->width() > 0;
+    }));
+    auto *state = pages->parentItem()->findChild<MediaViewerState *>();
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->gallery(), pictures);
+    QQuickItem *page = nullptr;
+    QMetaObject::invokeMethod(pages, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, page),
+                              Q_ARG(int, 1));
+    ASSERT_TRUE(page);
+    QQuickItem *picture = nullptr;
+    ASSERT_TRUE(settle([&] {
+        picture = findShown(page, QStringLiteral("media_viewer_picture"));
+        return picture && picture->property("status").toInt() == 1 && state->index() == 1 &&
+               pages->property("contentX").toReal() == page->x() &&
+               !pages->property("moving").toBool();
+    }));
+    // The opening flight has landed: Bob's picture shows at its own size.
+    ASSERT_TRUE(settle([&] { return drawnRect(picture).size() == QSizeF(300, 200); }));
+    QQuickWindow *window = pages->window();
+    const QRectF pageRect = drawnRect(picture->parentItem());
+    const QRectF fitted = drawnRect(picture);
+    const qreal restingX = pages->property("contentX").toReal();
+    quint64 at = clickTime + 5000;
+    // The mouse pressed at `from` and moved by `by` in ten steps, then let go; `zoomed`: the
+    // pages hold still all along.
+    const auto drag = [&](QPointF from, QPointF by, bool zoomed) {
+        ASSERT_NO_FATAL_FAILURE(
+            sendMouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, at));
+        for (int step = 1; step <= 10; ++step) {
+            ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, from + by * step / 10.0,
+                                              Qt::NoButton, Qt::LeftButton, at += 16));
+            if (zoomed) {
+                EXPECT_EQ(pages->property("contentX").toReal(), restingX) << "step " << step;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, from + by,
+                                          Qt::LeftButton, Qt::NoButton, at += 16));
+        at += 5000;
+    };
+    // Along each side: larger than the page, the picture covers it; smaller, it lies in it.
+    const auto withinPage = [&](const QRectF &drawn) {
+        const auto fits = [](qreal start, qreal end, qreal areaStart, qreal areaEnd) {
+            constexpr qreal slack = 0.5;
+            return end - start >= areaEnd - areaStart
+                       ? start <= areaStart + slack && end >= areaEnd - slack
+                       : start >= areaStart - slack && end <= areaEnd + slack;
+        };
+        return fits(drawn.left(), drawn.right(), pageRect.left(), pageRect.right()) &&
+               fits(drawn.top(), drawn.bottom(), pageRect.top(), pageRect.bottom());
+    };
+
+    struct Case {
+        const char *name;
+        int notches; // of the mouse wheel, zooming in
+        QPointF by;  // the drag
+    };
+    const Case cases[] = {
+        {"a little zoomed, dragged a little", 2, QPointF(-30, 20)},
+        {"a little zoomed, dragged far", 2, QPointF(-2000, 1500)},
+        {"fully zoomed, dragged a little", 14, QPointF(-60, -40)},
+        {"fully zoomed, dragged far", 14, QPointF(4000, -4000)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF middle = fitted.center();
+        for (int notch = 0; notch < c.notches; ++notch) {
+            ASSERT_NO_FATAL_FAILURE(sendWheel(window, middle, 120, at += 100));
+        }
+        ASSERT_TRUE(settle([&] { return picture->scale() > 1; }));
+        EXPECT_FALSE(pages->property("interactive").toBool()) << "zoomed, the pages hold still";
+        const QRectF before = drawnRect(picture);
+        ASSERT_TRUE(withinPage(before));
+        ASSERT_NO_FATAL_FAILURE(drag(middle, c.by, true));
+        const QRectF after = drawnRect(picture);
+        EXPECT_TRUE(withinPage(after))
+            << after.x() << "," << after.y() << " " << after.width() << "x" << after.height();
+        EXPECT_EQ(after.size(), before.size());
+        // It went the way it was dragged, as far as its page let it.
+        EXPECT_GT((after.center().x() - before.center().x()) * c.by.x(), 0);
+        EXPECT_GT((after.center().y() - before.center().y()) * c.by.y(), 0);
+        EXPECT_EQ(state->index(), 1);
+        EXPECT_EQ(pages->property("contentX").toReal(), restingX);
+        // Zoomed back out, it is the fitted picture again.
+        for (int notch = 0; notch < 20; ++notch) {
+            ASSERT_NO_FATAL_FAILURE(sendWheel(window, middle, -120, at += 100));
+        }
+        ASSERT_TRUE(settle([&] { return picture->scale() == 1; }));
+        EXPECT_EQ(drawnRect(picture), fitted);
+        EXPECT_TRUE(pages->property("interactive").toBool());
+    }
+
+    // At its fitted size the drag pages back.
+    ASSERT_NO_FATAL_FAILURE(drag(fitted.center(), QPointF(400, 0), false));
+    EXPECT_TRUE(settle([&] {
+        QQuickItem *first = nullptr;
+        QMetaObject::invokeMethod(pages, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first),
+                                  Q_ARG(int, 0));
+        return state->index() == 0 && first && pages->property("contentX").toReal() == first->x() &&
+               !pages->property("moving").toBool();
+    }));
+    EXPECT_EQ(picture->scale(), 1) << "paging leaves the picture at its fitted size";
+}
+
 // A video opened from its tile flies from the tile to its fitted place in the viewer and back
 // on Escape; a video that cannot play has its note 24 px above the 72 px bar, or above the
 // window's lower edge in full-window mode.
