@@ -51,7 +51,7 @@ Popup {
                 required property int unreadCount
                 required property bool current
 
-                objectName: "account_menu_row_" + clientName
+                objectName: "kivo_account_" + clientName
                 Layout.fillWidth: true
                 background: Rectangle {
                     radius: Theme.radiusSmall
@@ -127,7 +127,7 @@ Popup {
 
         ItemDelegate {
             id: addRow
-            objectName: "account_menu_add"
+            objectName: "kivo_add_account"
             Layout.fillWidth: true
             visible: menu.switcher.canAddAccount
             background: Rectangle {

@@ -78,6 +78,22 @@ protected:
         return nullptr;
     }
     QObject *item(const QString &name) const { return findIn(window->contentItem(), name); }
+    // The menu's rows carry the keys of the settings home's account rows: looked up in the
+    // menu alone.
+    QObject *inMenu(const QString &name) const {
+        QObject *menu = item(QStringLiteral("account_menu"));
+        auto *content = menu ? qvariant_cast<QQuickItem *>(menu->property("contentItem")) : nullptr;
+        return content ? findIn(content, name) : nullptr;
+    }
+    bool isShownInMenu(const QString &name) const {
+        auto *found = qobject_cast<QQuickItem *>(inMenu(name));
+        return found && found->isVisible() && found->width() > 0;
+    }
+    void tapInMenu(const QString &name) {
+        QObject *button = inMenu(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        QMetaObject::invokeMethod(button, "clicked");
+    }
     bool isShown(const QString &name) const {
         QObject *found = item(name);
         if (auto *quickItem = qobject_cast<QQuickItem *>(found)) {
@@ -129,9 +145,9 @@ TEST_F(AccountMenuViewTest, TheAccountAvatarOpensTheMenuThatSwitchesAccounts) {
     }));
     EXPECT_TRUE(isShown(QStringLiteral("account_menu_current_anna")));
     EXPECT_FALSE(isShown(QStringLiteral("account_menu_current_ben")));
-    EXPECT_TRUE(isShown(QStringLiteral("account_menu_add")));
+    EXPECT_TRUE(isShownInMenu(QStringLiteral("kivo_add_account")));
 
-    tap(QStringLiteral("account_menu_row_ben"));
+    tapInMenu(QStringLiteral("kivo_account_ben"));
     ASSERT_TRUE(processEventsUntil([&] { return !isShown(QStringLiteral("account_menu")); }));
     EXPECT_EQ(app->clientsController()->activeClientName(), QStringLiteral("ben"));
     EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms"));
@@ -238,10 +254,12 @@ TEST_F(AccountMenuViewTest, TheNarrowBarsSearchButtonIsTheSearchShortcutsSearch)
 
 TEST_F(AccountMenuViewTest, AddAccountOpensTheSignInForAnotherAccount) {
     pressAndHold(QStringLiteral("home_tab_settings"));
-    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("account_menu_add")); }));
-    EXPECT_EQ(textOf(QStringLiteral("account_menu_add")), QStringLiteral("เพิ่มบัญชี"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return isShownInMenu(QStringLiteral("kivo_add_account")); }));
+    EXPECT_EQ(inMenu(QStringLiteral("kivo_add_account"))->property("text").toString(),
+              QStringLiteral("เพิ่มบัญชี"));
 
-    tap(QStringLiteral("account_menu_add"));
+    tapInMenu(QStringLiteral("kivo_add_account"));
     ASSERT_TRUE(processEventsUntil(
         [&] { return app->router()->location() == QStringLiteral("/rooms/settings/addaccount"); }));
     EXPECT_EQ(app->router()->page(), QStringLiteral("addAccount"));

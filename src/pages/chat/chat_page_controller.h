@@ -564,6 +564,10 @@ public:
     void holdBackHandler(Subscription handler) { backHandler_ = std::move(handler); }
 
     bool readMarkerInFlight() const { return markerSender_.inFlight(); }
+    // Whether the view reports the page as the one the user reads, and the newest event it
+    // last reported on screen ("" while none).
+    bool pageActive() const { return pageActive_; }
+    QString newestVisibleEventId() const { return newestVisibleEventId_.value_or(QString()); }
 
 signals:
     void roomChanged();

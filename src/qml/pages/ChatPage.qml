@@ -27,11 +27,20 @@ Item {
         return controller ? controller.escape() : false
     }
 
+    // The user is reading the page: it is shown, the current page of its stack, its window is
+    // the active one and the app lock does not cover it.
+    readonly property bool pageActive: visible && Window.active
+                                       && (StackView.view === null
+                                           || StackView.status === StackView.Active)
+                                       && !(app.appLock && app.appLock.locked)
+    onPageActiveChanged: if (controller) controller.setPageActive(pageActive)
+
     onWidthChanged: if (controller) controller.setWindowWidth(Window.width)
     Component.onCompleted: {
         if (controller) {
             controller.setWindowWidth(Window.width)
             controller.setAppActive(ApplicationState.active)
+            controller.setPageActive(pageActive)
         }
     }
     Component.onDestruction: if (controller) controller.close()

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QEasingCurve>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -3485,6 +3486,49 @@ TEST_F(ChatPageViewTest, ItsItemsSeeThePageCurrentOnlyWhileNothingIsPushedOverIt
     app->router()->pop();
     ASSERT_TRUE(settle([&] { return app->router()->location() == chat; }));
     EXPECT_TRUE(display->pageCurrent());
+}
+
+// A message that arrives while the chat's window is not the active one stays unread on the
+// server, though it is on screen; once the window is active again it is marked read.
+TEST_F(ChatPageViewTest, AMessageArrivingWhileTheWindowIsInactiveIsMarkedReadOnlyOnceItIsBack) {
+    seedRoom();
+    openView();
+    const auto receiptsFor = [&](const QString &eventId) {
+        int count = 0;
+        for (const RecordedRequest &request : requests(QStringLiteral("/read_markers"), "POST")) {
+            count += request.json().value(QStringLiteral("m.fully_read")).toString() == eventId;
+        }
+        return count;
+    };
+    QQuickWindow *window = pageItem->window();
+    ASSERT_TRUE(settle([&] {
+        return receiptsFor(client->getRoomById(roomId)->lastEvent()->eventId) == 1 &&
+               !controller->readMarkerInFlight();
+    })) << "the open chat reads its newest message";
+
+    // Another window of the app takes the focus; the app itself stays in the foreground.
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(settle([&] { return !window->isActive() && !controller->pageActive(); }));
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+
+    const QString arrived =
+        homeserver.sendTextMessage(roomId, bob, QStringLiteral("are you there?"));
+    ASSERT_TRUE(settle([&] {
+        return controller->model().rowOfEvent(arrived) == 0 &&
+               controller->newestVisibleEventId() == arrived;
+    })) << "the message is on screen";
+    EXPECT_FALSE(controller->readMarkerInFlight());
+    EXPECT_EQ(receiptsFor(arrived), 0) << "not read while the window is inactive";
+
+    other.hide();
+    window->requestActivate();
+    ASSERT_TRUE(settle([&] { return receiptsFor(arrived) == 1; }))
+        << "read once the window is active again";
+    const QList<RecordedRequest> sent = requests(QStringLiteral("/read_markers"), "POST");
+    EXPECT_EQ(sent.last().json().value(QStringLiteral("m.read")).toString(), arrived);
 }
 
 TEST_F(ChatPageViewTest, BackClosesTheSearchFirstButNotUnderAPushedPage) {
