@@ -145,8 +145,11 @@ TEST_F(BridgedChatNotifyDefaultsTest, AnAnswersOwnRoomsAreLookedAtOnceNothingWas
     ASSERT_TRUE(processEventsUntil([&] { return !defaults.running(); }));
     clock->advance(BridgedChatNotifyDefaults::settleTime);
     defaults.check(&plainAnswer);
-    EXPECT_TRUE(processEventsUntil([&] { return chat->pushRuleState() == PushRuleState::notify; }));
-    EXPECT_EQ(storedSeen(), QStringList{chat->id()});
+    // The handled list is written after the level is put back.
+    EXPECT_TRUE(processEventsUntil([&] {
+        return chat->pushRuleState() == PushRuleState::notify &&
+               storedSeen() == QStringList{chat->id()};
+    })) << storedSeen().join(QLatin1Char(' ')).toStdString();
 }
 
 // An idle account's answers (its own key records, presence) start no look at every room.
