@@ -82,6 +82,29 @@ protected:
         return picture;
     }
 
+    // The picture of the newest message as drawn in its tile, once it has a size; null when
+    // it never shows.
+    QQuickItem *newestPicture() {
+        QQuickItem *tile = eventItem(0);
+        QQuickItem *shown = nullptr;
+        const bool drawn =
+            tile && settle([&] {
+                shown = findShown(tile, QStringLiteral("pending_local_preview"));
+                return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
+            });
+        return drawn ? shown->parentItem() : nullptr;
+    }
+
+    // The media viewer's pages, once they show.
+    QQuickItem *shownViewerPages() {
+        QQuickItem *pages = nullptr;
+        const bool shown = settle([&] {
+            pages = findShown(QStringLiteral("media_viewer_pages"));
+            return pages && pages->isVisible() && pages->width() > 0;
+        });
+        return shown ? pages : nullptr;
+    }
+
     void seedRoom() {
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
@@ -2850,22 +2873,17 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     const QString picture = seedPicture();
     ASSERT_FALSE(HasFailure());
     openView();
-    QQuickItem *tile = eventItem(0);
-    ASSERT_TRUE(tile);
-    QQuickItem *shown = nullptr;
-    ASSERT_TRUE(settle([&] {
-        shown = findShown(tile, QStringLiteral("pending_local_preview"));
-        return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
-    }));
+    QQuickItem *pictureTile = newestPicture();
+    ASSERT_TRUE(pictureTile);
     // The flights are watched from before the tap.
     QQuickItem *pages = viewerPart<QQuickItem>(QStringLiteral("media_viewer_pages"));
     ASSERT_TRUE(pages);
     auto *flight = viewerPart<HeroFlight>();
     ASSERT_TRUE(flight);
     const auto steps = recordFlights(flight, QStringLiteral("media_viewer_picture"));
-    QQuickItem *tapped = shown->parentItem();
+    QQuickItem *tapped = pictureTile;
     const QRectF tileRect = drawnRect(tapped);
-    click(shown->parentItem(), Qt::LeftButton);
+    click(pictureTile, Qt::LeftButton);
     // The media viewer opens on it, over the whole window.
     QQuickItem *viewer = nullptr;
     ASSERT_TRUE(settle([&] {
@@ -2971,19 +2989,11 @@ TEST_F(ChatPageViewTest, TheViewerPagesAlongItsCurveAndNotUnderTwoFingers) {
     }
     ASSERT_FALSE(HasFailure());
     openView();
-    QQuickItem *tile = eventItem(0);
-    ASSERT_TRUE(tile);
-    QQuickItem *shown = nullptr;
-    ASSERT_TRUE(settle([&] {
-        shown = findShown(tile, QStringLiteral("pending_local_preview"));
-        return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
-    }));
-    click(shown->parentItem(), Qt::LeftButton);
-    QQuickItem *pages = nullptr;
-    ASSERT_TRUE(settle([&] {
-        pages = findShown(QStringLiteral("media_viewer_pages"));
-        return pages && pages->isVisible() && pages->width() > 0;
-    }));
+    QQuickItem *pictureTile = newestPicture();
+    ASSERT_TRUE(pictureTile);
+    click(pictureTile, Qt::LeftButton);
+    QQuickItem *pages = shownViewerPages();
+    ASSERT_TRUE(pages);
     auto *state = pages->parentItem()->findChild<MediaViewerState *>();
     ASSERT_TRUE(state);
     ASSERT_EQ(state->gallery(), pictures);
@@ -3108,19 +3118,11 @@ TEST_F(ChatPageViewTest, TheViewersZoomedPictureIsDraggedWithinItsPage) {
     }
     ASSERT_FALSE(HasFailure());
     openView();
-    QQuickItem *tile = eventItem(0);
-    ASSERT_TRUE(tile);
-    QQuickItem *shown = nullptr;
-    ASSERT_TRUE(settle([&] {
-        shown = findShown(tile, QStringLiteral("pending_local_preview"));
-        return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
-    }));
-    click(shown->parentItem(), Qt::LeftButton);
-    QQuickItem *pages = nullptr;
-    ASSERT_TRUE(settle([&] {
-        pages = findShown(QStringLiteral("media_viewer_pages"));
-        return pages && pages->isVisible() && pages->width() > 0;
-    }));
+    QQuickItem *pictureTile = newestPicture();
+    ASSERT_TRUE(pictureTile);
+    click(pictureTile, Qt::LeftButton);
+    QQuickItem *pages = shownViewerPages();
+    ASSERT_TRUE(pages);
     auto *state = pages->parentItem()->findChild<MediaViewerState *>();
     ASSERT_TRUE(state);
     ASSERT_EQ(state->gallery(), pictures);
@@ -3336,14 +3338,9 @@ TEST_F(ChatPageViewTest, TheViewersForwardOffersTheShownPictureToTheChooser) {
     ASSERT_FALSE(HasFailure());
     openView();
     const auto forwards = recordSignal(controller, &ChatPageController::forwardRequested);
-    QQuickItem *tile = eventItem(0);
-    ASSERT_TRUE(tile);
-    QQuickItem *shown = nullptr;
-    ASSERT_TRUE(settle([&] {
-        shown = findShown(tile, QStringLiteral("pending_local_preview"));
-        return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
-    }));
-    click(shown->parentItem(), Qt::LeftButton);
+    QQuickItem *pictureTile = newestPicture();
+    ASSERT_TRUE(pictureTile);
+    click(pictureTile, Qt::LeftButton);
     QQuickItem *forward = nullptr;
     ASSERT_TRUE(settle([&] {
         forward = findShown(QStringLiteral("media_viewer_forward"));
