@@ -301,7 +301,11 @@ TEST_F(TelegramBridgeStatusTest, TheMonitorKeepsLoadingTwentySecondsAfterTheLast
         }
         homeserver.createRoom(QStringLiteral("@telegrambot:localhost"), {ownUserId()},
                               QStringLiteral("Telegram chat %1").arg(i));
-        ASSERT_TRUE(testing::processEventsUntil([&] { return telegramChats() == i + 1; }));
+        // The monitor has taken the chat in before the clock moves on.
+        ASSERT_TRUE(testing::processEventsUntil([&] {
+            return telegramChats() == i + 1 && monitor.telegramChats().size() == i + 1;
+        })) << "the monitor knows "
+            << monitor.telegramChats().size() << " of " << i + 1;
         ASSERT_TRUE(testing::processEventsUntil([&] { return monitor.hasPendingLogin(); }));
     }
     // The poll due at 30 s finds chats still loading: the next comes after 5 s.
