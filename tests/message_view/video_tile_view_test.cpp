@@ -1,5 +1,7 @@
 #include "app/qml_views.h"
+#include "app/video_surface.h"
 #include "media/inline_video_coordinator.h"
+#include "media/mpv_player.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
 #include "message_view/viewer_video_controller.h"
@@ -7,9 +9,11 @@
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
 #include "services/event_date_texts.h"
+#include "support/encoded_media.h"
 #include "support/language_scope.h"
 #include "support/scripted_video_player.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -277,6 +281,98 @@ Item {
     const bool hid = processEventsUntil([&] { return controls->opacity() == 0; });
     ASSERT_TRUE(hid) << video->controlsVisible() << " " << video->player()->playing();
     EXPECT_FALSE(controls->isEnabled());
+    timeline->cancelSubscriptions();
+}
+
+// With the app's own engine the viewer's picture is drawn: its surface is shown at a size and
+// the window shows the video's colour in the middle.
+// Disabled while issue 36 is open: the window stays black where the picture should be.
+TEST_F(VideoTileViewTest, DISABLED_TheViewersVideoIsDrawnWithTheAppsEngine) {
+    const QString file = temp.filePath(QStringLiteral("teal.mkv"));
+    if (!testing::writeColourVideo(file, "teal", 64, 48, 4)) {
+        GTEST_SKIP() << "this libmpv cannot encode video";
+    }
+    MediaPlayer::setFactory([]() -> MediaPlayer * {
+        return new MpvPlayer(MpvPlayerOutputs{QStringLiteral("null"), QStringLiteral("libmpv")});
+    });
+    QFile source(file);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QString uri = homeserver.addMedia(bytes, QStringLiteral("video/x-matroska"));
+    const QString id =
+        homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
+                               QJsonObject{{"msgtype", "m.video"},
+                                           {"body", QStringLiteral("teal.mkv")},
+                                           {"url", uri},
+                                           {"info", QJsonObject{{"mimetype", "video/x-matroska"},
+                                                                {"size", bytes.size()},
+                                                                {"w", 64},
+                                                                {"h", 48},
+                                                                {"duration", 4000}}}});
+    initAndSync();
+    auto timeline = await(room->openTimeline(60));
+    ASSERT_TRUE(timeline);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !timeline->chunk.events.isEmpty() && timeline->chunk.events.first().eventId == id;
+    }));
+    MessageDisplay display;
+    display.setTimeline(timeline);
+
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    installMessageImageProviders(engine, [this] { return client.get(); });
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import ZaviVari
+Rectangle {
+    id: root
+    property MessageDisplay display
+    property string eventId
+    width: 800
+    height: 600
+    color: "black"
+    ViewerVideoPage {
+        anchors.fill: parent
+        display: root.display
+        eventId: root.eventId
+        page: root.display.mediaPage(root.eventId)
+        current: true
+    }
+}
+)",
+                      QUrl(QStringLiteral("qrc:/viewer_video_drawn_test.qml")));
+    QQuickWindow window;
+    window.resize(800, 600);
+    const std::unique_ptr<QObject> root(component.createWithInitialProperties(
+        {{"display", QVariant::fromValue<QObject *>(&display)}, {"eventId", id}}));
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    ASSERT_TRUE(item) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    window.show();
+
+    auto *video = item->findChild<ViewerVideoController *>();
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return video->player() && video->player()->playing() && video->player()->position() > 0;
+        },
+        60000));
+    auto *surface = item->findChild<VideoSurface *>();
+    ASSERT_TRUE(surface);
+    EXPECT_TRUE(surface->isVisible());
+    EXPECT_GT(surface->width(), 0);
+    EXPECT_GT(surface->height(), 0);
+    // Teal: little red, much green and blue.
+    QColor middle;
+    const bool drawn = processEventsUntil(
+        [&] {
+            middle = window.grabWindow().pixelColor(400, 326);
+            return middle.green() > 80 && middle.blue() > 80 && middle.red() < 60;
+        },
+        60000);
+    EXPECT_TRUE(drawn) << middle.name().toStdString() << " surface " << surface->width() << "x"
+                       << surface->height();
     timeline->cancelSubscriptions();
 }
 
