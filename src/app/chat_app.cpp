@@ -36,6 +36,7 @@
 #include "company/telegram/telegram_bridge_status.h"
 #include "company_profile.h"
 #include "encryption/encryption.h"
+#include "message_view/audio_playback.h"
 #include "pages/admin/admin_console_gate.h"
 #include "pages/admin/employee_page_controller.h"
 #include "pages/admin/employees_page_controller.h"
@@ -181,6 +182,13 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     connect(
         clientsController_.get(), &ClientsController::messageBarShown, this,
         [this](const QString &text, int durationMs) { emit appMessageShown(text, durationMs); });
+    // A voice message that cannot be downloaded or played says so in the message bar.
+    connect(&AudioPlayback::instance(), &AudioPlayback::errorTextChanged, this, [this] {
+        const QString text = AudioPlayback::instance().errorText();
+        if (!text.isEmpty()) {
+            clientsController_->showMessageBar(text, AudioPlayback::errorShownMs);
+        }
+    });
 
     CredentialStore *credentials = accountServices.credentials;
     if (!credentials) {

@@ -47,6 +47,9 @@ MpvPlayer::MpvPlayer(const MpvPlayerOutputs &outputs, QObject *parent)
     if (!audio.isEmpty()) {
         mpv_set_option_string(handle_, "ao", audio.constData());
     }
+    if (!outputs.audioDevice.isEmpty()) {
+        mpv_set_option_string(handle_, "audio-device", outputs.audioDevice.toUtf8().constData());
+    }
     if (!video.isEmpty()) {
         mpv_set_option_string(handle_, "vo", video.constData());
     }
@@ -239,10 +242,13 @@ void MpvPlayer::drainEvents() {
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<const mpv_event_end_file *>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                const bool wasLoading = loading_;
+                // A file that did not load, or whose sound has nowhere to go (no audio device:
+                // libmpv reports that only here, after the file opened), cannot be played on
+                // this computer.
+                const bool unplayable = loading_ || end->error == MPV_ERROR_AO_INIT_FAILED;
                 loading_ = false;
                 setPlaying(false);
-                emit failed(QString::fromUtf8(mpv_error_string(end->error)), wasLoading);
+                emit failed(QString::fromUtf8(mpv_error_string(end->error)), unplayable);
             }
             break;
         }

@@ -12,6 +12,8 @@ namespace zv {
 struct MpvPlayerOutputs {
     QString audio;
     QString video = QStringLiteral("libmpv");
+    // libmpv's "audio-device", empty for the output's default.
+    QString audioDevice = QString();
 };
 
 // A MediaPlayer on a libmpv instance of its own, without the user's configuration.

@@ -20,7 +20,6 @@ namespace zv {
 namespace {
 
 constexpr int openLimitMs = 20000;
-constexpr int errorShownMs = 4000;
 
 } // namespace
 
@@ -162,8 +161,7 @@ QCoro::Task<void> AudioPlayback::toggle(Event event, QString senderName) {
                 if (player_ != player) {
                     return;
                 }
-                Logger::instance().verbose(QStringLiteral("Could not download or play audio file"),
-                                           error);
+                Logger::instance().warning(QStringLiteral("Unable to play audio message"), error);
                 fail(unsupported ? qtTrId("audioCannotBePlayed") : qtTrId("somethingWentWrong"));
             });
     connect(player, &MediaPlayer::opened, this, [this, player] {

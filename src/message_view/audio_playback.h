@@ -41,6 +41,9 @@ class AudioPlayback : public QObject {
     Q_PROPERTY(QString bannerRoute READ bannerRoute NOTIFY changed)
 
 public:
+    // How long the message bar shows a failure.
+    static constexpr int errorShownMs = 4000;
+
     // A new player; none when playback is not available.
     using PlayerFactory = std::function<MediaPlayer *()>;
     using Fetcher =

@@ -40,6 +40,44 @@ TEST(MpvPlayerTest, AToneOpensAndPlays) {
     EXPECT_TRUE(processEventsUntil([&] { return !player.playing(); }, 60000));
 }
 
+// Without a sound device libmpv opens the file, then ends it when its audio output does not
+// open: the player says that the file cannot be played here, never stays silent. The app's
+// own choice of output either plays or says so.
+TEST(MpvPlayerTest, AToneWithNowhereToSoundSaysItCannotBePlayed) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("tone.wav");
+    if (!testing::writeToneAudio(path, 3)) {
+        GTEST_SKIP() << "this libmpv cannot encode audio";
+    }
+    struct Case {
+        const char *name;
+        MpvPlayerOutputs outputs;
+        bool mayPlay;
+    };
+    for (const Case &c : {Case{"missing device",
+                               MpvPlayerOutputs{QStringLiteral("alsa"), QStringLiteral("null"),
+                                                QStringLiteral("alsa/zv-no-such-device")},
+                               false},
+                          Case{"the app's outputs", MpvPlayerOutputs(), true}}) {
+        SCOPED_TRACE(c.name);
+        MpvPlayer player(c.outputs);
+        std::optional<bool> unsupported;
+        QObject::connect(&player, &MediaPlayer::failed,
+                         [&](const QString &, bool value) { unsupported = value; });
+        QObject::connect(&player, &MediaPlayer::opened, &player, [&player] { player.play(); });
+        player.open(path);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return unsupported.has_value() || (c.mayPlay && player.position() > 200); },
+            60000));
+        if (unsupported) {
+            EXPECT_TRUE(*unsupported);
+            EXPECT_FALSE(player.playing());
+        } else {
+            EXPECT_TRUE(player.playing());
+        }
+    }
+}
+
 TEST(MpvPlayerTest, AVideoIsDrawnIntoFrames) {
     const QTemporaryDir folder;
     const QString path = folder.filePath("red.mkv");

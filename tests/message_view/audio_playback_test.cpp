@@ -4,9 +4,11 @@
 #include "api/async.h"
 #include "app/exception_to_user_text.h"
 #include "app/qml_views.h"
+#include "media/mpv_player.h"
 #include "message_view/audio_playback.h"
 #include "message_view/message_display.h"
 #include "services/settings_store.h"
+#include "support/encoded_media.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +75,9 @@ struct Rig {
     // Bytes reported received before the download waits at the gate, when set.
     std::optional<qint64> earlyProgress;
     int fetches = 0;
+    // The file downloaded, and the app's players in place of scripted ones, when set.
+    QByteArray file = QByteArray(200, 'a');
+    AudioPlayback::PlayerFactory appPlayers;
     testing::Gate gate;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<AudioPlayback> playback;
@@ -82,6 +87,9 @@ struct Rig {
         store = testing::await(SettingsStore::open(folder.filePath("settings.json")));
         playback = std::make_unique<AudioPlayback>(
             [this]() -> MediaPlayer * {
+                if (appPlayers) {
+                    return appPlayers();
+                }
                 auto *player = new ScriptedPlayer(openable);
                 players.append(player);
                 return player;
@@ -96,7 +104,7 @@ struct Rig {
                     throw UserTextException(fetchError);
                 }
                 onProgress(100);
-                co_return QByteArray(200, 'a');
+                co_return file;
             },
             folder.filePath("tmp"));
         QDir(folder.path()).mkpath("tmp");
@@ -178,6 +186,30 @@ TEST(AudioPlaybackTest, AnUnplayableFileSaysSo) {
     s.openable = false;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
     ASSERT_TRUE(processEventsUntil([&] { return !s.playback->errorText().isEmpty(); }));
+    EXPECT_EQ(s.playback->errorText(), "This audio cannot be played on this computer.");
+    EXPECT_EQ(s.playback->player(), nullptr);
+    EXPECT_EQ(s.playback->playingEventId(), "");
+    EXPECT_TRUE(s.tempFiles().isEmpty());
+}
+
+// On a computer whose sound device does not open, libmpv opens the message and then ends it:
+// the user is told that it cannot be played here, and the message goes back to its idle face.
+TEST(AudioPlaybackTest, AMessageWithNowhereToSoundSaysItCannotBePlayed) {
+    const testing::LanguageScope english(Language::english);
+    Rig s;
+    const QString tone = s.folder.filePath("tone.wav");
+    if (!testing::writeToneAudio(tone, 2)) {
+        GTEST_SKIP() << "this libmpv cannot encode audio";
+    }
+    QFile written(tone);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    s.file = written.readAll();
+    s.appPlayers = [] {
+        return new MpvPlayer(MpvPlayerOutputs{QStringLiteral("alsa"), QStringLiteral("null"),
+                                              QStringLiteral("alsa/zv-no-such-device")});
+    };
+    testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    ASSERT_TRUE(processEventsUntil([&] { return !s.playback->errorText().isEmpty(); }, 60000));
     EXPECT_EQ(s.playback->errorText(), "This audio cannot be played on this computer.");
     EXPECT_EQ(s.playback->player(), nullptr);
     EXPECT_EQ(s.playback->playingEventId(), "");
