@@ -117,8 +117,9 @@ AppSheet {
                 objectName: "chat_folder_room_" + modelData.roomId
                 width: ListView.view.width
                 checked: modelData.selected
-                enabled: !sheet.editor.saving
-                onToggled: sheet.editor.toggle(modelData.roomId)
+                // The rows outlive the editor for a moment when the sheet closes.
+                enabled: sheet.editor !== null && !sheet.editor.saving
+                onToggled: if (sheet.editor) sheet.editor.toggle(modelData.roomId)
                 contentItem: RowLayout {
                     spacing: Theme.spacingSmall
                     Avatar {
