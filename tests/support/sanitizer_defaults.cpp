@@ -13,7 +13,8 @@ const char *__ubsan_default_options() {
 }
 
 // Leaks inside third-party libraries that the project cannot fix: PulseAudio
-// when Qt Multimedia plays, fontconfig's caches kept to the end of the
+// when Qt Multimedia plays, SDL's audio start that libmpv tries last when no
+// sound device opens, fontconfig's caches kept to the end of the
 // process when QML draws text, D-Bus connection state, and ffmpeg's decoder
 // threads, which libmpv's first-frame reading starts and which now and then
 // still hold a block of av_malloc when the process ends.
@@ -31,6 +32,7 @@ const char *__ubsan_default_options() {
 // texture holds, nothing else.
 const char *__lsan_default_suppressions() {
     return "leak:libpulse\n"
+           "leak:libSDL2\n"
            "leak:libfontconfig\n"
            "leak:libdbus\n"
            "leak:libavutil\n"
