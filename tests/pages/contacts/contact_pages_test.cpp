@@ -216,9 +216,15 @@ TEST_F(ContactPagesTest, DoneStoresTheTypedTextsAndARefusedWriteKeepsThePageOpen
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        homeserver.setAccountData(ownUserId(), contactsAccountDataType,
-                                  c.current ? QJsonObject{{bob, c.current->toJson()}}
-                                            : QJsonObject());
+        // The book the page starts from reaches the client by its sync; a late one would
+        // overwrite what "Done" stores.
+        const QJsonObject start =
+            c.current ? QJsonObject{{bob, c.current->toJson()}} : QJsonObject();
+        homeserver.setAccountData(ownUserId(), contactsAccountDataType, start);
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto stored = client->accountData().constFind(contactsAccountDataType);
+            return stored != client->accountData().constEnd() && stored->content == start;
+        }));
         EditContactController page(shared, bob, c.current);
         page.setFirstName(c.typed.firstName);
         page.setLastName(c.typed.lastName);
