@@ -119,12 +119,16 @@ void MpvPlayer::open(const QString &path) {
     }
     loading_ = true;
     announced_ = false;
+    failedFile_ = false;
     const QByteArray file = QFile::encodeName(path);
     const char *command[] = {"loadfile", file.constData(), nullptr};
     mpv_command_async(handle_, 0, command);
 }
 
 void MpvPlayer::play() {
+    if (failedFile_) {
+        return;
+    }
     if (atEnd() && duration() > 0) {
         seek(0);
     }
@@ -226,7 +230,7 @@ void MpvPlayer::drainEvents() {
             } else if (property->format == MPV_FORMAT_FLAG) {
                 const bool value = *static_cast<const int *>(property->data) != 0;
                 if (event->reply_userdata == observedPaused) {
-                    setPlaying(!value);
+                    setPlaying(!value && !failedFile_);
                 } else if (event->reply_userdata == observedBuffering) {
                     setBuffering(value);
                 } else if (event->reply_userdata == observedEof && value && !loading_) {
@@ -247,6 +251,8 @@ void MpvPlayer::drainEvents() {
                 // this computer.
                 const bool unplayable = loading_ || end->error == MPV_ERROR_AO_INIT_FAILED;
                 loading_ = false;
+                failedFile_ = true;
+                setFlag("pause", true);
                 setPlaying(false);
                 emit failed(QString::fromUtf8(mpv_error_string(end->error)), unplayable);
             }

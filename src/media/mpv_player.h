@@ -42,6 +42,9 @@ private:
     mpv_render_context *render_ = nullptr;
     bool loading_ = false;
     bool announced_ = false;
+    // The file ended by an error: nothing plays until the next open, whatever libmpv's pause
+    // flag still reports of a play asked for before.
+    bool failedFile_ = false;
 };
 
 } // namespace zv
