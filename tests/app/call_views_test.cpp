@@ -136,6 +136,13 @@ protected:
         return isShown(findByName(find(QStringLiteral("screen_source_%1").arg(tile)),
                                   QStringLiteral("screen_source_thumbnail")));
     }
+    // The tile's picture has loaded at the thumbnail's own size.
+    bool pictureLoaded(int tile) const {
+        const QObject *image = findByName(find(QStringLiteral("screen_source_%1").arg(tile)),
+                                          QStringLiteral("screen_source_thumbnail"));
+        return image && image->property("status").toInt() == 1 &&
+               image->property("sourceSize").toSize() == QSize(320, 180);
+    }
     bool placeholderShown(int tile) const {
         return isShown(findByName(find(QStringLiteral("screen_source_%1").arg(tile)),
                                   QStringLiteral("screen_source_placeholder")));
@@ -359,6 +366,7 @@ TEST_F(CallViewsTest, TheScreenChooserSharesTheChosenScreenAndStopsWithoutAsking
     EXPECT_TRUE(model->sources()[0].thumbnail.startsWith(QStringLiteral("data:image/png;base64,")));
     EXPECT_TRUE(model->sources()[1].thumbnail.isEmpty());
     EXPECT_TRUE(pictureShown(0));
+    EXPECT_TRUE(processEventsUntil([&] { return pictureLoaded(0); }));
     EXPECT_FALSE(placeholderShown(0));
     EXPECT_FALSE(pictureShown(1));
     EXPECT_TRUE(placeholderShown(1));

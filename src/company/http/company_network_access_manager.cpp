@@ -75,6 +75,11 @@ CompanyNetworkAccessManager::CompanyNetworkAccessManager(CompanyHostRule rule, Q
 QNetworkReply *CompanyNetworkAccessManager::createRequest(Operation op,
                                                           const QNetworkRequest &request,
                                                           QIODevice *outgoingData) {
+    // A data address carries its own bytes and reaches no server (QML hands pictures the app
+    // made itself this way).
+    if (request.url().scheme() == QLatin1String("data") && op == GetOperation) {
+        return QNetworkAccessManager::createRequest(op, request, outgoingData);
+    }
     if (!rule_.allows(request.url())) {
         return new RefusedNetworkReply(op, request, this);
     }

@@ -42,13 +42,14 @@ Item {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: dialog
         objectName: "screen_share_dialog"
         // In the middle of the window, wherever the control sits.
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
+        width: parent ? Math.min(chooser.areaWidth + leftPadding + rightPadding,
+                                 parent.width - 2 * Theme.spacingXLarge)
+                      : chooser.areaWidth
         title: qsTrId("callShareScreenTitle")
         onClosed: screens.dismiss()
 
@@ -59,7 +60,7 @@ Item {
             GridView {
                 id: grid
                 objectName: "screen_share_grid"
-                Layout.preferredWidth: chooser.areaWidth
+                Layout.fillWidth: true
                 Layout.preferredHeight: chooser.areaHeight
                 clip: true
                 readonly property int columns: Math.max(

@@ -537,10 +537,15 @@ Item {
             onClicked: page.controller.toggleHand()
         }
         RoundButton {
+            id: hangUpButton
             objectName: "call_hang_up"
             width: controlBar.buttonSize
             height: controlBar.buttonSize
-            palette.button: Theme.error
+            // The error colour itself: the style's button shading paled it.
+            background: Rectangle {
+                radius: width / 2
+                color: hangUpButton.down ? Qt.darker(Theme.error, 1.15) : Theme.error
+            }
             contentItem: AppIcon {
                 name: "call_end"
                 color: Theme.onAccent

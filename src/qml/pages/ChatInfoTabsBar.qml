@@ -38,19 +38,48 @@ ColumnLayout {
         return qsTrId("chatInfoTabGroups")
     }
 
-    RowLayout {
+    // One segment per tab in a capsule; the current one filled with the primary tint.
+    Rectangle {
         Layout.fillWidth: true
-        spacing: Theme.spacingXSmall
-        Repeater {
-            model: tabsView.controller.tabs
-            delegate: Button {
-                required property int modelData
-                objectName: "chat_info_" + tabsView.tabKey(modelData)
-                Layout.fillWidth: true
-                checkable: true
-                checked: tabsView.controller.currentTab === modelData
-                text: tabsView.tabLabel(modelData)
-                onClicked: tabsView.controller.selectTab(modelData)
+        implicitHeight: segments.implicitHeight + 2 * Theme.spacingTiny
+        radius: height / 2
+        color: Theme.inputFill
+        RowLayout {
+            id: segments
+            anchors.fill: parent
+            anchors.margins: Theme.spacingTiny
+            spacing: Theme.spacingTiny
+            Repeater {
+                model: tabsView.controller.tabs
+                delegate: AbstractButton {
+                    id: segment
+                    required property int modelData
+                    objectName: "chat_info_" + tabsView.tabKey(modelData)
+                    // Equal shares of the bar.
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    topPadding: Theme.spacingSmall
+                    bottomPadding: Theme.spacingSmall
+                    checkable: true
+                    checked: tabsView.controller.currentTab === modelData
+                    text: tabsView.tabLabel(modelData)
+                    onClicked: tabsView.controller.selectTab(modelData)
+                    background: Rectangle {
+                        radius: height / 2
+                        color: segment.checked ? Theme.card
+                                               : segment.hovered ? Theme.backgroundAlt : "transparent"
+                    }
+                    contentItem: Label {
+                        text: segment.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        font.weight: segment.checked ? 600 : 400
+                        color: segment.checked ? Theme.primary : Theme.textSecondary
+                    }
+                }
             }
         }
     }

@@ -199,6 +199,15 @@ Item {
             visible: page.controller.access === GroupAccess.Ready && page.membersShown
             Layout.fillWidth: true
             placeholderText: qsTrId("groupMembersSearch")
+            leftPadding: Theme.spacingMedium
+            rightPadding: Theme.spacingMedium
+            background: Rectangle {
+                implicitHeight: Theme.controlSize
+                radius: Theme.radiusField
+                color: Theme.inputFill
+                border.width: membersSearch.activeFocus ? 1 : 0
+                border.color: Theme.primary
+            }
             onTextChanged: page.controller.query = text
         }
 
