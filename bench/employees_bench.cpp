@@ -1,9 +1,12 @@
 // The administrators' employee list of a company with 5,000 employees: the answer of
 // "admin/users" parsed into the administration model (from its bytes, no network), a search
-// answer merged into it, then one search through the fake company server over loopback.
-// Then, for an account with 1,000 rooms, the protected accounts read from the rooms and one
-// keystroke in the role picker over the 5,000 employees.
-// Aim: parse and search under 50 ms each; merge, protected accounts and keystroke under 16 ms.
+// answer merged into it, then one search and the whole list through the fake company server
+// over loopback, the servers on a thread of their own; the whole list again with the
+// employees page, then with the roles page, open. Then, for an account with 1,000 rooms, the
+// protected accounts read from the rooms and one keystroke in the role picker over the 5,000
+// employees.
+// Aim: parse and search under 50 ms each; merge, protected accounts and keystroke under 16 ms;
+// the longest UI-thread stall of each reload at most 16 ms.
 
 #include "api/matrix_api.h"
 #include "api/matrix_names.h"
@@ -11,7 +14,9 @@
 #include "bench_support.h"
 #include "company/api/company_api.h"
 #include "pages/admin/admin_console_model.h"
+#include "pages/admin/employees_page_controller.h"
 #include "pages/admin/roles_page_controller.h"
+#include "server_thread.h"
 #include "services/l10n.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
@@ -89,12 +94,10 @@ SyncUpdate thousandRooms() {
                     {QStringLiteral("rooms"), QJsonObject{{QStringLiteral("join"), join}}}});
 }
 
-QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<CompanyApi> api,
-                      int &result) {
+QCoro::Task<void> run(std::shared_ptr<CompanyApi> api, int &result) {
     QJsonArray users;
     for (int i = 0; i < employeeCount; ++i) {
         users.append(employee(i));
-        company.addAdminEmployee(employee(i));
     }
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{QStringLiteral("users"), users}}).toJson(QJsonDocument::Compact);
@@ -121,9 +124,8 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
     model.mergeEmployees(found);
     const double searchMs = double(timer.nsecsElapsed()) / 1e6;
 
-    // The whole list again over loopback, as the page's reload asks for it: the answer is read
-    // on the pool, so what holds the UI thread is the fake server building its answer (it
-    // runs on this thread) and the merge.
+    // The whole list again over loopback, as the page's reload asks for it, with the servers
+    // on their own thread: what holds this thread is the app's own work.
     bench::StallMeter reloadStall;
     reloadStall.start();
     timer.restart();
@@ -131,6 +133,39 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
     model.mergeEmployees(reloaded);
     const double reloadMs = double(timer.nsecsElapsed()) / 1e6;
     const double reloadStallMs = reloadStall.stop();
+
+    // The same with a page open, each change read as its view reads it: on the employees page
+    // the area's reload of everybody, deactivated ones too, then the page's own load; on the
+    // roles page the area's reload.
+    CompanyWhoami owner;
+    owner.userId = alice;
+    owner.isAdmin = true;
+    owner.isOwner = true;
+    model.setWhoami(owner);
+    double employeesPageStallMs = 0;
+    {
+        EmployeesPageController page(&model, EmployeesPageEnvironment{});
+        auto readRows = [&page] { (void)page.rows(); };
+        QObject::connect(&page, &EmployeesPageController::changed, readRows);
+        bench::StallMeter stall;
+        stall.start();
+        co_await model.reloadEmployees();
+        co_await page.loadTask();
+        employeesPageStallMs = stall.stop();
+        page.dispose();
+    }
+    RolesPageController roles(&model, Clock::system(), {});
+    double rolesPageStallMs = 0;
+    {
+        auto readGroups = [&roles] { (void)roles.groups(); };
+        const QMetaObject::Connection reading =
+            QObject::connect(&roles, &RolesPageController::changed, readGroups);
+        bench::StallMeter stall;
+        stall.start();
+        co_await model.reloadEmployees();
+        rolesPageStallMs = stall.stop();
+        QObject::disconnect(reading);
+    }
 
     // The account's rooms, as sync brought them.
     QTemporaryDir dir;
@@ -155,12 +190,6 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
     const double protectedMs = double(timer.nsecsElapsed()) / 1e6;
 
     // One keystroke in the role picker: the candidates for the approver role matching it.
-    CompanyWhoami owner;
-    owner.userId = alice;
-    owner.isAdmin = true;
-    owner.isOwner = true;
-    model.setWhoami(owner);
-    RolesPageController roles(&model, Clock::system(), {});
     timer.restart();
     const QList<EmployeeRow> candidates =
         roles.candidates(QStringLiteral("login_approver"), QStringLiteral("employee 49"));
@@ -172,13 +201,19 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
     std::printf("parse into the model (its bytes, on one thread): %.1f ms\n", parseMs);
     std::printf("reload of all %lld over loopback: %.1f ms, longest UI-thread stall %.1f ms\n",
                 qint64(reloaded.size()), reloadMs, reloadStallMs);
+    std::printf("longest UI-thread stall of a reload with the employees page open: %.1f ms, "
+                "with the roles page open: %.1f ms\n",
+                employeesPageStallMs, rolesPageStallMs);
     std::printf("merge of the whole list again: %.1f ms\n", mergeMs);
     std::printf("one search over loopback: %.1f ms (%lld found)\n", searchMs, qint64(found.size()));
     std::printf("protected accounts over %d rooms: %.1f ms (%lld)\n", roomCount, protectedMs,
                 qint64(protectedIds.size()));
     std::printf("one role picker keystroke: %.1f ms (%lld candidates)\n", keystrokeMs,
                 qint64(candidates.size()));
-    result = parseMs < 50 && mergeMs < 16 && searchMs < 50 && protectedMs < 16 && keystrokeMs < 16
+    const bool stallsMet =
+        reloadStallMs <= 16 && employeesPageStallMs <= 16 && rolesPageStallMs <= 16;
+    result = parseMs < 50 && mergeMs < 16 && searchMs < 50 && protectedMs < 16 &&
+                     keystrokeMs < 16 && stallsMet
                  ? 0
                  : 2;
 }
@@ -188,21 +223,39 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     L10n::instance().setLanguage(Language::english);
-    testing::FakeHomeserver homeserver;
-    testing::FakeCompanyServer company;
-    homeserver.addUser(alice, QStringLiteral("pw"));
+    // The servers answer from a thread of their own: the stalls measured are the app's.
+    bench::ServerThread servers;
+    std::unique_ptr<testing::FakeHomeserver> homeserver = servers.make<testing::FakeHomeserver>();
+    std::unique_ptr<testing::FakeCompanyServer> company =
+        servers.make<testing::FakeCompanyServer>();
+    QUrl homeserverUrl;
+    QUrl companyUrl;
+    QString accessToken;
+    testing::FakeHomeserver *matrixServer = homeserver.get();
+    testing::FakeCompanyServer *companyServer = company.get();
+    auto setUp = [&homeserverUrl, &companyUrl, &accessToken, matrixServer, companyServer] {
+        matrixServer->addUser(alice, QStringLiteral("pw"));
+        accessToken = matrixServer->createSession(alice).accessToken;
+        homeserverUrl = matrixServer->baseUrl();
+        companyServer->setOpenIdVerifier(
+            [matrixServer](const QString &token) { return matrixServer->openIdUserId(token); });
+        companyServer->setCompanyRoles(alice, true, false);
+        for (int i = 0; i < employeeCount; ++i) {
+            companyServer->addAdminEmployee(employee(i));
+        }
+        companyUrl = companyServer->baseUrl();
+    };
+    servers.run(setUp);
     auto http = std::make_shared<NetworkHttpClient>();
-    auto matrix = std::make_shared<MatrixApi>(http, homeserver.baseUrl(),
-                                              homeserver.createSession(alice).accessToken);
-    company.setOpenIdVerifier(
-        [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });
-    company.setCompanyRoles(alice, true, false);
-    auto api = std::make_shared<CompanyApi>(
-        company.baseUrl().toString(), http, [matrix](AbortTrigger abort) {
+    auto matrix = std::make_shared<MatrixApi>(http, homeserverUrl, accessToken);
+    auto api =
+        std::make_shared<CompanyApi>(companyUrl.toString(), http, [matrix](AbortTrigger abort) {
             return matrix->requestOpenIdToken(alice, {}, std::move(abort));
         });
     int result = 1;
-    QCoro::connect(run(company, api, result), &app, [&] { app.quit(); });
+    QCoro::connect(run(api, result), &app, [&] { app.quit(); });
     app.exec();
+    servers.destroy(company);
+    servers.destroy(homeserver);
     return result;
 }

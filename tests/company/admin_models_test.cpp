@@ -42,7 +42,7 @@ TEST_F(AdminModelsTest, AnEmployeeWithoutLoginIdFailsTheListAsUnavailable) {
 }
 
 // An employee's last-seen time is a whole number of milliseconds within the span a clock can
-// name; anything else fails the record, and with it the list.
+// name, read as a time in UTC; anything else fails the record, and with it the list.
 TEST(EmployeeRecord, TheLastSeenTimeMustBeMillisecondsWithinTheSpanOfDates) {
     struct Case {
         const char *name;
@@ -77,6 +77,7 @@ TEST(EmployeeRecord, TheLastSeenTimeMustBeMillisecondsWithinTheSpanOfDates) {
         ASSERT_EQ(employee.lastSeen.has_value(), c.ms.has_value());
         if (c.ms) {
             EXPECT_EQ(employee.lastSeen->toMSecsSinceEpoch(), *c.ms);
+            EXPECT_EQ(employee.lastSeen->timeSpec(), Qt::UTC);
         }
     }
 }

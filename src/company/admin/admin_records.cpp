@@ -59,7 +59,9 @@ std::optional<QDateTime> optionalMs(const QJsonObject &json, const QString &key)
     if (!ms || *ms > maxEpochMs || *ms < -maxEpochMs) {
         broken(key);
     }
-    return QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime();
+    // Held in UTC: every "Last seen" of a whole company's list is worked out from it, and a
+    // local time would ask the C library for the zone each time.
+    return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
 }
 
 } // namespace

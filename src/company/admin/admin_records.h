@@ -33,6 +33,7 @@ struct Employee {
     bool owner = false;
     bool deactivated = false;
     QSet<EmployeeRole> roles;
+    // In UTC; toLocalTime() to show it as a date.
     std::optional<QDateTime> lastSeen;
     qint64 devices = 0;
 
@@ -43,6 +44,7 @@ struct Employee {
 struct EmployeeDevice {
     QString deviceId;
     std::optional<QString> displayName;
+    // In UTC; toLocalTime() to show it as a date.
     std::optional<QDateTime> lastSeen;
     std::optional<QString> lastSeenIp;
 
