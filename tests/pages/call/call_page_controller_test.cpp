@@ -1,4 +1,5 @@
 #include "app/qml_views.h"
+#include "app/theme.h"
 #include "calls/group_call_test_fixture.h"
 #include "pages/call/call_page_controller.h"
 #include "support/fake_company_server.h"
@@ -579,6 +580,15 @@ TEST_F(CallPageControllerTest, TheViewShowsThePartnersTileWithItsTestCard) {
     EXPECT_FALSE(named(tile, QStringLiteral("call_tile_audio_unavailable"))->isVisible());
     // The tile area took the page's size.
     EXPECT_GT(page->tiles().at(0).width, 400);
+    // Hang up is drawn in the theme's error colour itself, beside the icon.
+    QQuickItem *hangUp = named(item.get(), QStringLiteral("call_hang_up"));
+    const QColor error = Theme::of(engine)->error();
+    const QPointF beside = hangUp->mapToScene(QPointF(hangUp->width() * 0.2, hangUp->height() / 2));
+    const QColor drawn = window.grabWindow().pixelColor(beside.toPoint());
+    EXPECT_LE(std::abs(drawn.red() - error.red()) + std::abs(drawn.green() - error.green()) +
+                  std::abs(drawn.blue() - error.blue()),
+              6)
+        << drawn.name().toStdString() << " for " << error.name().toStdString();
 
     QMetaObject::invokeMethod(named(item.get(), QStringLiteral("call_hang_up")), "clicked");
     ASSERT_TRUE(processEventsUntil([&] { return closeRequests == 1; }));
