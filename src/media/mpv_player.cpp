@@ -185,6 +185,15 @@ QImage MpvPlayer::frame(const QSize &size) {
     if (mpv_render_context_render(render_, params) < 0) {
         return {};
     }
+    // libmpv leaves the fourth byte of each pixel undefined (0 here), where a QImage without
+    // alpha must hold 255: painted as it came, the frame is see-through and Qt's blending
+    // leaves the window's black where the picture should be.
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *padding = image.scanLine(y) + 3;
+        for (int x = 0; x < image.width(); ++x, padding += 4) {
+            *padding = 0xff;
+        }
+    }
     return image;
 }
 

@@ -91,11 +91,23 @@ TEST(MpvPlayerTest, AVideoIsDrawnIntoFrames) {
     player.play();
     ASSERT_TRUE(processEventsUntil(
         [&] { return frames > 0 && player.videoSize() == QSize(64, 48); }, 60000));
-    const QImage frame = player.frame(QSize(32, 24));
-    ASSERT_EQ(frame.size(), QSize(32, 24));
-    const QColor middle = frame.pixelColor(16, 12);
-    EXPECT_GT(middle.red(), 200);
-    EXPECT_LT(middle.green(), 60);
+    // Small, a bubble's, the media viewer's and the least: every pixel is red and opaque (a
+    // see-through frame leaves the window black where it is painted).
+    for (const QSize size : {QSize(32, 24), QSize(400, 300), QSize(731, 548), QSize(1, 1)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const QImage frame = player.frame(size);
+        ASSERT_EQ(frame.size(), size);
+        const QColor middle = frame.pixelColor(size.width() / 2, size.height() / 2);
+        EXPECT_GT(middle.red(), 200);
+        EXPECT_LT(middle.green(), 60);
+        int seeThrough = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                seeThrough += qAlpha(frame.pixel(x, y)) != 255 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(seeThrough, 0);
+    }
 }
 
 // Holds the ends of players until the test lets them go, and tells on which thread they ran.

@@ -57,6 +57,111 @@ protected:
     const QByteArray oldTmpDir = qgetenv("TMPDIR");
     const bool tmpSet = qputenv("TMPDIR", temp.path().toLocal8Bit());
     testing::ScriptedVideoPlayers scripted;
+
+    // Bob sends a 4 s teal video of 64 x 48, which the app's own engine plays from now on
+    // (libmpv draws its frames, the video surface paints them): the room's timeline once it
+    // holds it, or none when this libmpv cannot encode video.
+    std::shared_ptr<Timeline> sendTealVideo(QString &eventId) {
+        const QString file = temp.filePath(QStringLiteral("teal.mkv"));
+        if (!testing::writeColourVideo(file, "teal", 64, 48, 4)) {
+            return nullptr;
+        }
+        MediaPlayer::setFactory([]() -> MediaPlayer * {
+            return new MpvPlayer(
+                MpvPlayerOutputs{QStringLiteral("null"), QStringLiteral("libmpv")});
+        });
+        QFile source(file);
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        const QString uri = homeserver.addMedia(bytes, QStringLiteral("video/x-matroska"));
+        eventId = homeserver.appendEvent(
+            roomId, bob, QStringLiteral("m.room.message"),
+            QJsonObject{{"msgtype", "m.video"},
+                        {"body", QStringLiteral("teal.mkv")},
+                        {"url", uri},
+                        {"info", QJsonObject{{"mimetype", "video/x-matroska"},
+                                             {"size", bytes.size()},
+                                             {"w", 64},
+                                             {"h", 48},
+                                             {"duration", 4000}}}});
+        initAndSync();
+        std::shared_ptr<Timeline> timeline = await(room->openTimeline(60));
+        EXPECT_TRUE(timeline && processEventsUntil([&] {
+                        return !timeline->chunk.events.isEmpty() &&
+                               timeline->chunk.events.first().eventId == eventId;
+                    }));
+        return timeline;
+    }
+};
+
+// A root item (with `display` and `eventId`) over a timeline's video, shown in a window of its
+// own; the timeline is cancelled when it goes.
+class DrawnVideo {
+public:
+    DrawnVideo(std::shared_ptr<Timeline> timeline, QString eventId,
+               std::function<Client *()> client)
+        : timeline_(std::move(timeline))
+        , eventId_(std::move(eventId)) {
+        display_.setTimeline(timeline_);
+        prepareQmlEngine(engine_);
+        installMessageImageProviders(engine_, std::move(client));
+    }
+    ~DrawnVideo() {
+        root_.reset();
+        timeline_->cancelSubscriptions();
+    }
+    DrawnVideo(const DrawnVideo &) = delete;
+    DrawnVideo &operator=(const DrawnVideo &) = delete;
+
+    // The root, or null with the QML's errors reported.
+    QQuickItem *show(const QByteArray &qml, const QSize &size) {
+        QQmlComponent component(&engine_);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/drawn_video_test.qml")));
+        root_.reset(component.createWithInitialProperties(
+            {{"display", QVariant::fromValue<QObject *>(&display_)}, {"eventId", eventId_}}));
+        auto *item = qobject_cast<QQuickItem *>(root_.get());
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        if (item) {
+            window_.resize(size);
+            item->setParentItem(window_.contentItem());
+            window_.show();
+        }
+        return item;
+    }
+
+    // Waits until the surface's player plays, then until the window shows teal (little red,
+    // much green and blue) in the middle of the surface.
+    void expectTealIn(VideoSurface *surface) {
+        ASSERT_TRUE(surface);
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                return surface->player() && surface->player()->playing() &&
+                       surface->player()->position() > 0;
+            },
+            60000));
+        EXPECT_TRUE(surface->isVisible());
+        EXPECT_GT(surface->width(), 0);
+        EXPECT_GT(surface->height(), 0);
+        const QPoint point =
+            surface->mapToScene(QPointF(surface->width() / 2, surface->height() / 2)).toPoint();
+        QColor middle;
+        const bool drawn = processEventsUntil(
+            [&] {
+                middle = window_.grabWindow().pixelColor(point);
+                return middle.green() > 80 && middle.blue() > 80 && middle.red() < 60;
+            },
+            60000);
+        EXPECT_TRUE(drawn) << middle.name().toStdString() << " surface " << surface->width() << "x"
+                           << surface->height();
+    }
+
+private:
+    std::shared_ptr<Timeline> timeline_;
+    QString eventId_;
+    MessageDisplay display_;
+    QQmlEngine engine_;
+    QQuickWindow window_;
+    std::unique_ptr<QObject> root_;
 };
 
 // Two videos in a list: the one on screen plays muted in its bubble, with its picture and the
@@ -284,45 +389,16 @@ Item {
     timeline->cancelSubscriptions();
 }
 
-// With the app's own engine the viewer's picture is drawn: its surface is shown at a size and
-// the window shows the video's colour in the middle.
-// Disabled while issue 36 is open: the window stays black where the picture should be.
-TEST_F(VideoTileViewTest, DISABLED_TheViewersVideoIsDrawnWithTheAppsEngine) {
-    const QString file = temp.filePath(QStringLiteral("teal.mkv"));
-    if (!testing::writeColourVideo(file, "teal", 64, 48, 4)) {
+// With the app's own engine the viewer's picture is drawn: its surface fills the space below
+// the top bar and the window shows the video's colour in its middle.
+TEST_F(VideoTileViewTest, TheViewersVideoIsDrawnWithTheAppsEngine) {
+    QString eventId;
+    std::shared_ptr<Timeline> timeline = sendTealVideo(eventId);
+    if (!timeline) {
         GTEST_SKIP() << "this libmpv cannot encode video";
     }
-    MediaPlayer::setFactory([]() -> MediaPlayer * {
-        return new MpvPlayer(MpvPlayerOutputs{QStringLiteral("null"), QStringLiteral("libmpv")});
-    });
-    QFile source(file);
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray bytes = source.readAll();
-    const QString uri = homeserver.addMedia(bytes, QStringLiteral("video/x-matroska"));
-    const QString id =
-        homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
-                               QJsonObject{{"msgtype", "m.video"},
-                                           {"body", QStringLiteral("teal.mkv")},
-                                           {"url", uri},
-                                           {"info", QJsonObject{{"mimetype", "video/x-matroska"},
-                                                                {"size", bytes.size()},
-                                                                {"w", 64},
-                                                                {"h", 48},
-                                                                {"duration", 4000}}}});
-    initAndSync();
-    auto timeline = await(room->openTimeline(60));
-    ASSERT_TRUE(timeline);
-    ASSERT_TRUE(processEventsUntil([&] {
-        return !timeline->chunk.events.isEmpty() && timeline->chunk.events.first().eventId == id;
-    }));
-    MessageDisplay display;
-    display.setTimeline(timeline);
-
-    QQmlEngine engine;
-    prepareQmlEngine(engine);
-    installMessageImageProviders(engine, [this] { return client.get(); });
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    DrawnVideo drawn(std::move(timeline), eventId, [this] { return client.get(); });
+    QQuickItem *root = drawn.show(R"(
 import QtQuick
 import ZaviVari
 Rectangle {
@@ -341,39 +417,44 @@ Rectangle {
     }
 }
 )",
-                      QUrl(QStringLiteral("qrc:/viewer_video_drawn_test.qml")));
-    QQuickWindow window;
-    window.resize(800, 600);
-    const std::unique_ptr<QObject> root(component.createWithInitialProperties(
-        {{"display", QVariant::fromValue<QObject *>(&display)}, {"eventId", id}}));
-    auto *item = qobject_cast<QQuickItem *>(root.get());
-    ASSERT_TRUE(item) << component.errorString().toStdString();
-    item->setParentItem(window.contentItem());
-    window.show();
-
-    auto *video = item->findChild<ViewerVideoController *>();
+                                  QSize(800, 600));
+    ASSERT_TRUE(root);
+    auto *video = root->findChild<ViewerVideoController *>();
     ASSERT_TRUE(video);
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            return video->player() && video->player()->playing() && video->player()->position() > 0;
-        },
-        60000));
-    auto *surface = item->findChild<VideoSurface *>();
-    ASSERT_TRUE(surface);
-    EXPECT_TRUE(surface->isVisible());
-    EXPECT_GT(surface->width(), 0);
-    EXPECT_GT(surface->height(), 0);
-    // Teal: little red, much green and blue.
-    QColor middle;
-    const bool drawn = processEventsUntil(
-        [&] {
-            middle = window.grabWindow().pixelColor(400, 326);
-            return middle.green() > 80 && middle.blue() > 80 && middle.red() < 60;
-        },
-        60000);
-    EXPECT_TRUE(drawn) << middle.name().toStdString() << " surface " << surface->width() << "x"
-                       << surface->height();
-    timeline->cancelSubscriptions();
+    auto *surface = root->findChild<VideoSurface *>();
+    drawn.expectTealIn(surface);
+    EXPECT_EQ(surface->player(), video->player());
+}
+
+// And in its bubble, where the muted video plays cropped to the tile.
+TEST_F(VideoTileViewTest, TheBubblesVideoIsDrawnWithTheAppsEngine) {
+    QString eventId;
+    std::shared_ptr<Timeline> timeline = sendTealVideo(eventId);
+    if (!timeline) {
+        GTEST_SKIP() << "this libmpv cannot encode video";
+    }
+    DrawnVideo drawn(std::move(timeline), eventId, [this] { return client.get(); });
+    QQuickItem *root = drawn.show(R"(
+import QtQuick
+import ZaviVari
+Rectangle {
+    id: root
+    property MessageDisplay display
+    property string eventId
+    width: 400
+    height: 400
+    color: "black"
+    VideoMessageTile {
+        display: root.display
+        eventId: root.eventId
+        video: root.display.item(root.eventId, {}, {}, false, "black", "blue", 400).videoTile
+    }
+}
+)",
+                                  QSize(400, 400));
+    ASSERT_TRUE(root);
+    drawn.expectTealIn(
+        qobject_cast<VideoSurface *>(findShown(root, QStringLiteral("video_inline_picture"))));
 }
 
 } // namespace
