@@ -233,6 +233,82 @@ TEST_F(TelegramBridgeStatusTest, AMonitorDisposedBeforeTheRoomsAreLoadedTakesNoF
     EXPECT_TRUE(disposed->telegramChats().isEmpty());
 }
 
+// The monitor keeps each Telegram chat with the account's membership of it. A chat that
+// becomes joined arrives again for 20 s; one that is left, declined or banned from leaves the
+// list without arriving; a sync that changes no membership of a Telegram chat tells nobody.
+TEST_F(TelegramBridgeStatusTest, TheMonitorSeesEachChatsMembershipChange) {
+    const QString bot = QStringLiteral("@telegrambot:localhost");
+    homeserver.addUser(bot, QStringLiteral("pw"));
+    TelegramBridgeMonitor monitor(*client, nullptr);
+    int told = 0;
+    QObject::connect(&monitor, &TelegramBridgeMonitor::changed, [&] { ++told; });
+    const auto membershipOf = [&](const QString &roomId) -> std::optional<Membership> {
+        const auto found = monitor.telegramChats().constFind(roomId);
+        return found == monitor.telegramChats().cend() ? std::nullopt : std::optional(*found);
+    };
+    const auto arriving = [&](const QString &roomId) {
+        return monitor.hasPendingLogin(std::nullopt, QSet<QString>{roomId});
+    };
+    struct Case {
+        const char *name;
+        Membership from;
+        // "join" is the account's own join; the others are the bot's change of its member.
+        const char *change;
+        std::optional<Membership> to;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"invite to join", Membership::invite, "join", Membership::join, true},
+        {"join to leave", Membership::join, "leave", std::nullopt, false},
+        {"join to ban", Membership::join, "ban", std::nullopt, false},
+        {"invite to leave", Membership::invite, "leave", std::nullopt, false},
+        {"invite to ban", Membership::invite, "ban", std::nullopt, false},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool invited = c.from == Membership::invite;
+        const QString chat =
+            homeserver.createRoom(bot, invited ? QStringList() : QStringList{ownUserId()},
+                                  QStringLiteral("Telegram chat %1").arg(++number));
+        if (invited) {
+            homeserver.invite(chat, bot, ownUserId());
+        }
+        ASSERT_TRUE(testing::processEventsUntil([&] { return membershipOf(chat) == c.from; }));
+        EXPECT_TRUE(arriving(chat)) << "a new chat arrives";
+        clock->advance(TelegramBridgeMonitor::pendingMark);
+        ASSERT_FALSE(arriving(chat));
+
+        told = 0;
+        if (QByteArrayView(c.change) == "join") {
+            const std::shared_ptr<Room> room = client->getRoomById(chat);
+            ASSERT_TRUE(room);
+            testing::await(room->join());
+        } else {
+            homeserver.appendEvent(
+                chat, bot, QStringLiteral("m.room.member"),
+                QJsonObject{{QStringLiteral("membership"), QString::fromLatin1(c.change)}},
+                ownUserId());
+        }
+        ASSERT_TRUE(testing::processEventsUntil([&] { return membershipOf(chat) == c.to; }));
+        EXPECT_GE(told, 1) << "the change is told";
+        EXPECT_EQ(arriving(chat), c.arrives);
+        if (c.arrives) {
+            clock->advance(TelegramBridgeMonitor::pendingMark);
+            EXPECT_FALSE(arriving(chat)) << "20 s after the join";
+        }
+        if (c.to == Membership::join) {
+            // A message changes nobody's membership.
+            told = 0;
+            const std::shared_ptr<Room> room = client->getRoomById(chat);
+            const QString eventId = homeserver.sendTextMessage(chat, bot, QStringLiteral("Hi"));
+            ASSERT_TRUE(testing::processEventsUntil(
+                [&] { return room->lastEvent() && room->lastEvent()->eventId == eventId; }));
+            EXPECT_EQ(told, 0);
+        }
+    }
+}
+
 TEST_F(TelegramBridgeStatusTest, MonitorPollsFastWhileChatsAreBeingSetUp) {
     bridge.addLogin(ownUserId(), FakeTelegramBridge::Login::make(QStringLiteral("tg1"),
                                                                  QStringLiteral("CONNECTING"),

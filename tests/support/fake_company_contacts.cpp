@@ -65,6 +65,9 @@ void FakeCompanyServer::serveContacts() {
     });
     routeWithOpenId(
         QStringLiteral("contacts/pending"), [this](const RecordedRequest &, const QString &userId) {
+            if (onPendingContactsAsked) {
+                onPendingContactsAsked(userId);
+            }
             QJsonArray pending;
             for (const QJsonObject &item : pendingContacts_.value(userId)) {
                 pending.append(item);

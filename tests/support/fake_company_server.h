@@ -176,6 +176,9 @@ public:
                            const QString &displayName = {});
     QStringList pendingContacts(const QString &userId) const;
     void setPrivacyAnswer(const QString &userId, bool messages, bool calls);
+    // Told the caller of each "contacts/pending" before it is answered: a pick-up of the
+    // caller's app, which has taken in the contact requests it found, asks for its adds.
+    std::function<void(const QString &userId)> onPendingContactsAsked;
 
     // "calls/moderate" with the OpenID check: the action carries out what the media server
     // would (the caller, the request's object) and answers the affected count, or none to

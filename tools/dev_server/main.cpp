@@ -3,6 +3,7 @@
 
 #include "api/canonical_json.h"
 #include "api/matrix_names.h"
+#include "demo_contact_requests.h"
 #include "demo_group_calls.h"
 #include "demo_verifying_device.h"
 #include "encryption/pk_encryption.h"
@@ -1360,7 +1361,7 @@ int main(int argc, char **argv) {
     company.serveMaps();
     // Contacts: every colleague is found by username; Alice has Somchai in her book, a
     // pending add from Malee that her next pick-up takes in, and Bob's request to be added
-    // back. Bob takes calls from his contacts only.
+    // back; Somchai has Malee's request. Bob takes calls from his contacts only.
     company.serveContacts();
     for (const DemoUser &user : demoUsers) {
         const QString userId = QString::fromUtf8(user.userId);
@@ -1380,11 +1381,6 @@ int main(int argc, char **argv) {
                                                                        {"note", "Team lead"}}}});
     company.addPendingContact(contactsOf, QStringLiteral("@malee:localhost"),
                               QStringLiteral("มาลี ศรีสุข"));
-    homeserver.setAccountData(
-        contactsOf, QStringLiteral("com.zavivari.contact_requests"),
-        QJsonObject{{QStringLiteral("@bob:localhost"),
-                     QJsonObject{{"display_name", "Bob Turner"},
-                                 {"at", QDateTime::currentMSecsSinceEpoch() - 3600 * 1000}}}});
     company.setPrivacyAnswer(QStringLiteral("@bob:localhost"), true, false);
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
@@ -1514,9 +1510,20 @@ int main(int argc, char **argv) {
         << "/otp/map/tiles; a shared location waits in the team chat.\n";
     out << "A colleague writes in the team chat " << colleagueMessageDelayMs / 1000
         << " s after a team member's first sync.\n";
+    out << "Contact requests: Malee's to " << zv::dev::ownersContactRequest.userId
+        << " and Bob's to " << contactsOf << " arrive "
+        << zv::dev::contactRequestQuietTime.count() / 1000
+        << " s after their app's contact pick-ups at sign-in.\n";
     out << "Running until stopped.\n";
     out.flush();
     greetAfterFirstSync(homeserver, team, out);
+    // The requests arrive once the app's pick-ups at sign-in have passed, which would take them
+    // in as contacts.
+    zv::dev::sendContactRequestsAfterSignInPickUps(
+        homeserver, company,
+        {zv::dev::ownersContactRequest,
+         zv::dev::DemoContactRequest{contactsOf, QStringLiteral("@bob:localhost")}},
+        zv::Clock::system(), &out);
     zv::dev::DemoVerifyingDevice tablet(homeserver, approver, out);
     zv::runDetached(tablet.start(recoveryKey));
 

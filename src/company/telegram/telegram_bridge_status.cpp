@@ -259,14 +259,14 @@ void TelegramBridgeMonitor::scanChats(bool markArrivals, std::optional<QStringLi
     if (!client_ || closed_) {
         return;
     }
-    QHash<QString, bool> chats;
+    QHash<QString, Membership> chats;
     if (changedRooms) {
         // The other rooms are as the last look found them.
         chats = knownChats_;
         for (const QString &roomId : std::as_const(*changedRooms)) {
             const std::shared_ptr<Room> room = client_->getRoomById(roomId);
             if (room && isTelegramChat(*room)) {
-                chats.insert(roomId, room->membership() == Membership::join);
+                chats.insert(roomId, room->membership());
             } else {
                 chats.remove(roomId);
             }
@@ -274,22 +274,24 @@ void TelegramBridgeMonitor::scanChats(bool markArrivals, std::optional<QStringLi
     } else {
         for (const std::shared_ptr<Room> &room : client_->rooms) {
             if (isTelegramChat(*room)) {
-                chats.insert(room->id(), room->membership() == Membership::join);
+                chats.insert(room->id(), room->membership());
             }
         }
     }
     if (chats == knownChats_) {
         return;
     }
-    const QHash<QString, bool> before = std::exchange(knownChats_, chats);
+    const QHash<QString, Membership> before = std::exchange(knownChats_, chats);
     if (!markArrivals) {
         emit changed();
         return;
     }
+    // A chat that is new, or whose membership has just become join, arrives; one that was
+    // joined already, or is not joined now, does not.
     bool marked = false;
     for (auto it = chats.cbegin(); it != chats.cend(); ++it) {
         const auto old = before.constFind(it.key());
-        if (old != before.cend() && (*old || !it.value())) {
+        if (old != before.cend() && (*old == Membership::join || it.value() != Membership::join)) {
             continue;
         }
         markPendingJoin(it.key());

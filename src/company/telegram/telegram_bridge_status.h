@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "company/telegram/telegram_bridge_api.h"
 #include "room/room_kinds.h"
+#include "room/room_member.h"
 
 #include <QObject>
 #include <QPointer>
@@ -132,8 +133,8 @@ public:
     void markPendingJoin(const QString &roomId);
 
     TelegramBridgeStatus *status() const { return status_.get(); }
-    // The account's Telegram chats as last noted, true for the joined ones.
-    const QHash<QString, bool> &telegramChats() const { return knownChats_; }
+    // The account's Telegram chats as last noted, with the account's membership of each.
+    const QHash<QString, Membership> &telegramChats() const { return knownChats_; }
     QList<TelegramBridgeLogin> logins() const;
     // The kind of Telegram chat the chat list's chip narrows the Telegram folders to; none
     // for all of them. It lasts as long as the monitor, so until the account signs out.
@@ -158,8 +159,8 @@ private:
     Subscription syncSubscription_;
     Subscription loginSubscription_;
     QMetaObject::Connection whoamiConnection_;
-    // The account's Telegram chats, true for the joined ones.
-    QHash<QString, bool> knownChats_;
+    // The account's Telegram chats with the account's membership of each.
+    QHash<QString, Membership> knownChats_;
     std::unique_ptr<TelegramBridgeStatus> status_;
     int listeners_ = 0;
     std::optional<BridgeRoomKind> subFilter_;

@@ -44,6 +44,16 @@ class MessageSearchSource;
 class SettingsStore;
 class TelegramBridgeMonitor;
 
+// The people search's last entry, offered when nobody found is the user the text names: the
+// text as typed (trimmed), which the contact sheet is opened with and looks up itself, and the
+// user name read from it, which the row names.
+struct UserLookupEntry {
+    QString name;
+    QString username;
+
+    bool operator==(const UserLookupEntry &) const = default;
+};
+
 // One entry of the folder bar (chips when narrow, a rail when wide).
 struct ChatListFolder {
     Q_GADGET
@@ -357,8 +367,9 @@ signals:
     // The folders the chat is not in yet (names without "u."); none asks for a new name.
     void folderChoiceRequested(const QString &roomId, const QStringList &folders);
     void folderNameRequested(const QString &roomId);
-    // The look-up row: the contact sheet for the typed user name.
-    void contactSheetRequested(const QString &username);
+    // The look-up row: the contact sheet for the text as typed, which it reads the user name
+    // from.
+    void contactSheetRequested(const QString &typed);
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
@@ -451,8 +462,8 @@ private:
     bool userSearchLoading_ = false;
     int runningUserSearches_ = 0;
     std::optional<QList<Profile>> userSearchResults_;
-    // The typed user name the look-up row offers, when nobody found is that user.
-    std::optional<QString> userLookup_;
+    // The look-up row's entry, when nobody found is the user the text names.
+    std::optional<UserLookupEntry> userLookup_;
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;

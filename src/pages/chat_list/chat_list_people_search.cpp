@@ -57,13 +57,15 @@ QCoro::Task<void> ChatListController::runUserSearch(quint64 generation, QString 
     const ContactBookReader &contacts = contacts_ ? *contacts_ : noContacts;
     QList<Profile> people;
     AlternativeNames alternativeNames;
-    std::optional<QString> lookup;
+    std::optional<UserLookupEntry> lookup;
     bool failed = false;
     ++runningUserSearches_;
     try {
         people = co_await loadContactProfiles(*client, contacts, query, &alternativeNames);
         if (shouldOfferLookup(people, query, contacts.contactBook(*client), alternativeNames)) {
-            lookup = parseUserSearchInput(query);
+            if (std::optional<QString> username = parseUserSearchInput(query)) {
+                lookup = UserLookupEntry{query, *username};
+            }
         }
     } catch (const std::exception &e) {
         Logger::instance().warning(QStringLiteral("Searching has crashed"), e);
@@ -114,8 +116,8 @@ void ChatListController::appendPeopleRows(QList<ChatListRow> &rows) const {
         ChatListRow row;
         row.kind = ChatListRow::Kind::userLookup;
         row.key = QStringLiteral("person_lookup");
-        row.name = *userLookup_;
-        row.snippetBefore = qtTrId("chatListFindUsername").arg(*userLookup_);
+        row.name = userLookup_->name;
+        row.snippetBefore = qtTrId("chatListFindUsername").arg(userLookup_->username);
         rows.append(row);
     }
 }

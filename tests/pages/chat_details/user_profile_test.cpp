@@ -430,8 +430,10 @@ TEST_F(UserProfileTest, SwitchingTheActiveAccountFollowsTheOtherAccountsContactB
     const QJsonObject bobEntry{{"first_name", ""}, {"last_name", ""}, {"phone", ""}, {"note", ""}};
     homeserver.setAccountData(carol, QStringLiteral("com.zavivari.contacts"),
                               QJsonObject{{bob, bobEntry}});
+    // Other redraws may come before the sync that brings the book: wait for the book's.
     const qsizetype before = redraws->size();
-    const bool followed = eventually([&] { return redraws->size() > before; });
+    const bool followed =
+        eventually([&] { return !profile->canAddContact() && redraws->size() > before; });
     const bool addGone = !profile->canAddContact();
     profile.reset();
     await(carolClient->dispose());

@@ -1,3 +1,4 @@
+#include "api/matrix_permalink.h"
 #include "pages/chat_list/chat_list_fixture.h"
 
 #include <QSignalSpy>
@@ -85,7 +86,9 @@ TEST_F(ChatListPeopleSearchTest, FindsColleaguesAfterThePauseAndOpensTheirDirect
     EXPECT_EQ(rowKeys(page).indexOf(QStringLiteral("people_section_header")), -1);
 }
 
-TEST_F(ChatListPeopleSearchTest, AUserNameNobodyFoundIsOfferedForTheContactSheet) {
+// The look-up row keeps the text as typed (trimmed), which the contact sheet opens with, and
+// names the user it reads from it.
+TEST_F(ChatListPeopleSearchTest, AUserNameNobodyFoundIsOfferedForTheContactSheetAsTyped) {
     seedChats();
     ChatListController &page = openPage();
     QSignalSpy sheets(&page, &ChatListController::contactSheetRequested);
@@ -97,33 +100,51 @@ TEST_F(ChatListPeopleSearchTest, AUserNameNobodyFoundIsOfferedForTheContactSheet
         }
         return std::nullopt;
     };
+    const QString host = matrixPermalinkHost();
     struct Case {
-        const char *typed;
-        std::optional<QString> offered;
+        QString typed;
+        // The sheet's text and the user name the row names; none: no look-up row.
+        std::optional<QString> sheetText;
+        std::optional<QString> username;
     };
     const Case cases[] = {
-        {"@Newbie:localhost", QStringLiteral("newbie")},
-        {"bob", std::nullopt},
-        {"12345", std::nullopt},
-        {"x", std::nullopt},
+        {QStringLiteral("@Newbie:localhost"), QStringLiteral("@Newbie:localhost"),
+         QStringLiteral("newbie")},
+        {QStringLiteral("  newbie  "), QStringLiteral("newbie"), QStringLiteral("newbie")},
+        {QStringLiteral("https://") + host + QStringLiteral("/u/Carla"),
+         QStringLiteral("https://") + host + QStringLiteral("/u/Carla"), QStringLiteral("carla")},
+        {QStringLiteral("http://www.") + host + QStringLiteral("/u/@dora"),
+         QStringLiteral("http://www.") + host + QStringLiteral("/u/@dora"), QStringLiteral("dora")},
+        {host + QStringLiteral("/u/erin"), host + QStringLiteral("/u/erin"),
+         QStringLiteral("erin")},
+        {QStringLiteral("com.zavivari.chat://chat/u/Finn"),
+         QStringLiteral("com.zavivari.chat://chat/u/Finn"), QStringLiteral("finn")},
+        {QStringLiteral("u/gus"), QStringLiteral("u/gus"), QStringLiteral("gus")},
+        {QStringLiteral("bob"), std::nullopt, std::nullopt},
+        {QStringLiteral("@bob:localhost"), std::nullopt, std::nullopt},
+        {QStringLiteral("12345"), std::nullopt, std::nullopt},
+        {QStringLiteral("x"), std::nullopt, std::nullopt},
+        {QString(65, QLatin1Char('a')), std::nullopt, std::nullopt},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
-        page.search(QString::fromUtf8(c.typed));
+        SCOPED_TRACE(c.typed.toStdString());
+        sheets.clear();
+        page.search(c.typed);
         clock->advance(500ms);
         ASSERT_TRUE(eventually([&] { return !page.userSearchLoading(); }));
         const std::optional<ChatListRow> row = lookupRow();
-        if (!c.offered) {
+        if (!c.sheetText) {
             EXPECT_FALSE(row.has_value());
             continue;
         }
         ASSERT_TRUE(row.has_value());
-        EXPECT_EQ(row->name, *c.offered);
+        EXPECT_EQ(row->name, *c.sheetText);
+        EXPECT_EQ(row->snippetBefore, qtTrId("chatListFindUsername").arg(*c.username));
         EXPECT_LT(rowKeys(page).indexOf(QStringLiteral("people_section_header")),
                   rowKeys(page).indexOf(row->key));
         page.activateRow(int(rowKeys(page).indexOf(row->key)));
         ASSERT_EQ(sheets.size(), 1);
-        EXPECT_EQ(sheets[0][0].toString(), *c.offered);
+        EXPECT_EQ(sheets[0][0].toString(), *c.sheetText);
     }
 }
 
