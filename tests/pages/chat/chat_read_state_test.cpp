@@ -118,5 +118,38 @@ TEST_F(ChatReadStateTest, OnlyAMessageTheChatShowsIsUnreadAfterTheReceipt) {
     }
 }
 
+// Through the server and the client's sync: Bob's message is counted; opening the chat and
+// seeing it sends the read marker, and the receipt the server hands back takes the badge. A
+// chat update of Bob's after it brings nothing back.
+TEST_F(ChatReadStateTest, TheReceiptTheServerHandsBackLeavesTheOpenedChatRead) {
+    homeserver.setCountsUnread(true);
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    const QString roomId = homeserver.createRoom(bob, {sync.ownUserId()}, QStringLiteral("Plans"));
+    const QString message =
+        homeserver.sendTextMessage(roomId, bob, QStringLiteral("see you at ten"));
+    const auto badge = [&] {
+        const std::shared_ptr<Room> room = client->getRoomById(roomId);
+        return room ? chatUnreadBadgeOf(*room) : ChatUnreadBadge();
+    };
+    ASSERT_TRUE(settle([&] { return badge().count == 1; }));
+
+    openPage(roomId);
+    page->reportVisibleRows({0});
+    ASSERT_TRUE(settle([&] { return readMarkers(roomId).size() == 1; }));
+    EXPECT_EQ(readMarkers(roomId).first().json().value(QStringLiteral("m.read")).toString(),
+              message);
+    EXPECT_TRUE(settle([&] { return !badge().shown(); })) << "read once opened";
+    closePage();
+
+    const QString update =
+        homeserver.appendEvent(roomId, bob, QStringLiteral("com.tamrisk.call.member"),
+                               QJsonObject{{QStringLiteral("memberships"), QJsonArray()}}, bob);
+    ASSERT_TRUE(settle([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(roomId);
+        return room && room->lastEvent() && room->lastEvent()->eventId == update;
+    }));
+    EXPECT_FALSE(badge().shown());
+}
+
 } // namespace
 } // namespace zv::testing
