@@ -771,8 +771,7 @@ TEST_F(SharedViewsTest, TheUnreadBadgeScalesInAndOutAndAnimatesItsSizeAndCount) 
     QObject::connect(badge, &QQuickItem::widthChanged, [&] { widths.append(badge->width()); });
     view->setProperty("count", 3);
     view->setProperty("dot", false);
-    ASSERT_TRUE(
-        processEventsUntil([&] { return badge->height() == 20 && badge->width() == 22; }));
+    ASSERT_TRUE(processEventsUntil([&] { return badge->height() == 20 && badge->width() == 22; }));
     ASSERT_GE(widths.size(), 3) << "it grew frame by frame";
     EXPECT_GT(widths.first(), 10);
     EXPECT_EQ(widths.last(), 22);
