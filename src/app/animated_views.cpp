@@ -52,13 +52,17 @@ HaloShadow haloShadow(double t, double spread) {
     return {0.06 + 0.44 * t, spread * t};
 }
 
-double sizeTransitionFactor(double t) {
+const QEasingCurve &sizeTransitionCurve() {
     static const QEasingCurve curve = [] {
         QEasingCurve c(QEasingCurve::BezierSpline);
         c.addCubicBezierSegment(QPointF(0.645, 0.045), QPointF(0.355, 1.0), QPointF(1, 1));
         return c;
     }();
-    return curve.valueForProgress(std::clamp(t, 0.0, 1.0));
+    return curve;
+}
+
+double sizeTransitionFactor(double t) {
+    return sizeTransitionCurve().valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
 AnimatedViews::AnimatedViews(QObject *parent)

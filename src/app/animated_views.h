@@ -2,6 +2,7 @@
 
 #include "app/app_transition.h"
 
+#include <QEasingCurve>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QVariantAnimation>
@@ -55,8 +56,9 @@ struct HaloShadow {
 };
 HaloShadow haloShadow(double t, double spread);
 
-// The share of its height a child with a size transition takes at t (0 to 1): the cubic
-// (0.645, 0.045, 0.355, 1.0).
+// The curve of a size transition: the ease-in-out cubic (0.645, 0.045, 0.355, 1.0).
+const QEasingCurve &sizeTransitionCurve();
+// The share of its height a child with a size transition takes at t (0 to 1), on that curve.
 double sizeTransitionFactor(double t);
 
 // What the small animated views read: whether the platform asks for no animations, and the
@@ -70,6 +72,8 @@ class AnimatedViews : public QObject {
     Q_PROPERTY(int pulsingHaloPeriod READ pulsingHaloPeriodMs CONSTANT)
     Q_PROPERTY(int shimmerSweepPeriod READ shimmerSweepPeriodMs CONSTANT)
     Q_PROPERTY(int typingDotsPeriod READ typingDotsPeriodMs CONSTANT)
+    // The easing of a view whose size follows its content (sizeTransitionCurve).
+    Q_PROPERTY(QEasingCurve sizeCurve READ sizeCurve CONSTANT)
 
 public:
     explicit AnimatedViews(QObject *parent = nullptr);
@@ -82,6 +86,7 @@ public:
     static int pulsingHaloPeriodMs() { return pulsingHaloPeriod; }
     static int shimmerSweepPeriodMs() { return shimmerSweepPeriod; }
     static int typingDotsPeriodMs() { return typingDotsPeriod; }
+    static QEasingCurve sizeCurve() { return sizeTransitionCurve(); }
 
     // The length of an animation of `duration` ms: zero while animations are disabled.
     Q_INVOKABLE int duration(int duration) const;

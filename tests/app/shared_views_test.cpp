@@ -4,6 +4,7 @@
 #include "support/coro.h"
 #include "support/quick_input.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -726,6 +727,105 @@ TEST_F(SharedViewsTest, ACreateOnceBuilderKeepsItsObjectWhileTheKeyStays) {
     view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(last.isNull());
+}
+
+// A chat's unread badge scales in as it comes (from 0.96, fading in) and out as it goes, keeping
+// its count while it goes; a change between the dot and the pill grows its size frame by frame
+// on the size curve, and a new count cross-fades with the old one; each in 150 ms. A badge
+// that is there when it is made stands at once.
+TEST_F(SharedViewsTest, TheUnreadBadgeScalesInAndOutAndAnimatesItsSizeAndCount) {
+    auto standing = make(QStringLiteral("components/ChatUnreadBadge.qml"), {{"count", 3}});
+    ASSERT_TRUE(standing);
+    auto *pill = qobject_cast<QQuickItem *>(standing.get());
+    EXPECT_TRUE(pill->isVisible());
+    EXPECT_EQ(pill->scale(), 1.0);
+    EXPECT_EQ(pill->opacity(), 1.0);
+    EXPECT_GE(pill->width(), 22);
+    EXPECT_EQ(standing->property("animationDuration").toInt(), 150);
+
+    auto view = make(QStringLiteral("components/ChatUnreadBadge.qml"));
+    ASSERT_TRUE(view);
+    auto *badge = qobject_cast<QQuickItem *>(view.get());
+    EXPECT_FALSE(badge->isVisible()) << "nothing unread";
+
+    // Marked unread: the dot scales in.
+    QList<double> scales;
+    QObject::connect(badge, &QQuickItem::scaleChanged, [&] { scales.append(badge->scale()); });
+    QElapsedTimer clock;
+    clock.start();
+    view->setProperty("dot", true);
+    EXPECT_TRUE(badge->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return view->property("appearance").toDouble() == 1.0; }));
+    EXPECT_GE(clock.elapsed(), 140) << "150 ms";
+    ASSERT_GE(scales.size(), 3) << "it grew frame by frame";
+    EXPECT_GE(scales.first(), 0.96);
+    EXPECT_LT(scales.first(), 1.0);
+    EXPECT_EQ(scales.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(scales.cbegin(), scales.cend()));
+    EXPECT_EQ(badge->width(), 10);
+    EXPECT_EQ(badge->height(), 10);
+    EXPECT_TRUE(badge->clip());
+
+    // A count: the dot grows into the pill along the size curve.
+    QList<double> widths;
+    QObject::connect(badge, &QQuickItem::widthChanged, [&] { widths.append(badge->width()); });
+    view->setProperty("count", 3);
+    view->setProperty("dot", false);
+    ASSERT_TRUE(processEventsUntil([&] { return badge->height() == 20 && badge->width() == 22; }));
+    ASSERT_GE(widths.size(), 3) << "it grew frame by frame";
+    EXPECT_GT(widths.first(), 10);
+    EXPECT_EQ(widths.last(), 22);
+    EXPECT_TRUE(std::is_sorted(widths.cbegin(), widths.cend()));
+    auto *count = named(view.get(), QStringLiteral("chat_unread_badge_count"));
+    auto *previous = named(view.get(), QStringLiteral("chat_unread_badge_previous_count"));
+    ASSERT_TRUE(count && previous);
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("3"));
+    EXPECT_EQ(previous->property("text").toString(), QString()) << "a dot had no count";
+
+    // A new count: the old one fades out as the new one fades in.
+    QList<double> outgoing;
+    QList<double> incoming;
+    QObject::connect(previous, &QQuickItem::opacityChanged,
+                     [&] { outgoing.append(previous->opacity()); });
+    QObject::connect(count, &QQuickItem::opacityChanged,
+                     [&] { incoming.append(count->opacity()); });
+    view->setProperty("count", 4);
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("4"));
+    EXPECT_EQ(previous->property("text").toString(), QStringLiteral("3"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return previous->property("text").toString().isEmpty(); }));
+    ASSERT_GE(outgoing.size(), 3);
+    ASSERT_GE(incoming.size(), 3);
+    EXPECT_TRUE(std::is_sorted(outgoing.crbegin(), outgoing.crend()));
+    EXPECT_TRUE(std::is_sorted(incoming.cbegin(), incoming.cend()));
+    EXPECT_EQ(previous->opacity(), 0.0);
+    EXPECT_EQ(count->opacity(), 1.0);
+
+    // Read: it scales out with its count and then takes no place.
+    scales.clear();
+    view->setProperty("count", 0);
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("4")) << "it goes as it was";
+    ASSERT_TRUE(processEventsUntil([&] { return !badge->isVisible(); }));
+    ASSERT_GE(scales.size(), 3);
+    EXPECT_TRUE(std::is_sorted(scales.crbegin(), scales.crend()));
+    EXPECT_GE(scales.last(), 0.96);
+
+    // Without animations every change is there at once.
+    AnimatedViews::of(engine)->setAnimationsDisabled(true);
+    EXPECT_EQ(view->property("animationDuration").toInt(), 0);
+    view->setProperty("count", 2);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->scale(), 1.0);
+    EXPECT_EQ(badge->opacity(), 1.0);
+    view->setProperty("count", 25);
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("25"));
+    EXPECT_EQ(previous->property("text").toString(), QString());
+    EXPECT_EQ(count->opacity(), 1.0);
+    view->setProperty("dot", true);
+    view->setProperty("count", 0);
+    EXPECT_EQ(badge->width(), 10) << "the pill became the dot at once";
+    view->setProperty("dot", false);
+    EXPECT_FALSE(badge->isVisible());
 }
 
 } // namespace

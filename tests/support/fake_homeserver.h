@@ -398,6 +398,11 @@ private:
         qint64 eventPosition = 0;
         // Of the change.
         qint64 position = 0;
+        // The receipt the user sent with it ("m.read" or "m.read.private"), which his syncs
+        // hand back as a real server's do; none for a marker without a receipt.
+        QString receiptEventId;
+        QString receiptType;
+        qint64 receiptTs = 0;
     };
     struct UserState {
         FakeUser user;
@@ -452,6 +457,8 @@ private:
     void markRead(const QString &roomId, const QString &userId, const QJsonObject &markers);
     // {"notification_count", "highlight_count"} of the room for the user.
     QJsonObject unreadNotifications(const Room &room, const QString &userId) const;
+    // The user's own receipt in the room as an "m.receipt" event list, empty without one.
+    QJsonObject ownReceipts(const Room &room, const QString &userId) const;
     QJsonObject joinedRoomFull(const Room &room, const QString &userId,
                                const QString &accessToken) const;
     QJsonObject strippedInviteState(const Room &room) const;

@@ -774,18 +774,28 @@ void FakeHomeserver::markRead(const QString &roomId, const QString &userId,
         return;
     }
     qint64 eventPosition = 0;
-    for (const QString &key : {QStringLiteral("m.read"), QStringLiteral("m.fully_read")}) {
+    qint64 receiptPosition = 0;
+    QString receiptEventId;
+    QString receiptType;
+    for (const QString &key : {QStringLiteral("m.read"), QStringLiteral("m.read.private"),
+                               QStringLiteral("m.fully_read")}) {
         const QString eventId = markers.value(key).toString();
         for (const StoredEvent &stored : room->events) {
             if (!eventId.isEmpty() &&
                 stored.event.value(QStringLiteral("event_id")).toString() == eventId) {
                 eventPosition = std::max(eventPosition, stored.position);
+                if (key != QStringLiteral("m.fully_read") && stored.position > receiptPosition) {
+                    receiptPosition = stored.position;
+                    receiptEventId = eventId;
+                    receiptType = key;
+                }
             }
         }
     }
     ReadMark &mark = userState(userId).readMarks[roomId];
     if (eventPosition > mark.eventPosition) {
-        mark = {eventPosition, ++streamPosition_};
+        mark = {eventPosition, ++streamPosition_, receiptEventId, receiptType,
+                QDateTime::currentMSecsSinceEpoch()};
         wake(userId);
     }
 }

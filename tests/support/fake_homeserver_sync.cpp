@@ -311,9 +311,23 @@ QJsonObject FakeHomeserver::joinedRoomFull(const Room &room, const QString &user
     return {{QStringLiteral("state"), eventList(state)},
             {QStringLiteral("timeline"), timelineObject},
             {QStringLiteral("summary"), summary},
-            {QStringLiteral("ephemeral"), eventList({})},
+            {QStringLiteral("ephemeral"), ownReceipts(room, userId)},
             {QStringLiteral("account_data"), eventList({})},
             {QStringLiteral("unread_notifications"), unreadNotifications(room, userId)}};
+}
+
+QJsonObject FakeHomeserver::ownReceipts(const Room &room, const QString &userId) const {
+    const auto user = users_.constFind(userId);
+    if (!countsUnread_ || user == users_.constEnd()) {
+        return eventList({});
+    }
+    const ReadMark mark = user->readMarks.value(room.roomId);
+    if (mark.receiptEventId.isEmpty()) {
+        return eventList({});
+    }
+    const QJsonObject readers{{userId, QJsonObject{{QStringLiteral("ts"), mark.receiptTs}}}};
+    const QJsonObject content{{mark.receiptEventId, QJsonObject{{mark.receiptType, readers}}}};
+    return eventList({basicEventJson(QStringLiteral("m.receipt"), content)});
 }
 
 QJsonObject FakeHomeserver::unreadNotifications(const Room &room, const QString &userId) const {
@@ -430,6 +444,12 @@ std::optional<QJsonObject> FakeHomeserver::takeSyncAnswer(const QString &userId,
                 (!timeline.isEmpty() || state.readMarks.value(room.roomId).position > from)) {
                 joined.insert(QStringLiteral("unread_notifications"),
                               unreadNotifications(room, userId));
+            }
+            if (state.readMarks.value(room.roomId).position > from) {
+                const QJsonObject receipts = ownReceipts(room, userId);
+                if (!receipts.value(QStringLiteral("events")).toArray().isEmpty()) {
+                    joined.insert(QStringLiteral("ephemeral"), receipts);
+                }
             }
             if (!joined.isEmpty()) {
                 join.insert(room.roomId, joined);

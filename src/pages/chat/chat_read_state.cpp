@@ -2,7 +2,10 @@
 
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "client/hidden_events.h"
+#include "pages/chat/unread_tracker.h"
 #include "room/room.h"
+#include "room/timeline_display.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -29,15 +32,24 @@ bool lastEventIsUnreadForMe(const Room &room) {
         return false;
     }
     const QString own = room.host()->userID().value_or(QString());
+    // A chat update the timeline and the chat list leave out (a call membership, a hang-up, a
+    // message the user hid for himself) is not unread, though it came after the user's receipt.
+    if (!canBeUnread(last, own)) {
+        return false;
+    }
+    if (!isShownInTimeline(last, TimelineDisplaySettings())) {
+        return false;
+    }
+    if (Client *client = Client::of(room);
+        client && HiddenEvents::of(*client).isHidden(room.id(), last.eventId)) {
+        return false;
+    }
     const ReceiptsOfThread &global = room.receiptState().global;
     if (global.latest && global.latest->eventId == last.eventId) {
         return false;
     }
     if (room.receiptState().mainThread && room.receiptState().mainThread->latest &&
         room.receiptState().mainThread->latest->eventId == last.eventId) {
-        return false;
-    }
-    if (last.sender == own) {
         return false;
     }
     const qint64 receiptTime = global.latest ? global.latest->ts : 0;

@@ -12,7 +12,8 @@ class Room;
 
 // The event id of the room's "m.fully_read" account data, "" when there is none.
 QString fullyReadEventId(const Room &room);
-// The room's last event is something the own user has not read yet.
+// The room's last event is something the own user has not read yet: one that can be unread
+// (canBeUnread) and that the timeline shows, that no receipt of the own user covers.
 bool lastEventIsUnreadForMe(const Room &room);
 struct EventReceipt {
     QString userId;

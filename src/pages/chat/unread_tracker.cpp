@@ -61,6 +61,11 @@ bool isUnreadMention(const Event &event, const QString &ownUserId, const Mention
            (checks.highlights && checks.highlights(event));
 }
 
+bool canBeUnread(const Event &event, const QString &ownUserId) {
+    return event.sender != ownUserId && !isNonMessageEvent(event) && !event.isRedacted() &&
+           isSentOrSynced(event);
+}
+
 QList<Event> eventsAfterMarker(const QList<Event> &events, const QString &markerId,
                                std::optional<qint64> markerTime) {
     if (!markerId.isEmpty()) {
@@ -143,8 +148,7 @@ void UnreadTracker::recompute(const QList<Event> &events, const VisibleEventsInd
     shownIndexOf_ = shown.eventIndex;
     unreadIds_.clear();
     for (const Event &event : after) {
-        if (event.sender != ownUserId && !isNonMessageEvent(event) && !event.isRedacted() &&
-            isSentOrSynced(event) && !seenIds_.contains(event.eventId)) {
+        if (canBeUnread(event, ownUserId) && !seenIds_.contains(event.eventId)) {
             unreadIds_.insert(event.eventId);
         }
     }

@@ -34,6 +34,11 @@ struct MentionChecks {
 // redactions, state and call notices never count.
 bool isUnreadMention(const Event &event, const QString &ownUserId, const MentionChecks &checks);
 
+// An event that can be unread: a message, sticker or call ring of someone else that went out
+// and was not deleted. State (a rename, a membership), call signalling and other chat updates
+// never are, whatever comes after the user's read receipt.
+bool canBeUnread(const Event &event, const QString &ownUserId);
+
 // The loaded events newer than the read marker: those before its position when it is loaded,
 // else those after its time; all of them without either. Newest first, as given.
 QList<Event> eventsAfterMarker(const QList<Event> &events, const QString &markerId,
