@@ -46,8 +46,10 @@ void CallHistoryRecoveryWatcher::watch(const std::shared_ptr<Client> &client) {
     watched.sync = client->onSync.listen(
         this, [this, weak](const SyncUpdate &update) { onSync(weak, update); });
     // Rooms from an earlier sync are there already: read them now, not at the next sync.
+    // Without a since token the account holds no events yet; each room holds what its
+    // initial sync brings, so that answer is read as any later one: only the rooms with an
+    // event that may be about a call, not every room's timeline.
     if (client->prevBatch() && !client->prevBatch()->isEmpty()) {
-        watched.roomsDone = true;
         runDetached(recoverAll(QPointer<CallHistoryRecoveryWatcher>(this), client->rooms));
     }
 }
@@ -65,13 +67,6 @@ void CallHistoryRecoveryWatcher::onSync(const std::weak_ptr<Client> &weak,
     const std::shared_ptr<Client> client = weak.lock();
     const auto found = client ? watched_.find(client.get()) : watched_.end();
     if (found == watched_.end()) {
-        return;
-    }
-    Watched &watched = found->second;
-    if (!watched.roomsDone) {
-        // The first sync brought the account's rooms: all of them once.
-        watched.roomsDone = true;
-        runDetached(recoverAll(QPointer<CallHistoryRecoveryWatcher>(this), client->rooms));
         return;
     }
     QList<std::shared_ptr<Room>> rooms;

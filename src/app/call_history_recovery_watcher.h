@@ -25,9 +25,9 @@ struct SyncUpdate;
 // event that may be any of them.
 bool isCallHistoryEventType(const QString &type);
 
-// Keeps every account's call log in step with its rooms: once an account's rooms are there it
-// rebuilds each room's missed, declined and answered rings, and again after every sync for each
-// joined room with a new event that may be about a call.
+// Keeps every account's call log in step with its rooms: once an account's stored rooms are
+// there it rebuilds each room's missed, declined and answered rings, and after every sync
+// (an initial one too) again for each joined room with a new event that may be about a call.
 class CallHistoryRecoveryWatcher : public QObject {
     Q_OBJECT
 
@@ -69,7 +69,6 @@ private:
     struct Watched {
         std::weak_ptr<Client> client;
         Subscription sync;
-        bool roomsDone = false;
     };
     std::unordered_map<const Client *, Watched> watched_;
     QSet<QString> running_;

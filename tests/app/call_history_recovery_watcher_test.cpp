@@ -29,7 +29,14 @@ protected:
              {"m.mentions", QJsonObject{{"user_ids", QJsonArray{alice}}}},
              {"m.call.intent", "video"}},
             std::nullopt, ringAt.toMSecsSinceEpoch());
-        initAndSync();
+        homeserver.sendTextMessage(roomId, bob, QStringLiteral("See you at ten"));
+        if (homeserverHoldsFirstSync) {
+            // Signed in, its initial sync asked for and not yet answered.
+            homeserver.setSyncAnswersHeld(true);
+            signInWithoutSync();
+        } else {
+            initAndSync();
+        }
         ASSERT_TRUE(dir.isValid());
         settings = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
         history = std::make_unique<CallHistoryStore>(*settings, alice);
@@ -59,6 +66,18 @@ protected:
         SignedInRoomFixture::TearDown();
     }
 
+    void signInWithoutSync() {
+        ClientInitParameters parameters;
+        parameters.token = session.accessToken;
+        parameters.homeserver = homeserver.baseUrl();
+        parameters.userId = session.userId;
+        parameters.deviceId = session.deviceId;
+        parameters.waitForFirstSync = false;
+        await(client->init(parameters));
+        ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
+    }
+
+    bool homeserverHoldsFirstSync = false;
     QTemporaryDir dir;
     QString directId;
     QString ringId;
@@ -110,6 +129,41 @@ TEST_F(CallHistoryRecoveryWatcherTest, TheRoomsAreReadOnceLoadedAndAgainAfterASy
         return last && last->content.value(QStringLiteral("body")).toString() == "hi";
     }));
     EXPECT_EQ(recovered.size(), runs);
+}
+
+// Alice signs in on a new device: the watcher follows her account from its first sync on.
+class CallHistoryFirstSignInTest : public CallHistoryRecoveryWatcherTest {
+protected:
+    void SetUp() override {
+        homeserverHoldsFirstSync = true;
+        CallHistoryRecoveryWatcherTest::SetUp();
+    }
+};
+
+TEST_F(CallHistoryFirstSignInTest, TheInitialSyncReadsOnlyTheRoomsItBroughtACallEventIn) {
+    ASSERT_FALSE(client->prevBatch());
+    watcher->watch(shared);
+    homeserver.setSyncAnswersHeld(false);
+    ASSERT_TRUE(processEventsUntil([&] { return history->entries().size() == 1; }));
+    EXPECT_EQ(history->entries().first().roomId, directId);
+    EXPECT_EQ(history->entries().first().direction, CallDirection::missed);
+    EXPECT_TRUE(seen.contains(ringId));
+    ASSERT_TRUE(processEventsUntil([&] { return recovered.contains(directId); }));
+    EXPECT_EQ(recovered.count(directId), 1);
+
+    // Bob's summary, a sync later: the direct chat is read again, and by then any read of
+    // every room the first answer might have started is long over.
+    homeserver.appendEvent(
+        directId, bob, QStringLiteral("com.zavivari.call.summary"),
+        {{"answered", false},
+         {"group", false},
+         {"m.relates_to", QJsonObject{{"rel_type", "m.reference"}, {"event_id", ringId}}}});
+    client->setBackgroundSync(true);
+    clock->advance(Client::syncThrottle);
+    ASSERT_TRUE(processEventsUntil([&] { return recovered.count(directId) == 2; }));
+    // The chat of plain messages has nothing about a call: its timeline was never opened.
+    EXPECT_FALSE(recovered.contains(roomId));
+    EXPECT_EQ(history->entries().size(), 1);
 }
 
 TEST_F(CallHistoryRecoveryWatcherTest, ASecondRequestWhileARoomIsReadIsDropped) {
