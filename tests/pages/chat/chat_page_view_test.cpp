@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -3354,6 +3355,46 @@ TEST_F(ChatPageViewTest, TheViewersPinchedPictureStaysWithinItsPage) {
         ASSERT_TRUE(settle([&] { return picture->scale() == 1; }));
         EXPECT_EQ(drawnRect(picture), fitted);
     }
+}
+
+// A voice message that this computer cannot play says so in the window's message bar, which
+// goes again once its four seconds are over.
+TEST_F(ChatPageViewTest, AVoiceMessageThatCannotPlaySaysSoInTheMessageBarForItsTime) {
+    // The app's players, which know no such file.
+    const ScriptedVideoPlayers scripted;
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    const QByteArray sound("no sound at all");
+    const QString uri = homeserver.addMedia(sound, QStringLiteral("audio/ogg"));
+    const QString voice =
+        homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
+                               QJsonObject{{"msgtype", "m.audio"},
+                                           {"body", "voice.ogg"},
+                                           {"url", uri},
+                                           {"info", QJsonObject{{"mimetype", "audio/ogg"},
+                                                                {"size", sound.size()},
+                                                                {"duration", 4000}}},
+                                           {"org.matrix.msc3245.voice", QJsonObject{}}});
+    ASSERT_TRUE(settle([&] { return client->getRoomById(roomId)->lastEvent()->eventId == voice; }));
+    ASSERT_NO_FATAL_FAILURE(openView());
+    QQuickItem *button = nullptr;
+    ASSERT_TRUE(settle([&] {
+        QQuickItem *tile = findShown(QStringLiteral("audio_tile_") + voice);
+        button = tile ? findShown(tile, QStringLiteral("audio_play_button")) : nullptr;
+        return button && button->width() > 0;
+    }));
+    auto *bar = host->rootObject()->findChild<QObject *>(QStringLiteral("app_message_bar"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->property("visible").toBool());
+
+    click(button, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return bar->property("opened").toBool(); }));
+    QElapsedTimer shownFor;
+    shownFor.start();
+    EXPECT_EQ(bar->property("text").toString(), qtTrId("audioCannotBePlayed"));
+    EXPECT_EQ(scripted.players.size(), 1) << "one player tried the file";
+    ASSERT_TRUE(settle([&] { return !bar->property("visible").toBool(); }));
+    // Seen a moment after it opened, by a timer of 4 s that may run out up to 5% early.
+    EXPECT_GE(shownFor.elapsed(), 3500);
 }
 
 // A video opened from its tile flies from the tile to its fitted place in the viewer and back
