@@ -20,6 +20,13 @@ bool pictureViewerClosesOnFling(double downwardSpeed, double windowHeight);
 // and drawn `extent` long (zoomed): one larger than the area keeps its edges outside the
 // area, one smaller stays wholly inside it.
 double pannedPictureOffset(double offset, double centre, double extent, double area);
+// The pan, along one axis, of a picture `length` long at its fitted size, laid out and held
+// like pannedPictureOffset's, zoomed from `fromZoom` to `toZoom` about a point: the point of
+// the picture that lay under `from` comes to lie under `to` (where the fingers have moved,
+// or `from` itself for the mouse wheel), as far as the area lets it. Zooms outside the
+// viewer's bounds count as the nearest bound.
+double zoomedPictureOffset(double offset, double fromZoom, double toZoom, double from, double to,
+                           double centre, double length, double area);
 
 // The rules of the picture viewer's gestures, for its view.
 class PictureViewerGesture : public QObject {
@@ -42,6 +49,10 @@ public:
     Q_INVOKABLE double pannedOffset(double offset, double centre, double extent,
                                     double area) const {
         return pannedPictureOffset(offset, centre, extent, area);
+    }
+    Q_INVOKABLE double zoomedOffset(double offset, double fromZoom, double toZoom, double from,
+                                    double to, double centre, double length, double area) const {
+        return zoomedPictureOffset(offset, fromZoom, toZoom, from, to, centre, length, area);
     }
     Q_INVOKABLE bool closesOnFling(double downwardSpeed) const {
         return pictureViewerClosesOnFling(downwardSpeed, windowHeight_);

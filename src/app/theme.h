@@ -167,9 +167,11 @@ class Theme : public QObject {
     Q_PROPERTY(int voiceLevelWidth MEMBER voiceLevelWidth_ CONSTANT)
     Q_PROPERTY(int voiceLevelGap MEMBER voiceLevelGap_ CONSTANT)
     Q_PROPERTY(int voiceLevelHeight MEMBER voiceLevelHeight_ CONSTANT)
-    // An audio message's play button and the strip its waveform and seek slider share.
+    // An audio message's play button, the strip its waveform and seek slider share, and the
+    // slider's round thumb.
     Q_PROPERTY(int audioButtonSize MEMBER audioButtonSize_ CONSTANT)
     Q_PROPERTY(int audioStripHeight MEMBER audioStripHeight_ CONSTANT)
+    Q_PROPERTY(int audioThumbSize MEMBER audioThumbSize_ CONSTANT)
     // The side of a case report's photo or video preview in a row of several, the height of
     // a single one (as wide as the form), the widest a file chip's label gets, the lines its
     // description field shows before growing and at most before it scrolls.
@@ -405,6 +407,7 @@ private:
     int voiceLevelHeight_ = 36;
     int audioButtonSize_ = 36;
     int audioStripHeight_ = 32;
+    int audioThumbSize_ = 12;
     int caseAttachmentTileSize_ = 132;
     int caseSinglePreviewHeight_ = 220;
     int caseChipLabelMaxWidth_ = 200;

@@ -91,6 +91,43 @@ TEST(PictureViewerGestureTest, APanKeepsThePictureWithinItsArea) {
     }
 }
 
+// The same picture (400 long, centred at 300 in an area 600 long) zoomed about a point: the
+// point of the picture under the fingers stays under them, or follows them, as far as the
+// area lets the picture go; about a point near an edge it stops at that edge.
+TEST(PictureViewerGestureTest, AZoomAboutAPointKeepsThePictureWithinItsArea) {
+    struct Case {
+        const char *name;
+        double offset;
+        double fromZoom;
+        double toZoom;
+        double from;
+        double to;
+        double expected;
+    };
+    const Case cases[] = {
+        {"about the middle", 0, 1, 2, 300, 300, 0},
+        // The picture's point 100 left of its middle stays at 200: the middle goes to 500.
+        {"about a point of the picture", 0, 1, 3, 200, 200, 200},
+        {"about a point near the left edge", 0, 1, 2, 10, 10, 100},
+        {"about a point near the right edge", 0, 1, 2, 590, 590, -100},
+        {"the fingers moved towards the right edge", 0, 2, 2, 300, 900, 100},
+        {"zoomed further from a pan", 100, 2, 4, 300, 300, 200},
+        {"a little zoomed about a point beside it", 0, 1, 1.4, 0, 0, 20},
+        // Smaller than the area once more, it comes back wholly inside it.
+        {"zoomed out about the left edge", 100, 2, 1.2, 0, 0, -60},
+        {"zoomed out to its fitted size", 250, 3, 1, 590, 590, 100},
+        // Zoomed ten times, not forty: the middle goes 500 right, not 2000.
+        {"beyond the largest zoom", 0, 1, 40, 250, 250, 450},
+        {"a point that is not a number", 0, 1, 2, std::nan(""), 300, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_DOUBLE_EQ(
+            zoomedPictureOffset(c.offset, c.fromZoom, c.toZoom, c.from, c.to, 300, 400, 600),
+            c.expected)
+            << c.name;
+    }
+}
+
 TEST(PictureViewerGestureTest, ZoomStopsAtTenAndOnlyAFastFlingCloses) {
     EXPECT_EQ(clampedPictureZoom(12), 10);
     EXPECT_EQ(clampedPictureZoom(0.5), 1);

@@ -4,6 +4,7 @@
 #include "api/async.h"
 #include "app/exception_to_user_text.h"
 #include "app/qml_views.h"
+#include "app/theme.h"
 #include "media/mpv_player.h"
 #include "message_view/audio_playback.h"
 #include "message_view/message_display.h"
@@ -15,6 +16,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -276,6 +278,115 @@ TEST(AudioTileViewTest, TheButtonShowsTheShareDownloaded) {
         processEventsUntil([&] { return s.players.size() == 1 && s.players[0]->playing(); }));
     EXPECT_FALSE(progress->isVisible());
     s.playback->stopPlayback();
+}
+
+// The seek slider's thumb is a round dot in the theme's colour for the bubble, one for one's own
+// messages and another for others': it lies on the waveform's strip, at its start while the
+// message is idle and halfway along it halfway through playback. The corners of its box show
+// what lies under it.
+TEST(AudioTileViewTest, TheSeekThumbIsARoundDotOnTheStrip) {
+    struct Case {
+        const char *name;
+        bool own;
+    };
+    for (const Case &c : {Case{"another's message", false}, Case{"one's own message", true}}) {
+        SCOPED_TRACE(c.name);
+        Rig s;
+        MessageDisplay display;
+        display.setAudioPlayback(s.playback.get());
+        prepareQmlViews();
+        QQmlEngine engine;
+        prepareQmlEngine(engine);
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+import ZaviVari
+Rectangle {
+    id: root
+    property MessageDisplay display
+    property bool own
+    property messageAudioTile audio
+    width: 400
+    height: 60
+    color: "white"
+    AudioMessageTile {
+        width: 380
+        height: implicitHeight
+        display: root.display
+        eventId: "$a"
+        audio: root.audio
+        own: root.own
+    }
+}
+)",
+                          QUrl(QStringLiteral("qrc:/audio_tile_thumb_test.qml")));
+        MessageAudioTile audio;
+        audio.durationText = QStringLiteral("00:10");
+        for (int i = 0; i < 40; ++i) {
+            audio.waveform.append(i % 2 ? 300 : 900);
+        }
+        const std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{"display", QVariant::fromValue<QObject *>(&display)},
+             {"own", c.own},
+             {"audio", QVariant::fromValue(audio)}}));
+        auto *item = qobject_cast<QQuickItem *>(root.get());
+        ASSERT_TRUE(item) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(400, 60);
+        item->setParentItem(window.contentItem());
+        window.show();
+        auto *seek = item->findChild<QQuickItem *>(QStringLiteral("audio_seek"));
+        ASSERT_TRUE(seek);
+        auto *thumb = seek->property("handle").value<QQuickItem *>();
+        ASSERT_TRUE(thumb);
+        Theme *theme = Theme::of(engine);
+        const QColor expected = c.own ? theme->ownBubbleMeta() : theme->accent();
+        const auto drawn = [](const QQuickItem *shown) {
+            return shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        };
+        const auto near = [](const QColor &seen, const QColor &colour) {
+            return std::abs(seen.red() - colour.red()) <= 8 &&
+                   std::abs(seen.green() - colour.green()) <= 8 &&
+                   std::abs(seen.blue() - colour.blue()) <= 8;
+        };
+        // Drawn where the strip is, round: its middle in its colour, its box's corners not.
+        const auto expectRoundOnTheStrip = [&](qreal along) {
+            ASSERT_TRUE(
+                processEventsUntil([&] { return thumb->isVisible() && thumb->width() > 0; }));
+            const QRectF strip = drawn(seek);
+            const QRectF dot = drawn(thumb);
+            EXPECT_EQ(dot.width(), dot.height());
+            EXPECT_GE(dot.width(), 8);
+            EXPECT_LE(dot.height(), strip.height());
+            EXPECT_TRUE(strip.contains(dot))
+                << dot.x() << "," << dot.y() << " " << dot.width() << "x" << dot.height();
+            EXPECT_NEAR(dot.center().y(), strip.center().y(), 0.5);
+            EXPECT_NEAR(dot.center().x(), strip.left() + along * strip.width(), dot.width() / 2);
+            const QImage shot = window.grabWindow();
+            const QPoint middle = dot.center().toPoint();
+            EXPECT_TRUE(near(shot.pixelColor(middle), expected))
+                << shot.pixelColor(middle).name().toStdString();
+            // The box's corner pixels, one in from its edges: inside a square with a small
+            // radius, outside the round dot.
+            const QRect box = dot.toAlignedRect().adjusted(1, 1, -1, -1);
+            for (const QPoint corner :
+                 {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+                EXPECT_FALSE(near(shot.pixelColor(corner), expected))
+                    << "corner " << corner.x() << "," << corner.y() << " is "
+                    << shot.pixelColor(corner).name().toStdString();
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(expectRoundOnTheStrip(0));
+
+        testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+        ASSERT_TRUE(
+            processEventsUntil([&] { return s.players.size() == 1 && s.players[0]->playing(); }));
+        s.players[0]->pause();
+        s.players[0]->seek(5000);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return std::abs(drawn(thumb).center().x() - drawn(seek).center().x()) < 4; }));
+        ASSERT_NO_FATAL_FAILURE(expectRoundOnTheStrip(0.5));
+        s.playback->stopPlayback();
+    }
 }
 
 TEST(AudioPlaybackTest, SendersFileNamesNeverLeaveTheFolder) {

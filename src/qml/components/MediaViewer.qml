@@ -251,6 +251,20 @@ Popup {
                         panY = gesture.pannedOffset(y, picture.y + picture.height / 2,
                                                     picture.height * scaled, picturePage.height)
                     }
+                    // Zooms from `fromZoom` and `fromPan` (where the gesture started) to `zoom`:
+                    // the picture's point that lay under `from` comes to lie under `to`, as far
+                    // as the page lets the picture go.
+                    function zoomAbout(zoom: real, fromZoom: real, fromPan: point, from: point,
+                                       to: point) {
+                        const shown = gesture.clampedZoom(zoom)
+                        panX = gesture.zoomedOffset(fromPan.x, fromZoom, shown, from.x, to.x,
+                                                    picture.x + picture.width / 2, picture.width,
+                                                    picturePage.width)
+                        panY = gesture.zoomedOffset(fromPan.y, fromZoom, shown, from.y, to.y,
+                                                    picture.y + picture.height / 2, picture.height,
+                                                    picturePage.height)
+                        picture.scale = shown
+                    }
                     // A page left behind, or zoomed back out, shows the fitted picture again.
                     Connections {
                         target: pageItem
@@ -321,18 +335,35 @@ Popup {
                             value: Qt.size(picture.paintedWidth, picture.paintedHeight)
                         }
                     }
+                    // Two fingers zoom the picture about their midpoint, which it follows.
                     PinchHandler {
-                        target: picture
-                        minimumScale: gesture.minZoom
-                        maximumScale: gesture.maxZoom
-                        minimumRotation: 0
-                        maximumRotation: 0
+                        objectName: "media_viewer_picture_pinch"
+                        target: null
+                        property real startZoom: 1
+                        property point startPan
+                        property point startCentroid
+                        onActiveChanged: {
+                            if (!active)
+                                return
+                            startZoom = picture.scale
+                            startPan = Qt.point(picturePage.panX, picturePage.panY)
+                            startCentroid = centroid.position
+                        }
+                        onUpdated: {
+                            if (active)
+                                picturePage.zoomAbout(startZoom * activeScale, startZoom, startPan,
+                                                      startCentroid, centroid.position)
+                        }
                     }
+                    // The wheel zooms about the mouse pointer.
                     WheelHandler {
+                        id: wheel
                         target: null
                         onWheel: (event) => {
-                            picture.scale = Math.max(1, Math.min(10, picture.scale
-                                                                 * (event.angleDelta.y > 0 ? 1.2 : 1 / 1.2)))
+                            const at = wheel.point.position
+                            picturePage.zoomAbout(gesture.wheelZoom(picture.scale, event.angleDelta.y),
+                                                  picture.scale,
+                                                  Qt.point(picturePage.panX, picturePage.panY), at, at)
                         }
                     }
                     // One finger or the mouse drags the zoomed picture about.

@@ -18,6 +18,8 @@ Item {
     property color textColor: Theme.textPrimary
     property color linkColor: Theme.accent
     property real availableWidth: 380
+    // One's own message: its seek thumb takes the own bubble's colour, others' the accent.
+    property bool own: false
 
     signal saveRequested()
 
@@ -124,6 +126,17 @@ Item {
                 from: 0
                 to: tile.maximum
                 value: tile.position
+                // The thumb runs along the strip itself.
+                padding: 0
+                handle: Rectangle {
+                    x: seek.leftPadding + seek.visualPosition * (seek.availableWidth - width)
+                    y: seek.topPadding + (seek.availableHeight - height) / 2
+                    implicitWidth: Theme.audioThumbSize
+                    implicitHeight: Theme.audioThumbSize
+                    radius: width / 2
+                    color: tile.own ? Theme.ownBubbleMeta : Theme.accent
+                    opacity: seek.enabled ? 1 : 0.5
+                }
                 background: Rectangle {
                     x: seek.leftPadding
                     y: seek.topPadding + seek.availableHeight / 2 - height / 2

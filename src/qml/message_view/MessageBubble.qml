@@ -443,6 +443,7 @@ Item {
             display: bubble.display
             eventId: bubble.eventId
             audio: bubble.item.audioTile
+            own: bubble.own
             textColor: bubble.textColor
             linkColor: bubble.linkColor
             availableWidth: bubble.maxBubbleWidth

@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -56,6 +57,19 @@ void captureViewMessage(QtMsgType type, const QMessageLogContext &context, const
          text.contains(QLatin1String(".qml")))) {
         viewMessages->append(text);
     }
+}
+
+// Along each side of the area: a picture drawn larger than it covers it, a smaller one lies in
+// it.
+bool liesWithin(const QRectF &drawn, const QRectF &area) {
+    const auto fits = [](qreal start, qreal end, qreal areaStart, qreal areaEnd) {
+        constexpr qreal slack = 0.5;
+        return end - start >= areaEnd - areaStart
+                   ? start <= areaStart + slack && end >= areaEnd - slack
+                   : start >= areaStart - slack && end <= areaEnd + slack;
+    };
+    return fits(drawn.left(), drawn.right(), area.left(), area.right()) &&
+           fits(drawn.top(), drawn.bottom(), area.top(), area.bottom());
 }
 
 // The running app: the route of a room shows its chat page, which lists the room's messages
@@ -103,6 +117,45 @@ protected:
             return pages && pages->isVisible() && pages->width() > 0;
         });
         return shown ? pages : nullptr;
+    }
+
+    // The newer of Bob's two pictures, opened in the viewer from its tile: its pages, its state
+    // and the picture, shown at its own size once the opening flight has landed and the view
+    // rests on its page.
+    struct ViewerPicture {
+        QQuickItem *pages = nullptr;
+        MediaViewerState *state = nullptr;
+        QQuickItem *picture = nullptr;
+    };
+    void openNewestPictureInViewer(ViewerPicture &shown) {
+        ASSERT_NO_FATAL_FAILURE(seedRoom());
+        QStringList pictures;
+        for (int i = 0; i < 2; ++i) {
+            pictures.append(seedPicture());
+        }
+        ASSERT_FALSE(HasFailure());
+        ASSERT_NO_FATAL_FAILURE(openView());
+        QQuickItem *pictureTile = newestPicture();
+        ASSERT_TRUE(pictureTile);
+        click(pictureTile, Qt::LeftButton);
+        QQuickItem *pages = shownViewerPages();
+        ASSERT_TRUE(pages);
+        auto *state = pages->parentItem()->findChild<MediaViewerState *>();
+        ASSERT_TRUE(state);
+        ASSERT_EQ(state->gallery(), pictures);
+        QQuickItem *page = nullptr;
+        QMetaObject::invokeMethod(pages, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, page),
+                                  Q_ARG(int, 1));
+        ASSERT_TRUE(page);
+        QQuickItem *picture = nullptr;
+        ASSERT_TRUE(settle([&] {
+            picture = findShown(page, QStringLiteral("media_viewer_picture"));
+            return picture && picture->property("status").toInt() == 1 && state->index() == 1 &&
+                   pages->property("contentX").toReal() == page->x() &&
+                   !pages->property("moving").toBool();
+        }));
+        ASSERT_TRUE(settle([&] { return drawnRect(picture).size() == QSizeF(300, 200); }));
+        shown = ViewerPicture{pages, state, picture};
     }
 
     void seedRoom() {
@@ -3111,34 +3164,11 @@ TEST_F(ChatPageViewTest, TheViewerPagesAlongItsCurveAndNotUnderTwoFingers) {
 // keeps its edges outside it, a smaller one stays inside; the pages stay where they are
 // meanwhile. Zoomed back out, the same drag pages again.
 TEST_F(ChatPageViewTest, TheViewersZoomedPictureIsDraggedWithinItsPage) {
-    seedRoom();
-    QStringList pictures;
-    for (int i = 0; i < 2; ++i) {
-        pictures.append(seedPicture());
-    }
-    ASSERT_FALSE(HasFailure());
-    openView();
-    QQuickItem *pictureTile = newestPicture();
-    ASSERT_TRUE(pictureTile);
-    click(pictureTile, Qt::LeftButton);
-    QQuickItem *pages = shownViewerPages();
-    ASSERT_TRUE(pages);
-    auto *state = pages->parentItem()->findChild<MediaViewerState *>();
-    ASSERT_TRUE(state);
-    ASSERT_EQ(state->gallery(), pictures);
-    QQuickItem *page = nullptr;
-    QMetaObject::invokeMethod(pages, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, page),
-                              Q_ARG(int, 1));
-    ASSERT_TRUE(page);
-    QQuickItem *picture = nullptr;
-    ASSERT_TRUE(settle([&] {
-        picture = findShown(page, QStringLiteral("media_viewer_picture"));
-        return picture && picture->property("status").toInt() == 1 && state->index() == 1 &&
-               pages->property("contentX").toReal() == page->x() &&
-               !pages->property("moving").toBool();
-    }));
-    // The opening flight has landed: Bob's picture shows at its own size.
-    ASSERT_TRUE(settle([&] { return drawnRect(picture).size() == QSizeF(300, 200); }));
+    ViewerPicture shown;
+    ASSERT_NO_FATAL_FAILURE(openNewestPictureInViewer(shown));
+    QQuickItem *pages = shown.pages;
+    MediaViewerState *state = shown.state;
+    QQuickItem *picture = shown.picture;
     QQuickWindow *window = pages->window();
     const QRectF pageRect = drawnRect(picture->parentItem());
     const QRectF fitted = drawnRect(picture);
@@ -3160,17 +3190,7 @@ TEST_F(ChatPageViewTest, TheViewersZoomedPictureIsDraggedWithinItsPage) {
                                           Qt::LeftButton, Qt::NoButton, at += 16));
         at += 5000;
     };
-    // Along each side: larger than the page, the picture covers it; smaller, it lies in it.
-    const auto withinPage = [&](const QRectF &drawn) {
-        const auto fits = [](qreal start, qreal end, qreal areaStart, qreal areaEnd) {
-            constexpr qreal slack = 0.5;
-            return end - start >= areaEnd - areaStart
-                       ? start <= areaStart + slack && end >= areaEnd - slack
-                       : start >= areaStart - slack && end <= areaEnd + slack;
-        };
-        return fits(drawn.left(), drawn.right(), pageRect.left(), pageRect.right()) &&
-               fits(drawn.top(), drawn.bottom(), pageRect.top(), pageRect.bottom());
-    };
+    const auto withinPage = [&](const QRectF &drawn) { return liesWithin(drawn, pageRect); };
 
     struct Case {
         const char *name;
@@ -3180,8 +3200,8 @@ TEST_F(ChatPageViewTest, TheViewersZoomedPictureIsDraggedWithinItsPage) {
     const Case cases[] = {
         {"a little zoomed, dragged a little", 2, QPointF(-30, 20)},
         {"a little zoomed, dragged far", 2, QPointF(-2000, 1500)},
-        {"fully zoomed, dragged a little", 14, QPointF(-60, -40)},
-        {"fully zoomed, dragged far", 14, QPointF(4000, -4000)},
+        {"fully zoomed, dragged a little", 17, QPointF(-60, -40)},
+        {"fully zoomed, dragged far", 17, QPointF(4000, -4000)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -3222,6 +3242,159 @@ TEST_F(ChatPageViewTest, TheViewersZoomedPictureIsDraggedWithinItsPage) {
                !pages->property("moving").toBool();
     }));
     EXPECT_EQ(picture->scale(), 1) << "paging leaves the picture at its fitted size";
+}
+
+// Two fingers spread on the picture's page zoom it about their midpoint, and moved together
+// they take it along; about a point near an edge, or dragged towards a corner, it still never
+// leaves its page: larger than the page it covers it, smaller it lies in it. The pages stay
+// where they are, and zoomed back out it is the fitted picture again.
+TEST_F(ChatPageViewTest, TheViewersPinchedPictureStaysWithinItsPage) {
+    ViewerPicture shown;
+    ASSERT_NO_FATAL_FAILURE(openNewestPictureInViewer(shown));
+    QQuickItem *pages = shown.pages;
+    QQuickItem *picture = shown.picture;
+    QQuickWindow *window = pages->window();
+    const QRectF pageRect = drawnRect(picture->parentItem());
+    const QRectF fitted = drawnRect(picture);
+    const qreal restingX = pages->property("contentX").toReal();
+    const qreal w = pageRect.width();
+    const qreal h = pageRect.height();
+    // Clear of the bars and of the buttons at the left and right centre.
+    ASSERT_GE(h, 420) << "the page leaves room for the fingers";
+    static QPointingDevice *const touch = QTest::createTouchDevice();
+    QObject *pinch =
+        picture->parentItem()->findChild<QObject *>(QStringLiteral("media_viewer_picture_pinch"));
+    ASSERT_TRUE(pinch);
+    quint64 wheelTime = clickTime + 5000;
+
+    struct Case {
+        const char *name;
+        QPointF at;     // the fingers' midpoint at the start, in the page
+        QPointF gap;    // each finger's distance from it then, one either way
+        QPointF spread; // how much further apart each finger moves, the midpoint held
+        QPointF by;     // how far both move together after that
+        // Far enough from the edges that the picture's point under the fingers stays under
+        // them all along.
+        bool follows;
+    };
+    const QPointF besideMiddle = fitted.center() - pageRect.topLeft() + QPointF(50, 30);
+    const Case cases[] = {
+        {"spread on the picture beside its middle, then moved a little", besideMiddle,
+         QPointF(20, 0), QPointF(40, 0), QPointF(40, 20), true},
+        {"spread at the left edge", QPointF(16, 110), QPointF(0, 20), QPointF(0, 90), QPointF(),
+         false},
+        {"spread by the right edge", QPointF(w - 110, h - 100), QPointF(20, 0), QPointF(90, 0),
+         QPointF(), false},
+        {"spread, then moved towards the top left corner", QPointF(w / 2, h / 2), QPointF(20, 0),
+         QPointF(90, 0), QPointF(130 - w / 2, 80 - h / 2), false},
+        {"spread at the right edge, then moved out over it", QPointF(w - 60, 200), QPointF(0, 20),
+         QPointF(0, 80), QPointF(50, 0), false},
+        {"spread in the middle, then moved far down", QPointF(w / 2, 130), QPointF(20, 0),
+         QPointF(90, 0), QPointF(0, h - 230), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF origin = pageRect.topLeft();
+        constexpr int steps = 10;
+        // Where a finger (side -1 or 1) is at a step: spreading in the first ten, moving in the
+        // next ten.
+        const auto finger = [&](int step, qreal side) {
+            const qreal spread = qreal(std::min(step, steps)) / steps;
+            const qreal moved = qreal(std::max(step - steps, 0)) / steps;
+            return (origin + c.at + c.by * moved + (c.gap + c.spread * spread) * side).toPoint();
+        };
+        const auto midpoint = [&](int step) {
+            return QPointF(finger(step, -1) + finger(step, 1)) / 2;
+        };
+        // The window hands the fingers' moves to the pinch on its next frame.
+        const auto pinchSees = [&](int step) {
+            const QVariant centroid = pinch->property("centroid");
+            const QMetaObject *point = centroid.metaType().metaObject();
+            const QPointF seen = point->property(point->indexOfProperty("scenePosition"))
+                                     .readOnGadget(centroid.constData())
+                                     .toPointF();
+            return (seen - midpoint(step)).manhattanLength() < 1;
+        };
+        // The picture's point under the fingers as they touch it.
+        const QPointF touched = picture->mapFromScene(midpoint(0));
+        QTest::touchEvent(window, touch)
+            .press(0, finger(0, -1), window)
+            .press(1, finger(0, 1), window);
+        const int last = c.by.isNull() ? steps : 2 * steps;
+        for (int step = 1; step <= last; ++step) {
+            QTest::touchEvent(window, touch)
+                .move(0, finger(step, -1), window)
+                .move(1, finger(step, 1), window);
+            ASSERT_TRUE(settle([&] { return pinchSees(step); })) << "step " << step;
+            const QRectF drawn = drawnRect(picture);
+            EXPECT_TRUE(liesWithin(drawn, pageRect))
+                << "step " << step << ": " << drawn.x() << "," << drawn.y() << " " << drawn.width()
+                << "x" << drawn.height();
+            EXPECT_EQ(pages->property("contentX").toReal(), restingX) << "step " << step;
+            if (c.follows) {
+                const QPointF under = picture->mapFromScene(midpoint(step));
+                EXPECT_LT((under - touched).manhattanLength(), 1)
+                    << "step " << step << ": " << under.x() << "," << under.y() << " for "
+                    << touched.x() << "," << touched.y();
+            }
+        }
+        QTest::touchEvent(window, touch)
+            .release(0, finger(last, -1), window)
+            .release(1, finger(last, 1), window);
+        // The pinch starts once the fingers have moved a little: it zooms from there.
+        EXPECT_GT(picture->scale(), 1.2) << "the fingers zoomed it";
+        const QRectF after = drawnRect(picture);
+        EXPECT_TRUE(liesWithin(after, pageRect))
+            << after.x() << "," << after.y() << " " << after.width() << "x" << after.height();
+        EXPECT_EQ(shown.state->index(), 1);
+        EXPECT_EQ(pages->property("contentX").toReal(), restingX);
+
+        for (int notch = 0; notch < 20; ++notch) {
+            ASSERT_NO_FATAL_FAILURE(sendWheel(window, fitted.center(), -120, wheelTime += 100));
+        }
+        ASSERT_TRUE(settle([&] { return picture->scale() == 1; }));
+        EXPECT_EQ(drawnRect(picture), fitted);
+    }
+}
+
+// A voice message that this computer cannot play says so in the window's message bar, which
+// goes again once its four seconds are over.
+TEST_F(ChatPageViewTest, AVoiceMessageThatCannotPlaySaysSoInTheMessageBarForItsTime) {
+    // The app's players, which know no such file.
+    const ScriptedVideoPlayers scripted;
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    const QByteArray sound("no sound at all");
+    const QString uri = homeserver.addMedia(sound, QStringLiteral("audio/ogg"));
+    const QString voice =
+        homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
+                               QJsonObject{{"msgtype", "m.audio"},
+                                           {"body", "voice.ogg"},
+                                           {"url", uri},
+                                           {"info", QJsonObject{{"mimetype", "audio/ogg"},
+                                                                {"size", sound.size()},
+                                                                {"duration", 4000}}},
+                                           {"org.matrix.msc3245.voice", QJsonObject{}}});
+    ASSERT_TRUE(settle([&] { return client->getRoomById(roomId)->lastEvent()->eventId == voice; }));
+    ASSERT_NO_FATAL_FAILURE(openView());
+    QQuickItem *button = nullptr;
+    ASSERT_TRUE(settle([&] {
+        QQuickItem *tile = findShown(QStringLiteral("audio_tile_") + voice);
+        button = tile ? findShown(tile, QStringLiteral("audio_play_button")) : nullptr;
+        return button && button->width() > 0;
+    }));
+    auto *bar = host->rootObject()->findChild<QObject *>(QStringLiteral("app_message_bar"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->property("visible").toBool());
+
+    click(button, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return bar->property("opened").toBool(); }));
+    QElapsedTimer shownFor;
+    shownFor.start();
+    EXPECT_EQ(bar->property("text").toString(), qtTrId("audioCannotBePlayed"));
+    EXPECT_EQ(scripted.players.size(), 1) << "one player tried the file";
+    ASSERT_TRUE(settle([&] { return !bar->property("visible").toBool(); }));
+    // Seen a moment after it opened, by a timer of 4 s that may run out up to 5% early.
+    EXPECT_GE(shownFor.elapsed(), 3500);
 }
 
 // A video opened from its tile flies from the tile to its fitted place in the viewer and back
