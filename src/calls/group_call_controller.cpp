@@ -115,6 +115,12 @@ QCoro::Task<bool> shareKeysOf(QPointer<GroupCallController> self, bool force) {
     co_return co_await self->shareEncryptionKeys(force);
 }
 
+QCoro::Task<void> addHistoryRow(QPointer<CallHistoryStore> history, CallHistoryEntry row) {
+    if (history) {
+        co_await history->add(std::move(row));
+    }
+}
+
 QCoro::Task<void> rejoinOf(QPointer<GroupCallController> self) {
     if (self) {
         co_await self->rejoin();
@@ -919,7 +925,11 @@ QCoro::Task<void> GroupCallController::teardown() {
         const std::optional<QDateTime> answeredAt = ringState_->answeredAt();
         written.duration = answeredAt ? std::chrono::seconds(answeredAt->secsTo(endedAt_))
                                       : std::chrono::seconds(0);
-        co_await setup_.history->add(written);
+        // A write that fails or hangs must not keep the media room, the tracks and the wake
+        // lock from being released.
+        const QPointer<CallHistoryStore> history = setup_.history;
+        const auto writeRow = [history, written] { return addHistoryRow(history, written); };
+        co_await runCleanupStep(writeRow);
         if (alive.expired()) {
             co_return;
         }

@@ -374,6 +374,23 @@ TEST_F(GroupCallControllerTest, AHungTeardownStepStopsAt8SecondsWithTheRowWritte
     ASSERT_TRUE(processEventsUntil([&] { return engine.heldDisconnects() == 0; }));
 }
 
+TEST_F(GroupCallControllerTest, AHistoryRowThatCannotBeWrittenStillLetsTheCallBeTornDown) {
+    QList<bool> awake;
+    GroupCallController::setScreenWakeLock([&awake](bool on) { awake.append(on); });
+    alice = connectedAliceCall();
+    // The settings file turns into a folder: every later write of the log fails.
+    const QString settingsFile = dir.filePath(QStringLiteral("a.json"));
+    ASSERT_TRUE(QFile::remove(settingsFile));
+    ASSERT_TRUE(QDir().mkpath(settingsFile));
+    EXPECT_NO_THROW(await(alice->close()));
+    EXPECT_EQ(alice->mediaRoom(), nullptr);
+    EXPECT_EQ(GroupCallController::liveControllerCount(), 0);
+    EXPECT_EQ(awake, (QList<bool>{true, false}));
+    ASSERT_EQ(aliceHistory->entries().size(), 1);
+    EXPECT_EQ(aliceHistory->entries().at(0).direction, CallDirection::outgoing);
+    GroupCallController::setScreenWakeLock({});
+}
+
 TEST_F(GroupCallControllerTest, AServerMuteIsAModeratorNoticeAndAnOwnMuteIsNot) {
     alice = connectedAliceCall(makeGroup());
     ASSERT_TRUE(alice->isMicrophoneOn());
