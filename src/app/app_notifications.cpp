@@ -609,17 +609,21 @@ QCoro::Task<void> AppNotifications::endRing(Client &client, Event ring, RingEndR
     const int id = notificationIdOf(tag);
     const bool group = !ring.room->directChatPartnerId();
     const bool missed = reason == RingEndReason::missed;
-    const bool groupStillLive =
-        group && (reason == RingEndReason::stillActive || reason == RingEndReason::declined);
-    if (!missed && !groupStillLive) {
+    // A group call that runs on stays to be joined later; a declined one that has ended
+    // leaves nothing behind.
+    const bool groupStillRunning =
+        group &&
+        (reason == RingEndReason::stillActive || missed || reason == RingEndReason::declined) &&
+        ringCallIsLive(ring, clock_->now());
+    if (!missed && !groupStillRunning) {
         co_await notifier_.cancel(id);
         co_return;
     }
     const QString roomName = roomNameOf(*ring.room);
     DesktopNotification notification;
     notification.id = id;
-    notification.title = co_await notificationTitleFor(client, roomName);
-    notification.body = missed ? qtTrId("callMissed") : qtTrId("notificationGroupCall");
+    notification.title = groupStillRunning ? qtTrId("notificationGroupCall") : qtTrId("callMissed");
+    notification.body = co_await notificationTitleFor(client, roomName);
     notification.payload =
         NotificationPayload::write(client.clientName(), ring.room->id(), ring.eventId);
     notification.time = ring.originServerTs;

@@ -349,8 +349,11 @@ TEST_F(AppNotificationsTest, ARingShowsOnceAndItsEndReplacesOrRemovesItsNotifica
     // Unanswered: the direct ring is a missed call, the group call still runs.
     clock->advance(std::chrono::seconds(31));
     ASSERT_TRUE(processEventsUntil([&] { return notifier.shows.size() == 4; }));
-    EXPECT_EQ(notifier.shown.value(directId).body, "Missed call");
-    EXPECT_EQ(notifier.shown.value(groupId).body, "Group call");
+    EXPECT_EQ(notifier.shown.value(directId).title, "Missed call");
+    EXPECT_EQ(notifier.shown.value(groupId).title, "Group call");
+    // With two accounts signed in the body names the own account before the chat.
+    EXPECT_EQ(notifier.shown.value(groupId).body, "Alice · Plans");
+    EXPECT_EQ(notifier.shown.value(directId).payload, "main|" + directRoom + "|$directRing");
 
     // An accepted ring's notification goes.
     const Event again = ringIn(directRoom, "$secondRing");
@@ -358,6 +361,26 @@ TEST_F(AppNotificationsTest, ARingShowsOnceAndItsEndReplacesOrRemovesItsNotifica
     ASSERT_TRUE(notifications->rings().isRinging(*main, again));
     notifications->rings().end(*main, "$secondRing", RingEndReason::accepted);
     ASSERT_TRUE(processEventsUntil([&] { return !notifier.shown.contains(directId); }));
+
+    // A declined group call leaves "Group call" to join later while it runs, and nothing once
+    // it has ended.
+    const Event running = ringIn(aliceRoom, "$runningRing");
+    await(notifications->showEventNotification(*main, running));
+    notifications->rings().end(*main, "$runningRing", RingEndReason::declined);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return notifier.shown.contains(groupId) &&
+               notifier.shown.value(groupId).payload.endsWith("|$runningRing");
+    }));
+    EXPECT_EQ(notifier.shown.value(groupId).title, "Group call");
+    const Event over = ringIn(aliceRoom, "$overRing");
+    await(notifications->showEventNotification(*main, over));
+    ASSERT_TRUE(notifications->rings().isRinging(*main, over));
+    const std::shared_ptr<Room> plans = main->getRoomById(aliceRoom);
+    plans->storeStateEvent(Event(QJsonObject(), "org.matrix.msc3401.call.member", "$left", bob,
+                                 clock->now(), plans.get(), EventStatus::synced, std::nullopt,
+                                 "_" + bob + "_DEVICE"));
+    notifications->rings().end(*main, "$overRing", RingEndReason::declined);
+    ASSERT_TRUE(processEventsUntil([&] { return !notifier.shown.contains(groupId); }));
 }
 
 // The app's push-rule defaults go to the server when an account starts and again after every
