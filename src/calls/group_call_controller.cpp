@@ -1292,16 +1292,40 @@ void GroupCallController::onTimelineEvent(int index) {
             return;
         }
         // The member event a hand is raised on is rewritten every 30 s: look it up among
-        // the room's state as well as in the loaded events.
-        std::optional<Event> target = findTimelineEvent(*related);
-        if (target && target->type == eventType::callMember && target->sender == event.sender) {
-            Logger::instance().debug(QStringLiteral("User raised hand!"), event.sender);
-            sounds_->play(CallSound::attention);
-            notify();
+        // the room's state as well as in the loaded events, else in the store or on the
+        // server.
+        if (const std::optional<Event> target = findTimelineEvent(*related)) {
+            onRaisedHandReaction(event, *target);
+        } else {
+            runTracked(lookUpRaisedHandTarget(event, *related));
         }
     } else if (event.type == QStringLiteral("m.room.redaction")) {
         notify();
     }
+}
+
+QCoro::Task<void> GroupCallController::lookUpRaisedHandTarget(Event reaction, QString eventId) {
+    const std::weak_ptr<int> alive = lifetime_;
+    const std::shared_ptr<Room> room = setup_.room;
+    std::optional<Event> target;
+    try {
+        target = co_await room->getEventById(std::move(eventId));
+    } catch (const std::exception &e) {
+        Logger::instance().debug(QStringLiteral("Unable to find the event of a reaction"), e);
+    }
+    if (alive.expired() || closed_ || !target) {
+        co_return;
+    }
+    onRaisedHandReaction(reaction, *target);
+}
+
+void GroupCallController::onRaisedHandReaction(const Event &reaction, const Event &target) {
+    if (target.type != eventType::callMember || target.sender != reaction.sender) {
+        return;
+    }
+    Logger::instance().debug(QStringLiteral("User raised hand!"), reaction.sender);
+    sounds_->play(CallSound::attention);
+    notify();
 }
 
 std::optional<Event> GroupCallController::findTimelineEvent(const QString &eventId) const {
