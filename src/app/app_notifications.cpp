@@ -10,6 +10,7 @@
 #include "app/clients_controller.h"
 #include "app/notification_ports.h"
 #include "app/push_rule_defaults.h"
+#include "calls/call_membership.h"
 #include "calls/call_membership_manager.h"
 #include "client/client.h"
 #include "company/contacts/contacts_service.h"
@@ -651,7 +652,16 @@ QCoro::Task<void> AppNotifications::onNotificationResponse(NotificationResponse 
                 }
             }
             if (!ring || !zv::isActiveIncomingRing(*ring, clock_->now())) {
-                if (action == NotificationAction::enterCall && controller_ && payload.roomId) {
+                // A ring that has ended joins the call still running in its room, and
+                // starts none of its own.
+                const std::shared_ptr<Client> named =
+                    controller_ && payload.clientName
+                        ? controller_->clientByName(*payload.clientName)
+                        : nullptr;
+                const std::shared_ptr<Room> room =
+                    named && payload.roomId ? named->getRoomById(*payload.roomId) : nullptr;
+                if (action == NotificationAction::enterCall && room &&
+                    hasActiveCallMembership(*room, *named, clock_->now())) {
                     controller_->startCall(payload.clientName, *payload.roomId);
                 }
                 co_return;

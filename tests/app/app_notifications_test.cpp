@@ -622,6 +622,29 @@ TEST_F(AppNotificationsTest, AResponseAsksTheRunnerForTheMainWindowUnlessItDecli
     }
 }
 
+// "enterCall" on a ring that is no longer registered joins the room's running call, and starts
+// no call where none runs.
+TEST_F(AppNotificationsTest, EnterCallOnAnEndedRingJoinsOnlyARunningCall) {
+    startWithBoth();
+    QStringList started;
+    notifications->setStartCall(
+        [&started](Client &, const QString &roomId, CallIntent) { started.append(roomId); });
+    const NotificationResponse enter = action("main|" + aliceRoom + "|$endedRing", "enterCall");
+    await(notifications->onNotificationResponse(enter));
+    EXPECT_TRUE(started.isEmpty()) << "no call runs in the room";
+
+    const std::shared_ptr<Room> room = main->getRoomById(aliceRoom);
+    const QJsonObject member{{"focus_active", QJsonObject{{"type", "livekit"}}},
+                             {"expires", 3600000},
+                             {"created_at", clock->now().toMSecsSinceEpoch()},
+                             {"com.zavivari.call.session_id", "running"}};
+    room->storeStateEvent(Event(member, "org.matrix.msc3401.call.member", "$member", bob,
+                                clock->now(), room.get(), EventStatus::synced, std::nullopt,
+                                "_" + bob + "_DEVICE"));
+    await(notifications->onNotificationResponse(enter));
+    EXPECT_EQ(started, QStringList{aliceRoom});
+}
+
 // An invitation is answered from the chat list: a tap on its notification makes the invited
 // account the active one and shows that account's chat list, where the invitation waits.
 TEST_F(AppNotificationsTest, ATapOnAnInvitationShowsTheInvitedAccountsChats) {
