@@ -88,7 +88,6 @@ QCoro::Task<void> sendGroupCallSummary(QPointer<CallHistoryStore> history,
     request.outcome = CallOutcome::ended;
     request.notificationEventId = watchedId;
     request.video = entry && entry->video;
-    request.group = true;
     request.callSessionId = session;
     std::exception_ptr failure;
     try {
@@ -1694,7 +1693,6 @@ QCoro::Task<void> GroupCallController::ringMember(QString userId) {
     CallNotificationRequest request;
     request.callSessionId = *callSessionId_;
     request.intent = historyEntry_ && historyEntry_->video ? CallIntent::video : CallIntent::voice;
-    request.group = group_;
     request.mentionedUserId = userId;
     if (summaryWatcher_) {
         request.startEventId = summaryWatcher_->watched().eventId;
