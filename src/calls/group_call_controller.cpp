@@ -116,7 +116,8 @@ QCoro::Task<bool> shareKeysOf(QPointer<GroupCallController> self, bool force) {
 
 QCoro::Task<void> addHistoryRow(QPointer<CallHistoryStore> history, CallHistoryEntry row) {
     if (history) {
-        co_await history->add(std::move(row));
+        QCoro::Task<void> adding = history->add(std::move(row));
+        co_await std::move(adding);
     }
 }
 
@@ -1308,7 +1309,8 @@ QCoro::Task<void> GroupCallController::lookUpRaisedHandTarget(Event reaction, QS
     const std::shared_ptr<Room> room = setup_.room;
     std::optional<Event> target;
     try {
-        target = co_await room->getEventById(std::move(eventId));
+        QCoro::Task<std::optional<Event>> finding = room->getEventById(std::move(eventId));
+        target = co_await std::move(finding);
     } catch (const std::exception &e) {
         Logger::instance().debug(QStringLiteral("Unable to find the event of a reaction"), e);
     }
