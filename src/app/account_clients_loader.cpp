@@ -77,6 +77,8 @@ AccountClientsLoader::loadStoredClients(SettingsStore &store, bool initialise) {
     auto clients = std::make_shared<ClientList>();
     std::vector<std::unique_ptr<Client>> created = co_await createStoredClients(environment, names);
     for (std::unique_ptr<Client> &client : created) {
+        // Before the first sync, so that no call-member state goes back unnoticed.
+        CallMembershipTracker::forClient(*client);
         clients->append(std::shared_ptr<Client>(std::move(client)));
     }
     if (!initialise) {

@@ -12,11 +12,24 @@
 
 namespace zv {
 
+namespace {
+
+// A call sound that fails to start is tried once more before it is given up.
+AlertSoundPlayer::Environment callSoundEnvironment(QString copiesFolder,
+                                                   MediaPlayer::Factory createPlayer) {
+    AlertSoundPlayer::Environment environment{std::move(copiesFolder), std::move(createPlayer)};
+    environment.onceWarning = QStringLiteral("Unable to start audio player");
+    environment.loopWarning = environment.onceWarning;
+    environment.retryWarning = QStringLiteral("Unable to start audio player. Try again...");
+    return environment;
+}
+
+} // namespace
+
 AlertCallSoundOutput::AlertCallSoundOutput(QString copiesFolder, AlertSoundPlayer &endPlayer,
                                            std::function<MediaPlayer *()> createPlayer)
     : player_(std::make_unique<AlertSoundPlayer>(
-          AlertSoundPlayer::Environment{std::move(copiesFolder), std::move(createPlayer),
-                                        QStringLiteral("Unable to start audio player")}))
+          callSoundEnvironment(std::move(copiesFolder), std::move(createPlayer))))
     , endPlayer_(&endPlayer) {}
 
 AlertCallSoundOutput::~AlertCallSoundOutput() = default;

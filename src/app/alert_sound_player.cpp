@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QSaveFile>
+#include <QTimer>
 #include <QtConcurrent>
 #include <qcorofuture.h>
 
@@ -51,7 +52,7 @@ QString AlertSoundPlayer::copySound(const QString &folder, const QString &name) 
 void AlertSoundPlayer::play(const QString &name, bool loop) {
     const int generation = ++generation_;
     releasePlayer();
-    runDetached(start(name, loop, generation));
+    runDetached(start(name, loop, generation, false));
 }
 
 void AlertSoundPlayer::stop() {
@@ -59,7 +60,7 @@ void AlertSoundPlayer::stop() {
     releasePlayer();
 }
 
-QCoro::Task<void> AlertSoundPlayer::start(QString name, bool loop, int generation) {
+QCoro::Task<void> AlertSoundPlayer::start(QString name, bool loop, int generation, bool retried) {
     QPointer<AlertSoundPlayer> self(this);
     const QString folder = environment_.copiesFolder;
     const QFuture<QString> copying =
@@ -69,7 +70,8 @@ QCoro::Task<void> AlertSoundPlayer::start(QString name, bool loop, int generatio
         co_return;
     }
     const QString warning =
-        loop ? QStringLiteral("Unable to play ringtone") : environment_.onceWarning;
+        loop ? environment_.loopWarning.value_or(QStringLiteral("Unable to play ringtone"))
+             : environment_.onceWarning;
     if (path.isEmpty()) {
         Logger::instance().warning(warning, QString(QStringLiteral("no copy of ") + name));
         co_return;
@@ -99,13 +101,28 @@ QCoro::Task<void> AlertSoundPlayer::start(QString name, bool loop, int generatio
             releasePlayer();
         }
     });
-    connect(player, &MediaPlayer::failed, this, [this, player, warning](const QString &error) {
-        if (player_ == player) {
-            Logger::instance().warning(warning, error);
-            releasePlayer();
+    connect(player, &MediaPlayer::failed, this,
+            [this, player, warning, name, loop, generation, retried](const QString &error) {
+                if (player_ != player) {
+                    return;
+                }
+                releasePlayer();
+                if (environment_.retryWarning && !retried) {
+                    Logger::instance().warning(*environment_.retryWarning, error);
+                    retryLater(name, loop, generation);
+                } else {
+                    Logger::instance().warning(warning, error);
+                }
+            });
+    player->open(path);
+}
+
+void AlertSoundPlayer::retryLater(QString name, bool loop, int generation) {
+    QTimer::singleShot(retryDelay, this, [this, name, loop, generation] {
+        if (generation == generation_) {
+            runDetached(start(name, loop, generation, true));
         }
     });
-    player->open(path);
 }
 
 void AlertSoundPlayer::releasePlayer() {

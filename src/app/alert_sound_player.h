@@ -7,6 +7,9 @@
 #include <QString>
 #include <qcorotask.h>
 
+#include <chrono>
+#include <optional>
+
 namespace zv {
 
 // The app's alert sounds ("call_ring", "call_attention"): each an MP3 resource under
@@ -22,10 +25,17 @@ public:
         QString copiesFolder;
         // A new player; the app's engine (MediaPlayer::create) when none.
         MediaPlayer::Factory createPlayer;
-        // The warning logged when a sound played once fails; a looping one logs "Unable to
-        // play ringtone".
+        // The warning logged when a sound played once fails.
         QString onceWarning = QStringLiteral("Unable to play the alert sound");
+        // The warning of a looping sound that fails; "Unable to play ringtone" when none.
+        std::optional<QString> loopWarning = std::nullopt;
+        // When set, a sound whose start fails is logged with this and started once more
+        // 300 ms later, unless a newer request came meanwhile; only the second failure is
+        // logged with the warnings above.
+        std::optional<QString> retryWarning = std::nullopt;
     };
+
+    static constexpr std::chrono::milliseconds retryDelay{300};
 
     explicit AlertSoundPlayer(Environment environment, QObject *parent = nullptr);
     ~AlertSoundPlayer() override;
@@ -46,7 +56,8 @@ signals:
     void started(const QString &path);
 
 private:
-    QCoro::Task<void> start(QString name, bool loop, int generation);
+    QCoro::Task<void> start(QString name, bool loop, int generation, bool retried);
+    void retryLater(QString name, bool loop, int generation);
     void releasePlayer();
 
     Environment environment_;

@@ -10,6 +10,7 @@
 #include "app/clients_controller.h"
 #include "app/notification_ports.h"
 #include "app/push_rule_defaults.h"
+#include "calls/call_membership.h"
 #include "calls/call_membership_manager.h"
 #include "client/client.h"
 #include "company/contacts/contacts_service.h"
@@ -609,17 +610,21 @@ QCoro::Task<void> AppNotifications::endRing(Client &client, Event ring, RingEndR
     const int id = notificationIdOf(tag);
     const bool group = !ring.room->directChatPartnerId();
     const bool missed = reason == RingEndReason::missed;
-    const bool groupStillLive =
-        group && (reason == RingEndReason::stillActive || reason == RingEndReason::declined);
-    if (!missed && !groupStillLive) {
+    // A group call that runs on stays to be joined later; a declined one that has ended
+    // leaves nothing behind.
+    const bool groupStillRunning =
+        group &&
+        (reason == RingEndReason::stillActive || missed || reason == RingEndReason::declined) &&
+        ringCallIsLive(ring, clock_->now());
+    if (!missed && !groupStillRunning) {
         co_await notifier_.cancel(id);
         co_return;
     }
     const QString roomName = roomNameOf(*ring.room);
     DesktopNotification notification;
     notification.id = id;
-    notification.title = co_await notificationTitleFor(client, roomName);
-    notification.body = missed ? qtTrId("callMissed") : qtTrId("notificationGroupCall");
+    notification.title = groupStillRunning ? qtTrId("notificationGroupCall") : qtTrId("callMissed");
+    notification.body = co_await notificationTitleFor(client, roomName);
     notification.payload =
         NotificationPayload::write(client.clientName(), ring.room->id(), ring.eventId);
     notification.time = ring.originServerTs;
@@ -647,7 +652,16 @@ QCoro::Task<void> AppNotifications::onNotificationResponse(NotificationResponse 
                 }
             }
             if (!ring || !zv::isActiveIncomingRing(*ring, clock_->now())) {
-                if (action == NotificationAction::enterCall && controller_ && payload.roomId) {
+                // A ring that has ended joins the call still running in its room, and
+                // starts none of its own.
+                const std::shared_ptr<Client> named =
+                    controller_ && payload.clientName
+                        ? controller_->clientByName(*payload.clientName)
+                        : nullptr;
+                const std::shared_ptr<Room> room =
+                    named && payload.roomId ? named->getRoomById(*payload.roomId) : nullptr;
+                if (action == NotificationAction::enterCall && room &&
+                    hasActiveCallMembership(*room, *named, clock_->now())) {
                     controller_->startCall(payload.clientName, *payload.roomId);
                 }
                 co_return;

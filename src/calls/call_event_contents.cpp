@@ -102,6 +102,7 @@ QCoro::Task<std::optional<QString>> sendCallNotification(std::shared_ptr<Room> r
 
 QCoro::Task<std::optional<QString>> sendCallSummary(std::shared_ptr<Room> room,
                                                     CallSummaryRequest request) {
+    request.group = !room->directChatPartnerId().has_value();
     SendEventOptions options;
     options.type = eventType::companyCallSummary;
     QJsonObject content = buildCallSummaryContent(request);

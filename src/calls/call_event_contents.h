@@ -20,7 +20,7 @@ struct CallNotificationRequest {
     CallIntent intent = CallIntent::voice;
     // The record of a direct call that was given up before it rang.
     bool cancelled = false;
-    // The room has no direct-chat partner.
+    // The room has no direct-chat partner; sending takes it from the room.
     bool group = false;
     // A group call started to ring every member rather than quietly.
     bool ringEveryone = false;
@@ -45,6 +45,7 @@ struct CallSummaryRequest {
     CallOutcome outcome = CallOutcome::ended;
     QString notificationEventId;
     bool video = false;
+    // The room has no direct-chat partner; sending takes it from the room.
     bool group = false;
     // Group summaries carry the session; direct-call summaries do not.
     std::optional<QString> callSessionId;

@@ -88,7 +88,6 @@ QCoro::Task<void> sendGroupCallSummary(QPointer<CallHistoryStore> history,
     request.outcome = CallOutcome::ended;
     request.notificationEventId = watchedId;
     request.video = entry && entry->video;
-    request.group = true;
     request.callSessionId = session;
     std::exception_ptr failure;
     try {
@@ -113,6 +112,13 @@ QCoro::Task<bool> shareKeysOf(QPointer<GroupCallController> self, bool force) {
         co_return true;
     }
     co_return co_await self->shareEncryptionKeys(force);
+}
+
+QCoro::Task<void> addHistoryRow(QPointer<CallHistoryStore> history, CallHistoryEntry row) {
+    if (history) {
+        QCoro::Task<void> adding = history->add(std::move(row));
+        co_await std::move(adding);
+    }
 }
 
 QCoro::Task<void> rejoinOf(QPointer<GroupCallController> self) {
@@ -919,7 +925,11 @@ QCoro::Task<void> GroupCallController::teardown() {
         const std::optional<QDateTime> answeredAt = ringState_->answeredAt();
         written.duration = answeredAt ? std::chrono::seconds(answeredAt->secsTo(endedAt_))
                                       : std::chrono::seconds(0);
-        co_await setup_.history->add(written);
+        // A write that fails or hangs must not keep the media room, the tracks and the wake
+        // lock from being released.
+        const QPointer<CallHistoryStore> history = setup_.history;
+        const auto writeRow = [history, written] { return addHistoryRow(history, written); };
+        co_await runCleanupStep(writeRow);
         if (alive.expired()) {
             co_return;
         }
@@ -1282,16 +1292,41 @@ void GroupCallController::onTimelineEvent(int index) {
             return;
         }
         // The member event a hand is raised on is rewritten every 30 s: look it up among
-        // the room's state as well as in the loaded events.
-        std::optional<Event> target = findTimelineEvent(*related);
-        if (target && target->type == eventType::callMember && target->sender == event.sender) {
-            Logger::instance().debug(QStringLiteral("User raised hand!"), event.sender);
-            sounds_->play(CallSound::attention);
-            notify();
+        // the room's state as well as in the loaded events, else in the store or on the
+        // server.
+        if (const std::optional<Event> target = findTimelineEvent(*related)) {
+            onRaisedHandReaction(event, *target);
+        } else {
+            runTracked(lookUpRaisedHandTarget(event, *related));
         }
     } else if (event.type == QStringLiteral("m.room.redaction")) {
         notify();
     }
+}
+
+QCoro::Task<void> GroupCallController::lookUpRaisedHandTarget(Event reaction, QString eventId) {
+    const std::weak_ptr<int> alive = lifetime_;
+    const std::shared_ptr<Room> room = setup_.room;
+    std::optional<Event> target;
+    try {
+        QCoro::Task<std::optional<Event>> finding = room->getEventById(std::move(eventId));
+        target = co_await std::move(finding);
+    } catch (const std::exception &e) {
+        Logger::instance().debug(QStringLiteral("Unable to find the event of a reaction"), e);
+    }
+    if (alive.expired() || closed_ || !target) {
+        co_return;
+    }
+    onRaisedHandReaction(reaction, *target);
+}
+
+void GroupCallController::onRaisedHandReaction(const Event &reaction, const Event &target) {
+    if (target.type != eventType::callMember || target.sender != reaction.sender) {
+        return;
+    }
+    Logger::instance().debug(QStringLiteral("User raised hand!"), reaction.sender);
+    sounds_->play(CallSound::attention);
+    notify();
 }
 
 std::optional<Event> GroupCallController::findTimelineEvent(const QString &eventId) const {
@@ -1660,7 +1695,6 @@ QCoro::Task<void> GroupCallController::ringMember(QString userId) {
     CallNotificationRequest request;
     request.callSessionId = *callSessionId_;
     request.intent = historyEntry_ && historyEntry_->video ? CallIntent::video : CallIntent::voice;
-    request.group = group_;
     request.mentionedUserId = userId;
     if (summaryWatcher_) {
         request.startEventId = summaryWatcher_->watched().eventId;

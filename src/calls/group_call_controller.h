@@ -205,6 +205,9 @@ private:
     void onConnectionState(CallConnectionState state);
     void onTrackMuted(const QString &identity, CallTrackSource source, bool muted);
     void onTimelineEvent(int index);
+    // A raised-hand reaction whose event is not at hand: the attention sound once it is found.
+    QCoro::Task<void> lookUpRaisedHandTarget(Event reaction, QString eventId);
+    void onRaisedHandReaction(const Event &reaction, const Event &target);
     void onRingStateChanged();
     void onReceivedKey(const ReceivedCallKey &key);
     void onToDeviceEvent(const BasicEventWithSender &event);

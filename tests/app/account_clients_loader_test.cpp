@@ -1,5 +1,6 @@
 #include "app/account_clients_loader.h"
 #include "app/app_startup.h"
+#include "calls/call_membership_tracker.h"
 #include "client/client_database.h"
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
@@ -125,6 +126,19 @@ TEST_F(AccountClientsLoaderTest, SignedOutAccountsGoWhenAnotherIsSignedIn) {
         for (const auto &client : *clients) {
             EXPECT_EQ(client->isLogged(), c.signedIn.contains(client->clientName()));
         }
+    }
+}
+
+TEST_F(AccountClientsLoaderTest, EveryStoredAccountHasItsCallMembershipTracker) {
+    storeSession(QStringLiteral("a"), QStringLiteral("@a:localhost"));
+    storeSession(QStringLiteral("b"), QStringLiteral("@b:localhost"));
+    await(store->setStringList(settings_keys::storedClients, {"a", "b"}));
+    clients = load();
+    ASSERT_EQ(clients->size(), 2);
+    for (const auto &client : *clients) {
+        EXPECT_TRUE(
+            client->findChild<CallMembershipTracker *>(QString(), Qt::FindDirectChildrenOnly))
+            << client->clientName().toStdString();
     }
 }
 

@@ -1,3 +1,4 @@
+#include "api/logger.h"
 #include "app/active_call.h"
 #include "app/alert_sound_player.h"
 #include "app/ring_manager.h"
@@ -24,12 +25,19 @@ public:
         setDuration(1000);
         emit opened();
     }
-    void play() override { setPlaying(true); }
+    void play() override {
+        if (failsToStart) {
+            emit failed(QStringLiteral("no audio device"), false);
+            return;
+        }
+        setPlaying(true);
+    }
     void pause() override { setPlaying(false); }
     void seek(qint64 ms) override { setPosition(ms); }
     void setSpeed(double speed) override { setSpeedValue(speed); }
     void setVolume(double volume) override { setVolumeValue(volume); }
     QString openedPath;
+    bool failsToStart = false;
 };
 
 class CallSoundsTest : public ::testing::Test {
@@ -37,6 +45,8 @@ protected:
     MediaPlayer::Factory factory() {
         return [this]() -> MediaPlayer * {
             auto *player = new CallSoundPlayer;
+            player->failsToStart = failingStarts > 0;
+            failingStarts = std::max(0, failingStarts - 1);
             players.append(player);
             return player;
         };
@@ -54,6 +64,8 @@ protected:
 
     QTemporaryDir dir;
     QList<QPointer<CallSoundPlayer>> players;
+    // How many of the next players fail to start.
+    int failingStarts = 0;
 };
 
 TEST_F(CallSoundsTest, EverySoundIsAnAppResource) {
@@ -90,6 +102,31 @@ TEST_F(CallSoundsTest, OfTwoQuickSoundsTheSecondPlaysAndTheEndSoundOutlivesTheCa
     EXPECT_TRUE(playing().at(0)->openedPath.endsWith(QStringLiteral("/call_busy.mp3")))
         << "the first end sound is the one heard, and the call's stop does not cut it";
     endPlayer.stop();
+}
+
+TEST_F(CallSoundsTest, ASoundThatFailsToStartIsStartedOnceMoreThenGivenUp) {
+    QStringList warnings;
+    Logger::instance().listener = [&warnings](const LogEvent &e) {
+        if (e.level == LogLevel::warning) {
+            warnings.append(e.message);
+        }
+    };
+    const QString folder = dir.filePath(QStringLiteral("sounds"));
+    AlertSoundPlayer endPlayer(AlertSoundPlayer::Environment{folder, factory()});
+    CallSounds sounds(std::make_shared<AlertCallSoundOutput>(folder, endPlayer, factory()));
+    failingStarts = 1;
+    sounds.play(CallSound::wait, true);
+    ASSERT_TRUE(processEventsUntil([&] { return playing().size() == 1; }));
+    EXPECT_TRUE(playing().at(0)->openedPath.endsWith(QStringLiteral("/call_wait.mp3")));
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Unable to start audio player. Try again...")});
+
+    failingStarts = 2;
+    sounds.play(CallSound::join);
+    ASSERT_TRUE(processEventsUntil([&] { return warnings.size() == 3; }));
+    EXPECT_EQ(warnings.at(1), QStringLiteral("Unable to start audio player. Try again..."));
+    EXPECT_EQ(warnings.at(2), QStringLiteral("Unable to start audio player"));
+    EXPECT_TRUE(playing().isEmpty());
+    Logger::instance().listener = nullptr;
 }
 
 // Bob rings Alice in "Plans"; her rings that end unanswered or declined are written down.

@@ -349,8 +349,11 @@ TEST_F(AppNotificationsTest, ARingShowsOnceAndItsEndReplacesOrRemovesItsNotifica
     // Unanswered: the direct ring is a missed call, the group call still runs.
     clock->advance(std::chrono::seconds(31));
     ASSERT_TRUE(processEventsUntil([&] { return notifier.shows.size() == 4; }));
-    EXPECT_EQ(notifier.shown.value(directId).body, "Missed call");
-    EXPECT_EQ(notifier.shown.value(groupId).body, "Group call");
+    EXPECT_EQ(notifier.shown.value(directId).title, "Missed call");
+    EXPECT_EQ(notifier.shown.value(groupId).title, "Group call");
+    // With two accounts signed in the body names the own account before the chat.
+    EXPECT_EQ(notifier.shown.value(groupId).body, "Alice · Plans");
+    EXPECT_EQ(notifier.shown.value(directId).payload, "main|" + directRoom + "|$directRing");
 
     // An accepted ring's notification goes.
     const Event again = ringIn(directRoom, "$secondRing");
@@ -358,6 +361,26 @@ TEST_F(AppNotificationsTest, ARingShowsOnceAndItsEndReplacesOrRemovesItsNotifica
     ASSERT_TRUE(notifications->rings().isRinging(*main, again));
     notifications->rings().end(*main, "$secondRing", RingEndReason::accepted);
     ASSERT_TRUE(processEventsUntil([&] { return !notifier.shown.contains(directId); }));
+
+    // A declined group call leaves "Group call" to join later while it runs, and nothing once
+    // it has ended.
+    const Event running = ringIn(aliceRoom, "$runningRing");
+    await(notifications->showEventNotification(*main, running));
+    notifications->rings().end(*main, "$runningRing", RingEndReason::declined);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return notifier.shown.contains(groupId) &&
+               notifier.shown.value(groupId).payload.endsWith("|$runningRing");
+    }));
+    EXPECT_EQ(notifier.shown.value(groupId).title, "Group call");
+    const Event over = ringIn(aliceRoom, "$overRing");
+    await(notifications->showEventNotification(*main, over));
+    ASSERT_TRUE(notifications->rings().isRinging(*main, over));
+    const std::shared_ptr<Room> plans = main->getRoomById(aliceRoom);
+    plans->storeStateEvent(Event(QJsonObject(), "org.matrix.msc3401.call.member", "$left", bob,
+                                 clock->now(), plans.get(), EventStatus::synced, std::nullopt,
+                                 "_" + bob + "_DEVICE"));
+    notifications->rings().end(*main, "$overRing", RingEndReason::declined);
+    ASSERT_TRUE(processEventsUntil([&] { return !notifier.shown.contains(groupId); }));
 }
 
 // The app's push-rule defaults go to the server when an account starts and again after every
@@ -597,6 +620,29 @@ TEST_F(AppNotificationsTest, AResponseAsksTheRunnerForTheMainWindowUnlessItDecli
         await(notifications->onNotificationResponse(c.response));
         EXPECT_EQ(runner.callsOf("showWindow").size(), c.windowAsks) << c.what;
     }
+}
+
+// "enterCall" on a ring that is no longer registered joins the room's running call, and starts
+// no call where none runs.
+TEST_F(AppNotificationsTest, EnterCallOnAnEndedRingJoinsOnlyARunningCall) {
+    startWithBoth();
+    QStringList started;
+    notifications->setStartCall(
+        [&started](Client &, const QString &roomId, CallIntent) { started.append(roomId); });
+    const NotificationResponse enter = action("main|" + aliceRoom + "|$endedRing", "enterCall");
+    await(notifications->onNotificationResponse(enter));
+    EXPECT_TRUE(started.isEmpty()) << "no call runs in the room";
+
+    const std::shared_ptr<Room> room = main->getRoomById(aliceRoom);
+    const QJsonObject member{{"focus_active", QJsonObject{{"type", "livekit"}}},
+                             {"expires", 3600000},
+                             {"created_at", clock->now().toMSecsSinceEpoch()},
+                             {"com.zavivari.call.session_id", "running"}};
+    room->storeStateEvent(Event(member, "org.matrix.msc3401.call.member", "$member", bob,
+                                clock->now(), room.get(), EventStatus::synced, std::nullopt,
+                                "_" + bob + "_DEVICE"));
+    await(notifications->onNotificationResponse(enter));
+    EXPECT_EQ(started, QStringList{aliceRoom});
 }
 
 // An invitation is answered from the chat list: a tap on its notification makes the invited

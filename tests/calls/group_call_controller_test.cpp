@@ -374,6 +374,23 @@ TEST_F(GroupCallControllerTest, AHungTeardownStepStopsAt8SecondsWithTheRowWritte
     ASSERT_TRUE(processEventsUntil([&] { return engine.heldDisconnects() == 0; }));
 }
 
+TEST_F(GroupCallControllerTest, AHistoryRowThatCannotBeWrittenStillLetsTheCallBeTornDown) {
+    QList<bool> awake;
+    GroupCallController::setScreenWakeLock([&awake](bool on) { awake.append(on); });
+    alice = connectedAliceCall();
+    // The settings file turns into a folder: every later write of the log fails.
+    const QString settingsFile = dir.filePath(QStringLiteral("a.json"));
+    ASSERT_TRUE(QFile::remove(settingsFile));
+    ASSERT_TRUE(QDir().mkpath(settingsFile));
+    EXPECT_NO_THROW(await(alice->close()));
+    EXPECT_EQ(alice->mediaRoom(), nullptr);
+    EXPECT_EQ(GroupCallController::liveControllerCount(), 0);
+    EXPECT_EQ(awake, (QList<bool>{true, false}));
+    ASSERT_EQ(aliceHistory->entries().size(), 1);
+    EXPECT_EQ(aliceHistory->entries().at(0).direction, CallDirection::outgoing);
+    GroupCallController::setScreenWakeLock({});
+}
+
 TEST_F(GroupCallControllerTest, AServerMuteIsAModeratorNoticeAndAnOwnMuteIsNot) {
     alice = connectedAliceCall(makeGroup());
     ASSERT_TRUE(alice->isMicrophoneOn());
@@ -419,6 +436,38 @@ TEST_F(GroupCallControllerTest, ARaisedHandSurvivesARepublishOfTheMembership) {
                   .toObject()
                   .value("event_id"),
               homeserver.stateEvent(group, eventType::callMember, stateKey)->value("event_id"));
+}
+
+TEST_F(GroupCallControllerTest, AHandRaisedOnAMemberEventOutOfSightIsFoundAndHeard) {
+    const QString group = makeGroup();
+    // Bob's membership of an earlier moment, written over since and far back in the room.
+    const QString stateKey = QStringLiteral("_@bob:localhost_BOB_m.call");
+    const QString earlier = homeserver.appendEvent(
+        group, bobId, eventType::callMember,
+        QJsonObject{{"device_id", "BOB"}, {"focus_active", QJsonObject{{"type", "livekit"}}}},
+        stateKey);
+    homeserver.appendEvent(group, bobId, eventType::callMember, QJsonObject(), stateKey);
+    for (int i = 0; i < 35; ++i) {
+        homeserver.sendTextMessage(group, bobId, QStringLiteral("message %1").arg(i));
+    }
+    const std::shared_ptr<Room> room = client->getRoomById(group);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::optional<Event> &last = room->lastEvent();
+        return last && last->content.value("body") == QStringLiteral("message 34");
+    }));
+    alice = connectedAliceCall(group);
+    ASSERT_TRUE(alice->callTimeline());
+    for (const Event &loaded : alice->callTimeline()->chunk.events) {
+        ASSERT_NE(loaded.eventId, earlier) << "the member event is out of the loaded events";
+    }
+    aliceSounds->played.clear();
+    homeserver.appendEvent(
+        group, bobId, eventType::reaction,
+        QJsonObject{{"m.relates_to", QJsonObject{{"rel_type", "m.annotation"},
+                                                 {"event_id", earlier},
+                                                 {"key", QString::fromUtf8("🖐️")}}}});
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return aliceSounds->played.contains(QStringLiteral("call_attention")); }));
 }
 
 TEST_F(GroupCallControllerTest, AnUnchangedSetSendsNothingAndALeaverBringsTheNextKeyIndex) {
