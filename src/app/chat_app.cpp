@@ -136,6 +136,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     clientsController_->setInteractiveAuthHost(interactiveAuth_.get());
     displayNameDialogs_ = std::make_unique<ChatAppDisplayNameDialogHost>(*this);
     clientsController_->setDisplayNameDialogHost(displayNameDialogs_.get());
+    clientsController_->setDialogHost(&dialogs_);
     if (accountServices.notifications) {
         cryptoIdentity_ = accountServices.notifications->cryptoIdentity();
     }

@@ -9,6 +9,7 @@
 #include "app/home_tab.h"
 #include "app/interactive_auth.h"
 #include "app/room_key_forwarding.h"
+#include "app/run_with_loading_dialog.h"
 #include "app/verification_dialog_state.h"
 #include "client/client.h"
 #include "client/client_encryption.h"
@@ -847,12 +848,6 @@ QCoro::Task<bool> ClientsController::isHiddenServiceRoom(std::optional<QString> 
     co_return room && room->isHiddenServiceRoom();
 }
 
-namespace {
-
-constexpr int callRefusalMessageMs = 4000;
-
-} // namespace
-
 bool isPartnerCallMembership(const Room &room, const QString &partnerId) {
     const auto memberships = room.states().value(eventType::callMember);
     for (auto it = memberships.cbegin(); it != memberships.cend(); ++it) {
@@ -927,8 +922,15 @@ QCoro::Task<void> ClientsController::startCheckedCall(QPointer<ClientsController
         co_return;
     }
     if (!result.calls) {
-        emit self->messageBarShown(qtTrId("contactsOnlyCalls").arg(room->displayName()),
-                                   callRefusalMessageMs);
+        // An information dialog titled with the refusal, on the window while it is shown.
+        DialogHost *host = self->dialogHost_;
+        if (host && host->isMounted()) {
+            AlertDialog::Options options;
+            options.title = qtTrId("contactsOnlyCalls").arg(room->displayName());
+            QCoro::Task<std::optional<OkCancelResult>> told =
+                showOkAlertDialog(*host, std::move(options));
+            co_await told;
+        }
         co_return;
     }
     self->hooks().startCall(*client, roomId, intent);

@@ -29,6 +29,7 @@ class KeyVerification;
 class ServiceMessageCenter;
 
 class Client;
+class DialogHost;
 class DisplayNameDialogHost;
 class InteractiveAuthHost;
 class Room;
@@ -101,6 +102,8 @@ public:
     void setInteractiveAuthHost(InteractiveAuthHost *host) { interactiveAuth_ = host; }
     // Where the name a new account's coworkers see is asked for; without one it is not.
     void setDisplayNameDialogHost(DisplayNameDialogHost *host) { displayNameDialogs_ = host; }
+    // Where a call's refusal is told (the app's window); without one nothing is shown.
+    void setDialogHost(DialogHost *host) { dialogHost_ = host; }
     // Another device of an account's own user asks to verify this one; with the asking
     // device's name.
     std::function<void(Client &client, std::shared_ptr<KeyVerification>, const QString &deviceName)>
@@ -242,6 +245,7 @@ private:
     ServiceMessageCenter *serviceMessages_ = nullptr;
     InteractiveAuthHost *interactiveAuth_ = nullptr;
     DisplayNameDialogHost *displayNameDialogs_ = nullptr;
+    DialogHost *dialogHost_ = nullptr;
     QSet<QString> pageHandledInteractiveAuth_;
     QPointer<AppRouter> router_;
 

@@ -1,6 +1,7 @@
 #include "api/matrix_names.h"
 #include "api/network_http_client.h"
 #include "app/active_call.h"
+#include "app/alert_dialog.h"
 #include "app/animated_views.h"
 #include "app/app_notifications.h"
 #include "app/call_overlay_state.h"
@@ -452,17 +453,21 @@ TEST_F(ChatCallButtonTest, TheScreenChooserOpensInTheMiddleOfTheWindow) {
     ASSERT_TRUE(processEventsUntil([&] { return shownItem("screen_source_0") == nullptr; }));
 }
 
-TEST_F(ChatCallButtonTest, AColleagueWhoRefusesCallsIsToldInTheMessageBar) {
+// The refusal is an information dialog titled with it, its one button "Close".
+TEST_F(ChatCallButtonTest, AColleagueWhoRefusesCallsIsToldInADialog) {
     testing::LanguageScope english(Language::english);
     company.setPrivacyAnswer(bobId, true, false);
-    QStringList shown;
-    QObject::connect(app, &ChatApp::appMessageShown,
-                     [&shown](const QString &text, int) { shown.append(text); });
+    QPointer<AlertDialog> shown;
+    QObject::connect(app, &ChatApp::alertDialogShown,
+                     [&shown](AlertDialog *dialog) { shown = dialog; });
     ChatPageController *chat = openChat(directId);
     ASSERT_TRUE(chat);
     chat->voiceCall();
-    ASSERT_TRUE(processEventsUntil([&] { return !shown.isEmpty(); }));
-    EXPECT_EQ(shown.first(), QStringLiteral("Bob only accepts calls from their contacts"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown != nullptr; }));
+    EXPECT_EQ(shown->title(), QStringLiteral("Bob only accepts calls from their contacts"));
+    EXPECT_FALSE(shown->hasCancel());
+    EXPECT_EQ(shown->okLabel(), QStringLiteral("Close"));
+    shown->accept();
     EXPECT_FALSE(app->clientsController()->callActive());
     EXPECT_FALSE(aliceJoinedCallIn(directId));
 }

@@ -13,6 +13,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
+#include "support/held_dialog_host.h"
 #include "support/language_scope.h"
 
 #include <QCoreApplication>
@@ -524,14 +525,16 @@ TEST_F(ClientsControllerTest, ACallToAColleagueWhoTakesCallsOnlyFromContactsIsRe
         const std::shared_ptr<Room> room = client.getRoomById(direct);
         return room && room->directChatPartnerId() == bob;
     }));
-    QStringList shown;
-    QObject::connect(controller.get(), &ClientsController::messageBarShown,
-                     [&](const QString &text, int) { shown.append(text); });
+    testing::HeldDialogHost dialogs;
+    controller->setDialogHost(&dialogs);
 
     company.setPrivacyAnswer(bob, true, false);
     controller->startCall(std::nullopt, direct);
-    ASSERT_TRUE(processEventsUntil([&] { return !shown.isEmpty(); }));
-    EXPECT_EQ(shown.first(), QStringLiteral("Bob only accepts calls from their contacts"));
+    ASSERT_TRUE(processEventsUntil([&] { return dialogs.open != nullptr; }));
+    EXPECT_EQ(dialogs.titles,
+              QStringList{QStringLiteral("Bob only accepts calls from their contacts")});
+    EXPECT_FALSE(dialogs.open->hasCancel());
+    dialogs.open->accept();
     EXPECT_TRUE(hooks.calls.isEmpty());
 
     // The answer is kept for two minutes; a later one lets the call through.
