@@ -556,6 +556,24 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         shown.append({QStringLiteral("CreateInSelector.qml"),
                       QStringLiteral("PeopleSearchField.qml"), QStringLiteral("PickerStatus.qml")});
     }
+    // The add-members page's round tick and capsule button, free and chosen, idle and busy.
+    {
+        const std::pair<const char *, QVariantMap> pieces[] = {
+            {"components/SelectionTick", {}},
+            {"components/SelectionTick", {{"checked", true}}},
+            {"components/FilledPillButton", {{"text", QStringLiteral("Add 2 people")}}},
+            {"components/FilledPillButton", {{"busy", true}, {"enabled", false}}},
+        };
+        for (const auto &[piece, properties] : pieces) {
+            const QString file = QString::fromLatin1(piece) + QStringLiteral(".qml");
+            QQmlComponent component(&engine,
+                                    QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/") + file));
+            std::unique_ptr<QObject> built(component.createWithInitialProperties(properties));
+            EXPECT_TRUE(built) << piece << ": " << component.errorString().toStdString();
+            QCoreApplication::processEvents();
+            shown.append(QFileInfo(file).fileName());
+        }
+    }
     // The locked-history strip without an account.
     {
         LockedHistoryBanner banner(LockedHistoryBanner::Environment{});

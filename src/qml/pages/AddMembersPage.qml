@@ -17,6 +17,8 @@ Item {
     readonly property AddMembersController controller: app.createAddMembersPage(roomId, page)
     readonly property int avatarSize: 40
     readonly property bool ready: controller.access === GroupAccess.Ready
+    // The column's width in the wide layout; the narrow one uses the whole page.
+    readonly property int contentMaxWidth: wide ? 570 : width
 
     signal backRequested()
     signal profileRequested(string userId)
@@ -45,6 +47,7 @@ Item {
         anchors.fill: parent
         anchors.bottomMargin: addButton.visible ? addButton.height + 2 * Theme.spacingLarge : 0
         wide: page.wide
+        maxListWidth: page.contentMaxWidth
         alwaysShowBack: true
         title: page.ready ? qsTrId("addMembersTitle") : ""
         // While invitations go out the page stays.
@@ -74,6 +77,16 @@ Item {
             text: page.controller.query
             onTextEdited: page.controller.query = text
             onAccepted: page.controller.query = text
+            // The app's filled field with curved corners, outlined in the primary colour
+            // while typing.
+            background: Rectangle {
+                objectName: "add_members_search_fill"
+                implicitHeight: Theme.controlSize
+                radius: Theme.radiusField
+                color: Theme.inputFill
+                border.width: searchField.activeFocus ? 1 : 0
+                border.color: Theme.primary
+            }
             AppIcon {
                 id: searchIcon
                 anchors.left: parent.left
@@ -152,6 +165,7 @@ Item {
                     objectName: "add_members_row_" + modelData.userId
                     wide: page.wide
                     title: modelData.name
+                    highlighted: modelData.selected
                     hasAction: !modelData.member && !page.controller.busy
                     onActivated: page.controller.toggle(modelData.userId)
                     leadingItem: Avatar {
@@ -164,7 +178,7 @@ Item {
                         }
                     }
                     trailingText: modelData.member ? qsTrId("groupRoleMember") : ""
-                    trailingItem: CheckBox {
+                    trailingItem: SelectionTick {
                         objectName: "add_members_tick"
                         visible: !resultRow.modelData.member
                         enabled: !page.controller.busy
@@ -185,25 +199,18 @@ Item {
         }
     }
 
-    Button {
+    FilledPillButton {
         id: addButton
         objectName: "group_add_members"
         visible: page.ready
-        anchors.left: parent.left
-        anchors.right: parent.right
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.margins: Theme.spacingLarge
-        highlighted: true
+        anchors.bottomMargin: Theme.spacingLarge
+        width: Math.min(parent.width - 2 * Theme.spacingLarge, page.contentMaxWidth)
         enabled: page.controller.canAdd
-        text: page.controller.busy ? "" : page.controller.addLabel
+        busy: page.controller.busy
+        text: page.controller.addLabel
         onClicked: page.controller.inviteSelected()
-        BusyIndicator {
-            anchors.centerIn: parent
-            height: parent.height - Theme.spacingSmall
-            width: height
-            visible: page.controller.busy
-            running: visible
-        }
     }
 
     AddContactSheet {

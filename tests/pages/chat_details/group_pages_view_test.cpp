@@ -2,6 +2,7 @@
 #include "app/app_router.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
+#include "app/theme.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
@@ -347,6 +348,57 @@ TEST_F(GroupPagesViewTest, TheSettingsShowTheSwitchesAndTheAdmins) {
     ASSERT_TRUE(name);
     EXPECT_EQ(name->property("text").toString(), QStringLiteral("Design"));
     EXPECT_FALSE(item(QStringLiteral("group_settings_owner_note")));
+}
+
+// The add-members page in the app's own look: the filled search field, a round tick per
+// colleague that fills with the primary colour, and the capsule button that counts them.
+TEST_F(GroupPagesViewTest, TheAddMembersPageDrawsTheFieldTicksAndButtonInTheAppsLook) {
+    const QString carol = QStringLiteral("@carol:localhost");
+    homeserver.addUser(carol, QStringLiteral("pw"), QStringLiteral("Carol"));
+    homeserver.setAccountData(
+        alice, QStringLiteral("com.zavivari.contacts"),
+        QJsonObject{
+            {carol, QJsonObject{
+                        {"first_name", "Carol"}, {"last_name", ""}, {"phone", ""}, {"note", ""}}}});
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return client->accountData().contains(QStringLiteral("com.zavivari.contacts")); }));
+    await(app->router()->goTo(QStringLiteral("/rooms/") + roomId + QStringLiteral("/invite")));
+    const QString rowName = QStringLiteral("add_members_row_") + carol;
+    ASSERT_TRUE(processEventsUntil([&] { return item(rowName) != nullptr; }));
+    const Theme &theme = *Theme::of(engine);
+
+    QQuickItem *fill = item(QStringLiteral("add_members_search_fill"));
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->property("color").value<QColor>(), theme.inputFill());
+    EXPECT_GT(fill->property("radius").toReal(), 0);
+
+    QQuickItem *button = item(QStringLiteral("group_add_members"));
+    QQuickItem *buttonFill = shownItem(button, QStringLiteral("filled_button_fill"));
+    ASSERT_TRUE(button && buttonFill);
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("เพิ่ม 0 คน"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_DOUBLE_EQ(buttonFill->property("radius").toReal(), buttonFill->height() / 2);
+    EXPECT_NE(buttonFill->property("color").value<QColor>(), theme.primary()) << "faded";
+
+    QQuickItem *tick = shownItem(item(rowName), QStringLiteral("add_members_tick"));
+    QQuickItem *ring = shownItem(tick, QStringLiteral("selection_tick_ring"));
+    ASSERT_TRUE(tick && ring);
+    EXPECT_DOUBLE_EQ(ring->property("radius").toReal(), ring->width() / 2);
+    EXPECT_EQ(ring->property("color").value<QColor>().alpha(), 0) << "an empty ring";
+    QMetaObject::invokeMethod(tick, "toggled");
+    // The rows are drawn again from the new list: look them up afresh.
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem *chosen = shownItem(item(rowName), QStringLiteral("add_members_tick"));
+        return chosen && chosen->property("checked").toBool() &&
+               button->property("text").toString() == QStringLiteral("เพิ่ม 1 คน");
+    }));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(item(rowName)->property("highlighted").toBool()) << "the chosen row is tinted";
+    EXPECT_TRUE(processEventsUntil([&] {
+        QQuickItem *filled = shownItem(item(rowName), QStringLiteral("selection_tick_ring"));
+        return filled && filled->property("color").value<QColor>() == theme.primary() &&
+               buttonFill->property("color").value<QColor>() == theme.primary();
+    }));
 }
 
 } // namespace
