@@ -148,7 +148,7 @@ void VoiceRecorder::start() {
         return;
     }
     if (!backend->hasPermission()) {
-        emit alertRequested(qtTrId("voiceMicrophoneAccessOff"));
+        emit microphoneAccessRequested();
         return;
     }
     if (backend->inputDevices().isEmpty()) {
