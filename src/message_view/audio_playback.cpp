@@ -93,6 +93,7 @@ QCoro::Task<void> AudioPlayback::toggle(Event event, QString senderName) {
     senderName_ = std::move(senderName);
     roomId_ = event.room ? event.room->id() : QString();
     downloading_ = true;
+    tileGone_ = false;
     progress_ = -1;
     emit changed();
     emit progressChanged();
@@ -140,6 +141,12 @@ QCoro::Task<void> AudioPlayback::toggle(Event event, QString senderName) {
     if (!self || self->generation_ != generation) {
         // Another message took over meanwhile; this one's file goes.
         QFile::remove(path);
+        co_return;
+    }
+    if (tileGone_) {
+        // Its bubble left while the file came: nothing would show what plays, or stop it.
+        QFile::remove(path);
+        stopPlayback();
         co_return;
     }
     downloading_ = false;
@@ -221,12 +228,17 @@ void AudioPlayback::bannerToggle() {
 
 void AudioPlayback::tileShown(const QString &eventId) {
     if (eventId == playingEventId_) {
+        tileGone_ = false;
         setBannerShown(false);
     }
 }
 
 void AudioPlayback::tileHidden(const QString &eventId) {
-    if (eventId != playingEventId_ || downloading_) {
+    if (eventId != playingEventId_) {
+        return;
+    }
+    if (downloading_) {
+        tileGone_ = true;
         return;
     }
     if (player_ && player_->playing() && !player_->atEnd()) {

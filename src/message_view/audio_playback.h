@@ -87,7 +87,7 @@ public:
     Q_INVOKABLE void bannerToggle();
 
     // The message's bubble came on screen or left it: a playing message off screen keeps
-    // the banner; a paused one is unloaded.
+    // the banner; a paused one is unloaded, and one still downloading does not play.
     Q_INVOKABLE void tileShown(const QString &eventId);
     Q_INVOKABLE void tileHidden(const QString &eventId);
 
@@ -114,6 +114,8 @@ private:
     QString roomId_;
     QString filePath_;
     bool downloading_ = false;
+    // The bubble of the message that downloads left the screen (and has not come back).
+    bool tileGone_ = false;
     double progress_ = -1;
     QString errorText_;
     bool bannerShown_ = false;

@@ -177,9 +177,10 @@ QCoro::Task<void> InlineVideoState::start(int generation) {
     try {
         handle = co_await store->acquire(video);
     } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Video could not be fetched to play in the chat"),
-                                   e);
+        // A start that was called off meanwhile has nothing to report.
         if (self && self->generation_ == generation) {
+            Logger::instance().warning(
+                QStringLiteral("Video could not be fetched to play in the chat"), e);
             self->coordinator().markStopped(*self, key);
         }
         co_return;

@@ -79,10 +79,11 @@ void MediaViewerState::open(QStringList gallery, const QString &openedEventId) {
 
 void MediaViewerState::setIndex(int index) {
     index = std::clamp(index, 0, std::max(int(gallery_.size()) - 1, 0));
-    setFullWindow(false);
+    // A swipe that springs back to the page it left is no page change.
     if (index == index_) {
         return;
     }
+    setFullWindow(false);
     index_ = index;
     holdTile(currentEventId());
     emit indexChanged();

@@ -405,6 +405,40 @@ TEST(AudioPlaybackTest, SendersFileNamesNeverLeaveTheFolder) {
     }
 }
 
+// A bubble that leaves the screen while its file downloads takes the message with it: nothing
+// would show what plays. One that comes back meanwhile plays as asked.
+TEST(AudioPlaybackTest, AMessageWhoseBubbleLeftWhileDownloadingDoesNotPlay) {
+    struct Case {
+        const char *name;
+        bool comesBack;
+    };
+    for (const Case &c : {Case{"gone", false}, Case{"back again", true}}) {
+        SCOPED_TRACE(c.name);
+        Rig s;
+        s.gate.opened = false;
+        s.playback->tileShown("$a");
+        runDetached(s.playback->toggle(voiceEvent("$a"), "Anna"));
+        ASSERT_TRUE(processEventsUntil([&] { return s.fetches == 1; }));
+        ASSERT_TRUE(s.playback->downloading());
+        s.playback->tileHidden("$a");
+        if (c.comesBack) {
+            s.playback->tileShown("$a");
+        }
+        s.gate.open();
+        if (c.comesBack) {
+            ASSERT_TRUE(processEventsUntil(
+                [&] { return !s.players.isEmpty() && s.players[0]->playing(); }));
+            s.playback->stopPlayback();
+            continue;
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return !s.playback->downloading(); }));
+        EXPECT_TRUE(s.players.isEmpty());
+        EXPECT_EQ(s.playback->playingEventId(), "");
+        EXPECT_FALSE(s.playback->bannerShown());
+        EXPECT_TRUE(s.tempFiles().isEmpty());
+    }
+}
+
 TEST(AudioPlaybackTest, TheBannerKeepsAPlayingMessageOffScreen) {
     Rig s;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));

@@ -83,6 +83,20 @@ TEST(MediaViewerStateTest, KeysPageAndLeaveFullWindowBeforeClosing) {
     EXPECT_EQ(state.currentEventId(), "$second");
     EXPECT_FALSE(state.fullWindow()); // paging ends full-window mode
     EXPECT_FALSE(state.handleKey(Qt::Key_Space));
+
+    // A swipe that springs back to its page, or paging past an end, changes no page: the
+    // video stays full-window.
+    state.toggleFullWindow();
+    state.setIndex(state.index());
+    EXPECT_TRUE(state.fullWindow());
+    EXPECT_TRUE(state.handleKey(Qt::Key_Left));
+    EXPECT_EQ(state.currentEventId(), "$first");
+    EXPECT_FALSE(state.fullWindow());
+    state.toggleFullWindow();
+    EXPECT_TRUE(state.handleKey(Qt::Key_Left));
+    EXPECT_TRUE(state.fullWindow());
+    state.setIndex(1);
+    EXPECT_FALSE(state.fullWindow());
 }
 
 // The keys go first to the video page of the event shown, and only to it: a video page

@@ -10,6 +10,8 @@
 #include "app/error_reporter.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
+#include "calls/call_view_state.h"
+#include "calls/group_call_controller.h"
 #include "client/client.h"
 #include "client/hidden_events.h"
 #include "client/push_rule_evaluator.h"
@@ -176,6 +178,8 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
                           QStandardPaths::writableLocation(QStandardPaths::TempLocation), this);
     connect(voiceRecorder_, &VoiceRecorder::alertRequested, this,
             &ChatPageController::showVoiceAlert);
+    connect(voiceRecorder_, &VoiceRecorder::microphoneAccessRequested, this,
+            &ChatPageController::showMicrophoneAccessDialog);
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
     composerBar_ = new ComposerBarState(environment_.store, this);
@@ -1235,6 +1239,26 @@ void ChatPageController::showVoiceAlert(const QString &text) {
         co_await showOkAlertDialog(*host, std::move(options));
     };
     runDetached(show(environment_.dialogs, std::move(options)));
+}
+
+void ChatPageController::showMicrophoneAccessDialog() {
+    const QString text = qtTrId("voiceMicrophoneAccessOff");
+    if (!environment_.dialogs) {
+        emit errorReported(text);
+        return;
+    }
+    AlertDialog::Options options;
+    options.message = text;
+    options.okLabel = qtTrId("voiceOpenSettings");
+    options.cancelLabel = qtTrId("cancel");
+    auto ask = [](DialogHost *host, AlertDialog::Options options) -> QCoro::Task<void> {
+        const std::optional<OkCancelResult> answer =
+            co_await showOkCancelAlertDialog(*host, std::move(options));
+        if (answer == OkCancelResult::ok) {
+            openPrivacySettings(CallMediaKind::microphone);
+        }
+    };
+    runDetached(ask(environment_.dialogs, std::move(options)));
 }
 
 } // namespace zv

@@ -696,6 +696,8 @@ private:
     // The voice recorder's alerts (no microphone, no sound, a failure): an information dialog
     // with "Close"; without dialogs the text goes to errorReported.
     void showVoiceAlert(const QString &text);
+    // The recorder may not use the microphone: asks whether to open the privacy settings.
+    void showMicrophoneAccessDialog();
     static QCoro::Task<void> runWithDialogs(QPointer<ChatPageController> self, DialogHost *host,
                                             std::shared_ptr<Clock> clock,
                                             std::function<QCoro::Task<void>()> action);

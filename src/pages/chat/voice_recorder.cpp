@@ -148,7 +148,7 @@ void VoiceRecorder::start() {
         return;
     }
     if (!backend->hasPermission()) {
-        emit alertRequested(qtTrId("voiceMicrophoneAccessOff"));
+        emit microphoneAccessRequested();
         return;
     }
     if (backend->inputDevices().isEmpty()) {
@@ -261,7 +261,14 @@ QCoro::Task<void> VoiceRecorder::finish() {
         removeRecording(path);
         co_return;
     }
-    if (QFileInfo(path).size() <= 0) {
+    // A file that cannot be looked at counts as empty.
+    auto measure = [path] { return QFileInfo(path).size(); };
+    const qint64 size = co_await onThreadPool(std::move(measure));
+    if (!self) {
+        removeRecording(path);
+        co_return;
+    }
+    if (size <= 0) {
         removeRecording(path);
         emit alertRequested(qtTrId("voiceNoSound"));
         co_return;

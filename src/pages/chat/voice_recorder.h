@@ -98,8 +98,10 @@ public:
 signals:
     void changed();
     void levelsChanged();
-    // An alert for the user: no microphone, no sound, no access, a failure.
+    // An alert for the user: no microphone, no sound, a failure.
     void alertRequested(const QString &text);
+    // The microphone may not be used: the user is offered the system's privacy settings.
+    void microphoneAccessRequested();
 
 private:
     void reset();

@@ -425,6 +425,8 @@ Popup {
     // Close, top right (not in full-window mode).
     HeaderIconButton {
         objectName: "media_viewer_close"
+        // A click leaves the keys with the viewer (so with every control here).
+        focusPolicy: Qt.NoFocus
         visible: !viewerState.fullWindow && !viewer.leaving
         anchors.top: parent.top
         anchors.right: parent.right
@@ -444,6 +446,7 @@ Popup {
     }
     HeaderIconButton {
         objectName: "media_viewer_previous"
+        focusPolicy: Qt.NoFocus
         visible: hover.hovered && !viewerState.fullWindow && !viewer.leaving && viewerState.hasPrevious
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
@@ -460,6 +463,7 @@ Popup {
     }
     HeaderIconButton {
         objectName: "media_viewer_next"
+        focusPolicy: Qt.NoFocus
         visible: hover.hovered && !viewerState.fullWindow && !viewer.leaving && viewerState.hasNext
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
@@ -530,6 +534,7 @@ Popup {
             HeaderIconButton {
                 id: download
                 objectName: "media_viewer_download"
+                focusPolicy: Qt.NoFocus
                 iconName: "download"
                 tip: qsTrId("viewerDownloadFile")
                 color: Theme.onAccent
@@ -538,6 +543,7 @@ Popup {
             HeaderIconButton {
                 id: forward
                 objectName: "media_viewer_forward"
+                focusPolicy: Qt.NoFocus
                 iconName: "shortcut"
                 tip: qsTrId("viewerForward")
                 color: Theme.onAccent

@@ -125,7 +125,7 @@ Item {
         Accessible.name: qsTrId("viewerLoading")
     }
 
-    // The controls bar.
+    // The controls bar. A click leaves the keys with the viewer.
     Rectangle {
         id: bar
         objectName: "video_controls"
@@ -169,6 +169,7 @@ Item {
                 Slider {
                     id: seek
                     objectName: "video_seek"
+                    focusPolicy: Qt.NoFocus
                     width: parent.width - elapsed.width - total.width - 2 * parent.spacing
                     from: 0
                     to: page.player ? Math.max(1, page.player.duration) : 1
@@ -201,6 +202,7 @@ Item {
                 spacing: Theme.spacingSmall
                 HeaderIconButton {
                     objectName: "video_mute"
+                    focusPolicy: Qt.NoFocus
                     iconName: video.muted || video.volume === 0 ? "volume_off"
                               : video.volume >= 0.5 ? "volume_up" : "volume_down"
                     tip: video.muted ? qsTrId("viewerUnmute") : qsTrId("viewerMute")
@@ -209,6 +211,7 @@ Item {
                 }
                 Slider {
                     objectName: "video_volume"
+                    focusPolicy: Qt.NoFocus
                     visible: (bar.width - 52) / 2 >= 100
                     width: 96
                     from: 0
@@ -223,6 +226,7 @@ Item {
                 }
                 HeaderIconButton {
                     objectName: "video_play_pause"
+                    focusPolicy: Qt.NoFocus
                     iconName: page.player && page.player.playing ? "pause" : "play_arrow"
                     implicitWidth: 52
                     implicitHeight: 52
@@ -233,6 +237,7 @@ Item {
                 }
                 HeaderIconButton {
                     objectName: "video_full_window"
+                    focusPolicy: Qt.NoFocus
                     iconName: page.fullWindow ? "fullscreen_exit" : "fullscreen"
                     tip: page.fullWindow ? qsTrId("viewerLeaveFullWindow") : qsTrId("viewerFillWindow")
                     color: Theme.onAccent
@@ -240,6 +245,7 @@ Item {
                 }
                 ToolButton {
                     objectName: "video_speed"
+                    focusPolicy: Qt.NoFocus
                     ToolTip.visible: hovered
                     ToolTip.text: qsTrId("viewerSpeed")
                     contentItem: Text {
@@ -284,10 +290,12 @@ Item {
                 Button {
                     visible: video.failure === ViewerVideoController.LoadFailure
                     text: qsTrId("tryAgain")
+                    focusPolicy: Qt.NoFocus
                     onClicked: video.load()
                 }
                 Button {
                     text: qsTrId("viewerSaveFile")
+                    focusPolicy: Qt.NoFocus
                     onClicked: page.saveRequested()
                 }
             }

@@ -1,4 +1,5 @@
 #include "api/matrix_permalink.h"
+#include "calls/call_view_state.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "pages/chat/composer_input.h"
@@ -479,6 +480,53 @@ TEST_F(ChatPageComposerTest, VoiceRecordingAlertsAreDialogsWithClose) {
         dialogs.open->accept();
         ASSERT_TRUE(settle([&] { return dialogs.open == nullptr; }));
         EXPECT_EQ(sentContents().size(), before) << "nothing is sent";
+        page->close();
+        page.reset();
+    }
+}
+
+// Without access to the microphone nothing is recorded, and the user is asked whether to open
+// the system's microphone privacy settings: "Open settings" opens them, "Cancel" does not.
+TEST_F(ChatPageComposerTest, WithoutMicrophoneAccessTheSettingsAreOffered) {
+    buildRoom();
+    QStringList opened;
+    setPrivacySettingsOpener([&opened](const QString &address) {
+        opened.append(address);
+        return true;
+    });
+    struct ForgetOpener {
+        ~ForgetOpener() { setPrivacySettingsOpener({}); }
+    } forget;
+    ScriptedVoiceRecorder::Script refused;
+    refused.permission = false;
+    voiceRecorders = [refused] { return std::make_unique<ScriptedVoiceRecorder>(refused); };
+    struct Case {
+        const char *name;
+        bool openSettings;
+        QStringList opened;
+    };
+    for (const Case &c : {Case{"cancel", false, {}},
+                          Case{"open settings", true, {"ms-settings:privacy-microphone"}}}) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        HeldDialogHost dialogs;
+        ChatPageEnvironment environment = pageEnvironment();
+        environment.dialogs = &dialogs;
+        page = std::make_unique<ChatPageController>(environment, roomId, QString());
+        await(page->waitUntilLoaded());
+        VoiceRecorder *voice = page->voiceRecorder();
+        voice->setTicking(false);
+        voice->start();
+        EXPECT_FALSE(voice->active());
+        ASSERT_TRUE(settle([&] { return dialogs.open != nullptr; }));
+        EXPECT_EQ(dialogs.open->message(),
+                  QStringLiteral("Microphone access is off. Enable it in settings"));
+        EXPECT_EQ(dialogs.open->okLabel(), QStringLiteral("Open settings"));
+        ASSERT_TRUE(dialogs.open->hasCancel());
+        EXPECT_EQ(dialogs.open->cancelLabel(), QStringLiteral("Cancel"));
+        c.openSettings ? dialogs.open->accept() : dialogs.open->cancel();
+        ASSERT_TRUE(settle([&] { return dialogs.open == nullptr; }));
+        EXPECT_TRUE(settle([&] { return opened == c.opened; }));
         page->close();
         page.reset();
     }

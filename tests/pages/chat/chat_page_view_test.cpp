@@ -3158,6 +3158,16 @@ TEST_F(ChatPageViewTest, TheViewerPagesAlongItsCurveAndNotUnderTwoFingers) {
                                                                : window->width() - drawn.right(),
                   12);
     }
+
+    // A click on Previous leaves the keys with the viewer: Right pages on, Escape closes.
+    click(findShown(QStringLiteral("media_viewer_previous")), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return restsOn(0) && !animation->property("running").toBool(); }));
+    QCoreApplication::sendEvent(window, &right);
+    EXPECT_TRUE(settle([&] { return restsOn(1) && !animation->property("running").toBool(); }));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &escape);
+    const QPointer<QQuickItem> gallery(pages);
+    EXPECT_TRUE(settle([&] { return !gallery || !gallery->isVisible(); }));
 }
 
 // A zoomed picture follows a mouse drag, never leaving its page: one larger than the page
