@@ -28,6 +28,9 @@ Item {
     property Component badge: null
     // Makes the avatar react to taps.
     property bool tappable: false
+    // Changes of colour and picture fade; off, they show at once (a list row handed
+    // another chat).
+    property bool animated: true
     readonly property bool pictureShown: picture.status === Image.Ready
     readonly property avatarColors nameColors: helper ? helper.colors(name) : noColors
     property avatarColors noColors
@@ -49,7 +52,10 @@ Item {
         antialiasing: true
         color: avatar.hasBackground ? avatar.backgroundColor : avatar.nameColors.bottom
         gradient: avatar.hasBackground ? null : nameGradient
-        Behavior on color { ColorAnimation { duration: Theme.durationSpring } }
+        Behavior on color {
+            enabled: avatar.animated
+            ColorAnimation { duration: Theme.durationSpring }
+        }
 
         Gradient {
             id: nameGradient
@@ -98,7 +104,10 @@ Item {
                                               avatar.shape)
                 : ""
         opacity: status === Image.Ready ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: Theme.durationSpring } }
+        Behavior on opacity {
+            enabled: avatar.animated
+            NumberAnimation { duration: Theme.durationSpring }
+        }
     }
 
     Rectangle {

@@ -889,13 +889,19 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
         }
     }
     dirtyRooms_.clear();
+    // The rooms no update touched keep their facts; the others leave a place to fill.
     QList<ChatListRoomFacts> facts;
     facts.reserve(client_->rooms.size());
     QList<std::shared_ptr<Room>> missing;
+    QList<qsizetype> missingAt;
     for (const std::shared_ptr<Room> &room : client_->rooms) {
         const auto cached = factsCache_.constFind(room->id());
         if (cached == factsCache_.constEnd() || cached->room != room) {
             missing.append(room);
+            missingAt.append(facts.size());
+            facts.append(ChatListRoomFacts());
+        } else {
+            facts.append(*cached);
         }
     }
     for (const std::shared_ptr<Room> &room : std::as_const(missing)) {
@@ -904,20 +910,22 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
     }
     if (missing.size() > client_->rooms.size() / 2) {
         // Most rooms are new: one pass with the shared "m.direct" lookup.
-        for (ChatListRoomFacts &fresh : chatListFactsOf(*client_, environment_.isHiddenByPrivacy)) {
-            const QString id = fresh.id;
-            factsCache_.insert(id, std::move(fresh));
+        facts = chatListFactsOf(*client_, environment_.isHiddenByPrivacy);
+        for (const ChatListRoomFacts &fresh : std::as_const(facts)) {
+            factsCache_.insert(fresh.id, fresh);
         }
     } else {
-        for (const std::shared_ptr<Room> &room : missing) {
-            factsCache_.insert(room->id(), chatListFactsOf(room, environment_.isHiddenByPrivacy));
+        for (qsizetype i = 0; i < missing.size(); ++i) {
+            ChatListRoomFacts fresh =
+                chatListFactsOf(missing.at(i), environment_.isHiddenByPrivacy);
+            factsCache_.insert(fresh.id, fresh);
+            facts[missingAt.at(i)] = std::move(fresh);
         }
     }
-    for (const std::shared_ptr<Room> &room : client_->rooms) {
-        facts.append(factsCache_.value(room->id()));
+    for (ChatListRoomFacts &room : facts) {
         // A colleague's invitation that could not be joined by itself waits for the user.
-        if (facts.back().colleagueInvite && watcher_ && watcher_->joinFailed(room->id())) {
-            facts.back().colleagueInvite = false;
+        if (room.colleagueInvite && watcher_ && watcher_->joinFailed(room.id)) {
+            room.colleagueInvite = false;
         }
     }
     if (roomWatches_.size() > static_cast<size_t>(client_->rooms.size())) {

@@ -11,6 +11,8 @@ Rectangle {
     required property AvatarHelper helper
     required property string userId
     property color borderColor: Theme.surface
+    // Off, a change of user shows at once (a list row handed another chat).
+    property bool animated: true
     readonly property bool online: presence.state === UserPresence.Online
     readonly property int dotSize: 14
     readonly property real ringWidth: 2.5
@@ -23,7 +25,10 @@ Rectangle {
     border.color: borderColor
     opacity: online ? 1 : 0
     visible: opacity > 0
-    Behavior on opacity { NumberAnimation { duration: Theme.durationShort } }
+    Behavior on opacity {
+        enabled: dot.animated
+        NumberAnimation { duration: Theme.durationShort }
+    }
 
     UserPresence {
         id: presence

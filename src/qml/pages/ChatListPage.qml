@@ -530,6 +530,9 @@ Item {
                 model: page.controller.model
                 // Only the rows in view are built; a row comes when it scrolls in.
                 cacheBuffer: 0
+                // A row that leaves the view is kept for the next one to come in: a chat that
+                // a message brings up from below takes the row pushed out at the bottom.
+                reuseItems: true
                 // No row is drawn as current, so no highlight slides after it.
                 highlightFollowsCurrentItem: false
                 interactive: !page.touchReordering

@@ -75,7 +75,10 @@ ItemDelegate {
     // A pinned row being dragged: how far it moved and how far it is lifted (0 to 1).
     property real reorderOffset: 0
     property real lift: 0
-    Behavior on lift { NumberAnimation { duration: Theme.durationShort } }
+    Behavior on lift {
+        enabled: !row.pooled
+        NumberAnimation { duration: Theme.durationShort }
+    }
     z: reorderDrag.active || touchReordering ? 2 : 0
     // With touch, a pinned row is picked up once the finger has rested on it for half a second.
     property bool touchReordering: false
@@ -121,6 +124,25 @@ ItemDelegate {
             swipeHolder.current = null
     }
 
+    // The list keeps a row that left the view for another chat to come in: it waits hidden
+    // and nameless, with nothing moved aside, lifted or held, and takes the next chat's
+    // roles without animating from the last one's.
+    property bool pooled: false
+    ListView.onReused: pooled = false
+    ListView.onPooled: {
+        pooled = true
+        swipeAnimation.stop()
+        swipeOffset = 0
+        if (swipeHolder && swipeHolder.current === row)
+            swipeHolder.current = null
+        reorderOffset = 0
+        lift = 0
+        if (touchReordering) {
+            touchReordering = false
+            touchReorderChanged(false)
+        }
+    }
+
     NumberAnimation {
         id: swipeAnimation
         target: row
@@ -159,7 +181,8 @@ ItemDelegate {
     property real foundLinesHeight: 0
     property real foundEndHeight: 0
 
-    objectName: rowKey
+    objectName: pooled ? "" : rowKey
+    visible: !pooled
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitHeight: kind === ChatListRowKind.Value.sectionHeader ? 36
                   : kind === ChatListRowKind.Value.empty ? 160
@@ -328,7 +351,10 @@ ItemDelegate {
              : row.selectedRow ? Theme.inputFill
              : (row.hovered ? Theme.backgroundAlt
              : (row.developers ? Theme.developersRow : "transparent"))
-        Behavior on color { ColorAnimation { duration: Theme.durationShort } }
+        Behavior on color {
+            enabled: !row.pooled
+            ColorAnimation { duration: Theme.durationShort }
+        }
     }
 
     // The row's drawing lies over the delegate rather than in its contentItem, whose ids
@@ -359,6 +385,7 @@ ItemDelegate {
                 objectName: "chat_list_row_avatar"
                 visible: (row.chat || row.found) && !row.savedMessages
                 helper: row.avatarHelper
+                animated: !row.pooled
                 name: row.name
                 uri: row.avatarUrl
                 size: row.avatarSize
@@ -393,6 +420,7 @@ ItemDelegate {
                 anchors.bottom: parent.bottom
                 anchors.rightMargin: row.linked ? row.onlineDotInset : 0
                 helper: row.avatarHelper
+                animated: !row.pooled
                 // Follows no one for other rows.
                 userId: row.chat && !row.savedMessages ? row.partnerId : ""
                 borderColor: Theme.surface

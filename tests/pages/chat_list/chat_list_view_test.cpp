@@ -1,5 +1,6 @@
 #include "api/matrix_names.h"
 #include "app/app_router.h"
+#include "app/avatar.h"
 #include "app/chat_app.h"
 #include "app/exception_to_user_text.h"
 #include "app/qml_root_view_host.h"
@@ -290,6 +291,97 @@ TEST_F(ChatListViewTest, ALongListBuildsOnlyTheRowsInViewAndNothingInItMovesOnce
     ASSERT_TRUE(processEventsUntil([&] { return drawn; }));
     QObject::disconnect(connection);
     EXPECT_EQ(geometry(), shown);
+}
+
+// A new message takes its chat to the top. A row in view moves there with its delegate; a
+// chat from beyond the view takes the delegate of the row pushed out at the bottom, so the
+// list builds no row for a message.
+TEST_F(ChatListViewTest, AChatRisingToTheTopKeepsItsRowAndOneFromBelowTakesTheRowPushedOut) {
+    for (int i = 0; i < 40; ++i) {
+        sync.joined(QStringLiteral("team%1").arg(i))
+            .name(QStringLiteral("Team %1").arg(i))
+            .message(QStringLiteral("bob"), QStringLiteral("hello"));
+    }
+    sync.applyTo(*client);
+    resize(400);
+    QQuickItem *body = item(QStringLiteral("chat_list_body"));
+    ASSERT_TRUE(body);
+    auto *content = body->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(content);
+    const auto keyOf = [this](const QString &room) -> QString {
+        return QStringLiteral("chat_list_item_") + roomId(room);
+    };
+    // The delegates the list holds, and the row each one shows.
+    const auto rows = [&] {
+        QHash<QQuickItem *, QString> built;
+        for (QQuickItem *child : content->childItems()) {
+            if (child->property("rowKey").isValid()) {
+                built.insert(child,
+                             child->isVisible() ? child->property("rowKey").toString() : QString());
+            }
+        }
+        return built;
+    };
+    // The first chat's row (the Saved Messages shortcut comes before the chats).
+    const auto topChat = [&]() -> QQuickItem * {
+        QQuickItem *top = nullptr;
+        for (QQuickItem *child : content->childItems()) {
+            if (child->isVisible() &&
+                child->property("rowKey").toString().startsWith(QLatin1String("chat_list_item_")) &&
+                (!top || child->y() < top->y())) {
+                top = child;
+            }
+        }
+        return top;
+    };
+    const auto topRow = [&] {
+        QQuickItem *top = topChat();
+        return top ? top->property("rowKey").toString() : QString();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return topRow() == keyOf(QStringLiteral("team39")); }));
+
+    // Team 36 is the fourth row.
+    QPointer<QQuickItem> shown = rows().key(keyOf(QStringLiteral("team36")));
+    ASSERT_TRUE(shown);
+    sync.joined(QStringLiteral("team36")).message(QStringLiteral("bob"), QStringLiteral("news"));
+    sync.applyTo(*client);
+    // The list's pause after its last rebuild.
+    clock->advance(ChatListController::rebuildPause);
+    ASSERT_TRUE(processEventsUntil([&] { return topRow() == keyOf(QStringLiteral("team36")); }));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(topChat(), shown.data());
+
+    // Team 0 is the last chat, far beyond the view, and Team 1 to 3 above it: a message to
+    // each brings it up. The first one's row is built while the row pushed out is kept; the
+    // rows of the next ones are those kept.
+    for (const QString &room : QStringList{QStringLiteral("team0"), QStringLiteral("team1"),
+                                           QStringLiteral("team2"), QStringLiteral("team3")}) {
+        SCOPED_TRACE(room.toStdString());
+        const QList<QQuickItem *> before = rows().keys();
+        const QList<QPointer<QQuickItem>> kept(before.cbegin(), before.cend());
+        sync.joined(room).message(QStringLiteral("bob"), QStringLiteral("news"));
+        sync.applyTo(*client);
+        clock->advance(ChatListController::rebuildPause);
+        ASSERT_TRUE(processEventsUntil([&] { return topRow() == keyOf(room); }));
+        QList<QQuickItem *> built = rows().keys();
+        for (const QPointer<QQuickItem> &delegate : kept) {
+            EXPECT_TRUE(delegate) << "a row was destroyed";
+            built.removeOne(delegate.data());
+        }
+        EXPECT_EQ(built.size(), room == QStringLiteral("team0") ? 1 : 0);
+        // A kept row draws the chat it now shows.
+        EXPECT_TRUE(showsText(topChat(), QStringLiteral("Team ") + room.mid(4)));
+        QQuickItem *preview = find(topChat(), QStringLiteral("chat_list_row_second_line"));
+        ASSERT_TRUE(preview);
+        EXPECT_TRUE(preview->property("text").toString().endsWith(QLatin1String("news")));
+        // At once in its colours, not fading over from the last chat's.
+        QQuickItem *avatar = find(topChat(), QStringLiteral("chat_list_row_avatar"));
+        ASSERT_TRUE(avatar);
+        QQuickItem *face = find(avatar, QStringLiteral("avatar_face"));
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->property("color").value<QColor>(),
+                  avatar->property("nameColors").value<AvatarColors>().bottom);
+    }
 }
 
 TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesTheRoom) {
