@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zv {
 
 namespace {
@@ -30,6 +33,22 @@ QString bodyOf(const Event &event) {
 }
 
 } // namespace
+
+int sharedMediaColumns(qreal width) {
+    if (width <= 0) {
+        return 1;
+    }
+    return std::max(1, int(std::ceil((width + sharedMediaCellGap) /
+                                     (sharedMediaCellLimit + sharedMediaCellGap))));
+}
+
+qreal sharedMediaCellSide(qreal width) {
+    if (width <= 0) {
+        return 0;
+    }
+    const int columns = sharedMediaColumns(width);
+    return (width - sharedMediaCellGap * (columns - 1)) / columns;
+}
 
 QString sharedMessageRoute(const QString &roomId, const QString &eventId) {
     return QStringLiteral("/rooms/") + roomId + QStringLiteral("?event=") + eventId;

@@ -68,6 +68,13 @@ public:
     bool operator==(const SharedMediaCell &) const = default;
 };
 
+// The shared media grid of a given width: as many square cells as fit at most
+// `sharedMediaCellLimit` wide with `sharedMediaCellGap` between them, sharing the width.
+constexpr int sharedMediaCellLimit = 150;
+constexpr int sharedMediaCellGap = 2;
+int sharedMediaColumns(qreal width);
+qreal sharedMediaCellSide(qreal width);
+
 // "/rooms/<room>?event=<event>".
 QString sharedMessageRoute(const QString &roomId, const QString &eventId);
 

@@ -19,6 +19,25 @@ Event message(QJsonObject content, const QString &eventId = QStringLiteral("$e")
 
 const QString room = QStringLiteral("!r:example.org");
 
+// As many square cells as fit at most 150 wide with 2 px gaps share the grid's width.
+TEST(SharedItemRowsTest, TheMediaGridFitsCellsOfAtMost150) {
+    struct Case {
+        qreal width;
+        int columns;
+        qreal side;
+    };
+    const Case cases[] = {
+        {0, 1, 0},     {100, 1, 100},       {150, 1, 150},   {151, 2, 74.5},
+        {302, 2, 150}, {303, 3, 299.0 / 3}, {600, 4, 148.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(sharedMediaColumns(c.width), c.columns);
+        EXPECT_DOUBLE_EQ(sharedMediaCellSide(c.width), c.side);
+        EXPECT_LE(sharedMediaCellSide(c.width), sharedMediaCellLimit);
+    }
+}
+
 TEST(SharedItemRowsTest, FileRowsNameTheFileAndDownloadOnTap) {
     const SharedItemRow named = sharedFileRow(message({{"msgtype", "m.file"},
                                                        {"body", "see attached"},

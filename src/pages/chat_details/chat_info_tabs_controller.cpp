@@ -3,13 +3,19 @@
 #include "api/async.h"
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "media/attachment_download.h"
+#include "message_view/media_player.h"
 #include "pages/chat_details/common_groups.h"
 #include "pages/chat_details/member_row.h"
+#include "room/event_texts.h"
 #include "room/room.h"
 #include "room/room_permissions.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
+#include "services/event_date_texts.h"
 #include "services/l10n.h"
+
+#include <QDir>
 
 namespace zv {
 
@@ -19,6 +25,10 @@ constexpr int timelineLimit = 100;
 QString captionOf(const Event &event) {
     const QString body = event.content.value(QStringLiteral("body")).toString();
     return body.isEmpty() ? event.content.value(QStringLiteral("filename")).toString() : body;
+}
+
+QString dateOf(const Event &event) {
+    return formatEventDate(event.originServerTs, QDateTime::currentDateTime(), eventTextLocale());
 }
 } // namespace
 
@@ -61,7 +71,8 @@ void ChatInfoTabsController::restart() {
     currentTab_ = current && showsMembersTab(*current, !userId_.isEmpty()) ? ChatInfoTab::Members
                                                                            : ChatInfoTab::Media;
     emit changed();
-    if (activeClient() && needsLoad(currentTab_)) {
+    // The members page loads its list when it opens; a later choice of the tab asks again.
+    if (activeClient() && currentTab_ != ChatInfoTab::Members && needsLoad(currentTab_)) {
         afterFrame([this] { loadTab(); });
     }
 }
@@ -97,7 +108,7 @@ QList<int> ChatInfoTabsController::tabs() const {
 bool ChatInfoTabsController::needsLoad(int tab) const {
     switch (tab) {
     case ChatInfoTab::Members:
-        return false;
+        return true;
     case ChatInfoTab::Groups:
         return !groupsLoaded_;
     default:
@@ -131,9 +142,11 @@ QCoro::Task<void> ChatInfoTabsController::loadTabTask() {
     failed_ = false;
     emit changed();
     try {
-        if (tab == ChatInfoTab::Groups) {
+        if (tab == ChatInfoTab::Members) {
+            emit membersRequested();
+        } else if (tab == ChatInfoTab::Groups) {
             co_await loadGroups();
-        } else if (tab != ChatInfoTab::Members) {
+        } else {
             co_await loadTimelineEvents();
         }
     } catch (const std::exception &) {
@@ -257,6 +270,94 @@ QList<ChatInfoRow> ChatInfoTabsController::rows() const {
         break;
     }
     return rows;
+}
+
+QList<SharedMediaCell> ChatInfoTabsController::mediaCells() const {
+    QList<SharedMediaCell> cells;
+    if (currentTab_ != ChatInfoTab::Media) {
+        return cells;
+    }
+    const bool playsVideo = MediaPlayer::videoPlaybackAvailable();
+    for (const Event &event : items_.media) {
+        cells.append(sharedMediaCell(event, roomId_, playsVideo));
+    }
+    return cells;
+}
+
+QList<SharedItemRow> ChatInfoTabsController::itemRows() const {
+    QList<SharedItemRow> rows;
+    switch (currentTab_) {
+    case ChatInfoTab::Files:
+        for (const Event &event : items_.files) {
+            rows.append(sharedFileRow(event, roomId_, dateOf(event)));
+        }
+        break;
+    case ChatInfoTab::Links:
+        for (const MessageLink &link : items_.links) {
+            rows.append(sharedLinkRow(link.link, roomId_, link.event.eventId));
+        }
+        break;
+    case ChatInfoTab::Voice:
+        for (const Event &event : items_.voice) {
+            const QString sender = event.room
+                                       ? displayName(event.room->memberOrPlaceholder(event.sender),
+                                                     AppEventLocalizations())
+                                       : event.sender;
+            rows.append(sharedVoiceRow(event, roomId_, sender, dateOf(event)));
+        }
+        break;
+    default:
+        break;
+    }
+    return rows;
+}
+
+QString ChatInfoTabsController::messageRoute(const QString &eventId) const {
+    return sharedMessageRoute(roomId_, eventId);
+}
+
+std::optional<Event> ChatInfoTabsController::listedEvent(const QString &eventId) const {
+    for (const QList<Event> *list : {&items_.media, &items_.files, &items_.voice}) {
+        for (const Event &event : *list) {
+            if (event.eventId == eventId) {
+                return event;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QString ChatInfoTabsController::saveName(const QString &eventId) const {
+    const std::optional<Event> event = listedEvent(eventId);
+    return event ? suggestedAttachmentName(*event) : QString();
+}
+
+void ChatInfoTabsController::saveFile(const QString &eventId, const QUrl &file) {
+    const std::optional<Event> event = listedEvent(eventId);
+    if (!event || !file.isLocalFile()) {
+        emit actionFailed(qtTrId("actionFailed"));
+        return;
+    }
+    runDetached(saveFileTask(*event, file.toLocalFile()));
+}
+
+QCoro::Task<void> ChatInfoTabsController::saveFileTask(Event event, QString path) {
+    const QPointer<ChatInfoTabsController> self(this);
+    bool saved = true;
+    try {
+        QCoro::Task<void> writing = zv::saveAttachment(std::move(event), path);
+        co_await std::move(writing);
+    } catch (const std::exception &) {
+        saved = false;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (saved) {
+        emit self->fileSaved(qtTrId("fileSavedAt").arg(QDir::toNativeSeparators(path)));
+    } else {
+        emit self->actionFailed(qtTrId("actionFailed"));
+    }
 }
 
 QString ChatInfoTabsController::emptyText() const {

@@ -2,11 +2,13 @@
 
 #include "api/cached_stream_controller.h"
 #include "app/page_state.h"
+#include "message_view/shared_item_rows.h"
 #include "pages/chat_details/chat_info_items.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
@@ -65,6 +67,10 @@ class ChatInfoTabsController : public zv::PageState {
     Q_PROPERTY(QList<int> tabs READ tabs NOTIFY changed)
     Q_PROPERTY(int currentTab READ currentTab NOTIFY changed)
     Q_PROPERTY(QList<zv::ChatInfoRow> rows READ rows NOTIFY changed)
+    // The Media tab's grid cells, newest first.
+    Q_PROPERTY(QList<zv::SharedMediaCell> mediaCells READ mediaCells NOTIFY changed)
+    // The Files, Links or Voice tab's rows; empty on the other tabs.
+    Q_PROPERTY(QList<zv::SharedItemRow> itemRows READ itemRows NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     // The centred text of an empty tab; "" while it has rows.
@@ -80,6 +86,8 @@ public:
     QList<int> tabs() const;
     int currentTab() const { return currentTab_; }
     QList<ChatInfoRow> rows() const;
+    QList<SharedMediaCell> mediaCells() const;
+    QList<SharedItemRow> itemRows() const;
     bool loading() const { return loading_; }
     bool failed() const { return failed_; }
     QString emptyText() const;
@@ -89,10 +97,25 @@ public:
 
     Q_INVOKABLE void selectTab(int tab);
     Q_INVOKABLE void loadTab();
+
+    // The media grid at a width: its columns and the side of its square cells.
+    Q_INVOKABLE int mediaColumns(qreal width) const { return sharedMediaColumns(width); }
+    Q_INVOKABLE qreal mediaCellSide(qreal width) const { return sharedMediaCellSide(width); }
+    // The chat opened at a listed message: where a picture or video opens in the chat's
+    // media viewer, and where a voice message plays.
+    Q_INVOKABLE QString messageRoute(const QString &eventId) const;
+    // The name the save dialog offers for a listed message's file.
+    Q_INVOKABLE QString saveName(const QString &eventId) const;
+    // The save dialog's answer: writes the listed message's file there.
+    Q_INVOKABLE void saveFile(const QString &eventId, const QUrl &file);
     QCoro::Task<void> loadTabTask();
 
 signals:
     void changed();
+    // The Members tab was chosen: the host page asks for the member list again.
+    void membersRequested();
+    void fileSaved(const QString &message);
+    void actionFailed(const QString &message);
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
@@ -104,6 +127,8 @@ private:
     QCoro::Task<void> loadTimelineEvents();
     QCoro::Task<void> loadGroups();
     void collect();
+    std::optional<Event> listedEvent(const QString &eventId) const;
+    QCoro::Task<void> saveFileTask(Event event, QString path);
     void closeTimeline();
     void restart();
 

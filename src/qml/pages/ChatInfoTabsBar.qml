@@ -2,11 +2,13 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import ZaviVari
 
-// The tab bar of a chat's information and the rows of its current tab (all but Members,
-// which the page draws from its member list).
+// The tab bar of a chat's information and its current tab (all but Members, which the page
+// draws from its member list): the pictures and videos as a grid of square cells, the files,
+// links and voice messages as rows, the groups in common as plain rows.
 ColumnLayout {
     id: tabsView
     objectName: "chat_info_scroll"
@@ -16,6 +18,26 @@ ColumnLayout {
     property bool wide: true
 
     spacing: Theme.spacingSmall
+
+    function askToSave(eventId: string) {
+        saveDialog.eventId = eventId
+        saveDialog.selectedFile = saveDialog.currentFolder + "/" + controller.saveName(eventId)
+        saveDialog.open()
+    }
+
+    Connections {
+        target: tabsView.controller
+        function onFileSaved(message: string) { tabsView.app.showAppMessage(message) }
+        function onActionFailed(message: string) { tabsView.app.showAppMessage(message) }
+    }
+
+    FileDialog {
+        id: saveDialog
+        property string eventId: ""
+        title: qsTrId("messageActionSaveFile")
+        fileMode: FileDialog.SaveFile
+        onAccepted: tabsView.controller.saveFile(eventId, selectedFile)
+    }
 
     function tabKey(tab: int): string {
         switch (tab) {
@@ -84,27 +106,64 @@ ColumnLayout {
         }
     }
 
+    // Square cells at most 150 wide with 2 px gaps; a tap opens the chat at the message,
+    // where the media viewer shows it.
+    Grid {
+        id: mediaGrid
+        objectName: "chat_info_media_grid"
+        readonly property real side: tabsView.controller.mediaCellSide(width)
+        visible: tabsView.controller.mediaCells.length > 0
+        Layout.fillWidth: true
+        columns: tabsView.controller.mediaColumns(width)
+        spacing: 2
+        Repeater {
+            model: tabsView.controller.mediaCells
+            delegate: SharedMediaCellView {
+                required property sharedMediaCell modelData
+                media: modelData
+                width: mediaGrid.side
+                height: mediaGrid.side
+                onViewRequested: (eventId) => tabsView.app.router.go(
+                                     tabsView.controller.messageRoute(eventId))
+                onDownloadRequested: (eventId) => tabsView.askToSave(eventId)
+            }
+        }
+    }
+
+    Column {
+        objectName: "chat_info_items"
+        visible: tabsView.controller.itemRows.length > 0
+        Layout.fillWidth: true
+        Repeater {
+            model: tabsView.controller.itemRows
+            delegate: SharedItemRowView {
+                required property sharedItemRow modelData
+                entry: modelData
+                width: parent ? parent.width : implicitWidth
+                onDownloadRequested: (eventId) => tabsView.askToSave(eventId)
+                onLinkRequested: (link) => tabsView.app.openLink(link)
+                onMessageRequested: (route) => tabsView.app.router.go(route)
+            }
+        }
+    }
+
     SettingsSection {
         objectName: "chat_info_rows"
-        visible: tabsView.controller.currentTab !== ChatInfoTab.Members
+        visible: tabsView.controller.currentTab === ChatInfoTab.Groups
                  && tabsView.controller.rows.length > 0
         Layout.fillWidth: true
         wide: tabsView.wide
         Repeater {
-            model: tabsView.controller.rows
+            model: tabsView.controller.currentTab === ChatInfoTab.Groups
+                   ? tabsView.controller.rows : []
             delegate: SettingsTile {
                 required property chatInfoRow modelData
                 objectName: "chat_info_row_" + modelData.id
                 wide: tabsView.wide
                 title: modelData.title
                 subtitle: modelData.subtitle
-                hasAction: modelData.link !== "" || tabsView.controller.currentTab === ChatInfoTab.Groups
-                onActivated: {
-                    if (tabsView.controller.currentTab === ChatInfoTab.Groups)
-                        tabsView.app.router.go("/rooms/" + modelData.id)
-                    else if (modelData.link !== "")
-                        Qt.openUrlExternally(modelData.link)
-                }
+                hasAction: true
+                onActivated: tabsView.app.router.go("/rooms/" + modelData.id)
             }
         }
     }

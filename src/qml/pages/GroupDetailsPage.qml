@@ -30,6 +30,11 @@ Item {
     readonly property GroupDetailsController controller: app.createGroupDetailsPage(roomId, page)
     readonly property ChatInfoTabsController tabs: app.createChatInfoTabs(roomId, "", page)
     readonly property bool membersShown: tabs.currentTab === ChatInfoTab.Members
+    // Each choice of the Members tab asks for the member list again.
+    Connections {
+        target: page.tabs
+        function onMembersRequested() { page.controller.reload() }
+    }
     // Only the bar and one line: the account left the room, or the members list of a room
     // (the company announcements) where the viewer may not write.
     readonly property bool barOnly: controller.access === GroupAccess.Gone

@@ -7,6 +7,11 @@
 #include "support/signed_in_client_fixture.h"
 #include "support/sync_fixture_builder.h"
 
+#include <QFile>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -208,6 +213,130 @@ TEST_F(ChatInfoTabsTest, TheTimelineTabsListTheChatsMessages) {
     tabs->selectTab(ChatInfoTab::Files);
     const LanguageScope english(Language::english);
     EXPECT_EQ(tabs->emptyText(), QStringLiteral("Nothing found"));
+}
+
+// Pictures and videos come as grid cells, files, links and voice messages as their rows,
+// each of them doing what the chat's own tile does.
+TEST_F(ChatInfoTabsTest, TheTimelineTabsGiveTheirCellsAndRows) {
+    SyncFixtureBuilder sync(alice);
+    sync.joined(QStringLiteral("!group:localhost"))
+        .name(QStringLiteral("Group"))
+        .member(alice)
+        .member(bob)
+        .event(QStringLiteral("m.room.message"), bob,
+               {{"msgtype", "m.image"}, {"body", "photo.png"}, {"url", "mxc://localhost/p"}})
+        .event(QStringLiteral("m.room.message"), bob,
+               {{"msgtype", "m.file"}, {"body", "report.pdf"}, {"url", "mxc://localhost/f"}})
+        .event(QStringLiteral("m.room.message"), bob,
+               {{"msgtype", "m.audio"},
+                {"body", "voice.ogg"},
+                {"url", "mxc://localhost/v"},
+                {"org.matrix.msc3245.voice", QJsonObject{}}})
+        .message(bob, QStringLiteral("see https://example.com/x"));
+    sync.applyTo(*client);
+    open(QStringLiteral("!group:localhost"), {});
+    tabs->selectTab(ChatInfoTab::Media);
+    ASSERT_TRUE(eventually([&] { return !tabs->loading() && !tabs->mediaCells().isEmpty(); }));
+    ASSERT_EQ(tabs->mediaCells().size(), 1);
+    const SharedMediaCell cell = tabs->mediaCells().first();
+    EXPECT_FALSE(cell.video);
+    EXPECT_TRUE(cell.opensViewer);
+    EXPECT_TRUE(tabs->itemRows().isEmpty());
+    EXPECT_EQ(tabs->messageRoute(cell.eventId),
+              QStringLiteral("/rooms/!group:localhost?event=") + cell.eventId);
+
+    struct Case {
+        int tab;
+        QString title;
+        QString icon;
+        bool tapDownloads;
+        QString link;
+        bool downloadButton;
+    };
+    const Case cases[] = {
+        {ChatInfoTab::Files,
+         QStringLiteral("report.pdf"),
+         QStringLiteral("description"),
+         true,
+         {},
+         false},
+        {ChatInfoTab::Links, QStringLiteral("example.com"), QStringLiteral("link"), false,
+         QStringLiteral("https://example.com/x"), false},
+        {ChatInfoTab::Voice, {}, QStringLiteral("mic"), false, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tab);
+        tabs->selectTab(c.tab);
+        EXPECT_TRUE(tabs->mediaCells().isEmpty());
+        ASSERT_EQ(tabs->itemRows().size(), 1);
+        const SharedItemRow row = tabs->itemRows().first();
+        if (!c.title.isEmpty()) {
+            EXPECT_EQ(row.title, c.title);
+        } else {
+            // A voice message goes under its sender's name.
+            EXPECT_FALSE(row.title.isEmpty());
+            EXPECT_NE(row.title, QStringLiteral("voice.ogg"));
+        }
+        EXPECT_EQ(row.icon, c.icon);
+        EXPECT_EQ(row.tapDownloads, c.tapDownloads);
+        EXPECT_EQ(row.link, c.link);
+        EXPECT_EQ(row.downloadButton, c.downloadButton);
+        EXPECT_EQ(row.messageRoute, tabs->messageRoute(row.eventId));
+    }
+}
+
+// A listed file is written where the save dialog said, downloaded from the homeserver.
+TEST_F(ChatInfoTabsTest, AListedFileIsSavedWhereTheUserChose) {
+    const QString uri = homeserver.addMedia(QByteArray("the report"), QStringLiteral("text/plain"));
+    SyncFixtureBuilder sync(alice);
+    sync.joined(QStringLiteral("!group:localhost"))
+        .name(QStringLiteral("Group"))
+        .member(alice)
+        .member(bob)
+        .event(QStringLiteral("m.room.message"), bob,
+               {{"msgtype", "m.file"}, {"body", "report/../final.txt"}, {"url", uri}});
+    sync.applyTo(*client);
+    open(QStringLiteral("!group:localhost"), {});
+    tabs->selectTab(ChatInfoTab::Files);
+    ASSERT_TRUE(eventually([&] { return !tabs->loading() && !tabs->itemRows().isEmpty(); }));
+    const QString eventId = tabs->itemRows().first().eventId;
+    EXPECT_FALSE(tabs->saveName(eventId).contains(QLatin1Char('/')));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved.txt"));
+    QSignalSpy saved(tabs.get(), &ChatInfoTabsController::fileSaved);
+    QSignalSpy failed(tabs.get(), &ChatInfoTabsController::actionFailed);
+    tabs->saveFile(eventId, QUrl::fromLocalFile(path));
+    ASSERT_TRUE(eventually([&] { return !saved.isEmpty() || !failed.isEmpty(); }));
+    ASSERT_EQ(saved.size(), 1);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("the report"));
+
+    // Not a file on this computer, or not a listed message: nothing is written.
+    tabs->saveFile(eventId, QUrl(QStringLiteral("https://example.com/x.txt")));
+    tabs->saveFile(QStringLiteral("$unknown"), QUrl::fromLocalFile(path + QStringLiteral(".2")));
+    EXPECT_EQ(failed.size(), 2);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".2")));
+}
+
+// The member list is asked for again every time the Members tab is chosen.
+TEST_F(ChatInfoTabsTest, ChoosingMembersAsksForTheMemberListEachTime) {
+    SyncFixtureBuilder sync(alice);
+    sync.joined(QStringLiteral("!group:localhost"))
+        .name(QStringLiteral("Group"))
+        .member(alice)
+        .member(bob);
+    sync.applyTo(*client);
+    open(QStringLiteral("!group:localhost"), {});
+    QSignalSpy asked(tabs.get(), &ChatInfoTabsController::membersRequested);
+    for (int round = 0; round < 2; ++round) {
+        tabs->selectTab(ChatInfoTab::Media);
+        ASSERT_TRUE(eventually([&] { return !tabs->loading(); }));
+        tabs->selectTab(ChatInfoTab::Members);
+        ASSERT_TRUE(eventually([&] { return asked.size() == round + 1; }));
+    }
+    EXPECT_EQ(asked.size(), 2);
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "media/test_images.h"
 #include "pages/chat_details/user_profile_controller.h"
 #include "room/room.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/fake_homeserver.h"
+#include "support/quick_input.h"
 #include "support/stored_session.h"
 
 #include <QJsonObject>
@@ -20,6 +22,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -115,6 +118,44 @@ TEST_F(GroupPagesViewTest, TheDetailsListTheMembersWithTheirRoles) {
     EXPECT_TRUE(shownItem(item(QStringLiteral("group_member_") + bob),
                           QStringLiteral("member_actions_button")));
     EXPECT_FALSE(shownItem(own, QStringLiteral("member_actions_button")));
+}
+
+// The Media tab is a grid of square cells, at most 150 wide with 2 px between them; a tap on
+// a picture opens the chat at that message, where the media viewer shows it.
+TEST_F(GroupPagesViewTest, TheMediaTabIsAGridOfSquareCellsThatOpenTheirMessage) {
+    QStringList pictures;
+    for (int i = 0; i < 7; ++i) {
+        const QString uri =
+            homeserver.addMedia(testing::encodedImage(testing::gradientImage(40, 30)));
+        pictures.prepend(homeserver.appendEvent(
+            roomId, bob, QStringLiteral("m.room.message"),
+            {{"msgtype", "m.image"}, {"body", QStringLiteral("p%1.png").arg(i)}, {"url", uri}}));
+    }
+    await(app->router()->goTo(QStringLiteral("/rooms/") + roomId + QStringLiteral("/details")));
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("chat_info_media")); }));
+    testing::tapItem(window, item(QStringLiteral("chat_info_media")));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return item(QStringLiteral("shared_media_") + pictures.last()) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(window));
+    QQuickItem *grid = item(QStringLiteral("chat_info_media_grid"));
+    ASSERT_TRUE(grid);
+    QQuickItem *first = item(QStringLiteral("shared_media_") + pictures.first());
+    QQuickItem *second = item(QStringLiteral("shared_media_") + pictures.at(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_GT(first->width(), 0);
+    EXPECT_LE(first->width(), 150);
+    EXPECT_DOUBLE_EQ(first->width(), first->height());
+    // Newest first, side by side in one row, filling the grid's width.
+    EXPECT_DOUBLE_EQ(second->x() - (first->x() + first->width()), 2);
+    EXPECT_DOUBLE_EQ(second->y(), first->y());
+    const int columns = int(std::ceil((grid->width() + 2) / 152));
+    EXPECT_NEAR(columns * first->width() + (columns - 1) * 2, grid->width(), 0.01);
+
+    testing::tapItem(window, second);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return app->router()->location() ==
+               QStringLiteral("/rooms/") + roomId + QStringLiteral("?event=") + pictures.at(1);
+    })) << app->router()->location().toStdString();
 }
 
 TEST_F(GroupPagesViewTest, TheDetailsHeaderShowsTheGroupWithEditAndItsQuickActions) {
