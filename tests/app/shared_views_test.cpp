@@ -2,6 +2,7 @@
 #include "app/picture_viewer_gesture.h"
 #include "app/qml_views.h"
 #include "support/coro.h"
+#include "support/lies_within.h"
 #include "support/quick_input.h"
 
 #include <QElapsedTimer>
@@ -11,8 +12,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QtGui/qtestsupport_gui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +25,8 @@
 namespace zv {
 namespace {
 
+using testing::handlerCentroid;
+using testing::liesWithin;
 using testing::processEventsUntil;
 using testing::sendMouse;
 using testing::sendWheel;
@@ -443,11 +448,148 @@ TEST_F(SharedViewsTest, ThePictureViewerZoomsToTenTimesAndClosesOnAFastFlingOnly
     EXPECT_TRUE(viewer->property("visible").toBool());
     // Not zoomed in: the picture goes back to the middle.
     EXPECT_EQ(picture->y(), 0);
+    EXPECT_EQ(picture->mapRectToScene(QRectF(0, 0, picture->width(), picture->height())),
+              QRectF(0, 0, 800, 600));
 
     // A fast fling down (4,000 px a second) closes it.
     drag(centre, QPoint(0, 40), 6, 10);
     EXPECT_GT(viewer->property("endSpeed").toDouble(), 1.5 * window.height());
     ASSERT_TRUE(processEventsUntil([&] { return !viewer->property("visible").toBool(); }));
+}
+
+// Two fingers spread on the viewer zoom the picture about their midpoint, and moved together
+// they take it along; spread beside the picture or near an edge, moved towards a corner and then
+// dragged far with the mouse, it never leaves the window: larger than the window it covers it,
+// smaller it lies in it. Zoomed back out, it is the fitted picture again.
+TEST_F(SharedViewsTest, ThePictureViewersPinchedAndDraggedPictureStaysWithinTheWindow) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("picture.png"));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(file));
+    auto viewer = make(QStringLiteral("components/PictureViewer.qml"),
+                       {{QStringLiteral("source"), QUrl::fromLocalFile(file).toString()}});
+    ASSERT_TRUE(viewer);
+    QMetaObject::invokeMethod(viewer.get(), "open");
+    auto *picture = named(viewer.get(), QStringLiteral("picture_viewer_picture"));
+    auto *pinch = named<QObject>(viewer.get(), QStringLiteral("picture_viewer_pinch"));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(pinch);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return viewer->property("opened").toBool() &&
+               picture->property("status").toInt() == 1 /* Image.Ready */;
+    }));
+    // Where the picture itself is drawn in the window, within its item.
+    const auto drawn = [&] {
+        const qreal paintedWidth = picture->property("paintedWidth").toReal();
+        const qreal paintedHeight = picture->property("paintedHeight").toReal();
+        return picture->mapRectToScene(QRectF((picture->width() - paintedWidth) / 2,
+                                              (picture->height() - paintedHeight) / 2, paintedWidth,
+                                              paintedHeight));
+    };
+    const QRectF windowRect(0, 0, window.width(), window.height());
+    const QRectF fitted(0, 100, 800, 400);
+    ASSERT_EQ(drawn(), fitted);
+    const auto zoom = [&] { return viewer->property("zoom").toDouble(); };
+    static QPointingDevice *const touch = QTest::createTouchDevice();
+
+    struct Case {
+        const char *name;
+        QPointF at;     // the fingers' midpoint at the start
+        QPointF gap;    // each finger's distance from it then, one either way
+        QPointF spread; // how much further apart each finger moves, the midpoint held
+        QPointF by;     // how far both move together after that
+        // Far enough from the edges that the picture's point under the fingers stays under
+        // them all along.
+        bool follows;
+    };
+    const Case cases[] = {
+        {"spread on the picture beside its middle, then moved a little", QPointF(450, 330),
+         QPointF(20, 0), QPointF(60, 0), QPointF(40, 20), true},
+        {"spread on the backdrop above the picture", QPointF(400, 30), QPointF(20, 0),
+         QPointF(90, 0), QPointF(), false},
+        {"spread at the left edge", QPointF(16, 300), QPointF(0, 20), QPointF(0, 90), QPointF(),
+         false},
+        {"spread on the backdrop by the bottom right corner", QPointF(700, 540), QPointF(0, 10),
+         QPointF(0, 45), QPointF(), false},
+        {"spread, then moved towards the top left corner", QPointF(400, 300), QPointF(20, 0),
+         QPointF(90, 0), QPointF(-270, -220), false},
+        // Upwards: the touch screen's moves come at the test's own pace, and one as fast
+        // downwards would close the viewer.
+        {"spread at the bottom, then moved far up", QPointF(400, 480), QPointF(20, 0),
+         QPointF(90, 0), QPointF(0, -440), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int steps = 10;
+        // Where a finger (side -1 or 1) is at a step: spreading in the first ten, moving in the
+        // next ten.
+        const auto finger = [&](int step, qreal side) {
+            const qreal spread = qreal(std::min(step, steps)) / steps;
+            const qreal moved = qreal(std::max(step - steps, 0)) / steps;
+            return (c.at + c.by * moved + (c.gap + c.spread * spread) * side).toPoint();
+        };
+        const auto midpoint = [&](int step) {
+            return QPointF(finger(step, -1) + finger(step, 1)) / 2;
+        };
+        // The picture's point under the fingers as they touch it.
+        const QPointF touched = picture->mapFromScene(midpoint(0));
+        QTest::touchEvent(&window, touch)
+            .press(0, finger(0, -1), &window)
+            .press(1, finger(0, 1), &window);
+        const int last = c.by.isNull() ? steps : 2 * steps;
+        for (int step = 1; step <= last; ++step) {
+            QTest::touchEvent(&window, touch)
+                .move(0, finger(step, -1), &window)
+                .move(1, finger(step, 1), &window);
+            ASSERT_TRUE(processEventsUntil([&] {
+                return (handlerCentroid(pinch) - midpoint(step)).manhattanLength() < 1;
+            })) << "step "
+                << step;
+            const QRectF shown = drawn();
+            EXPECT_TRUE(liesWithin(shown, windowRect))
+                << "step " << step << ": " << shown.x() << "," << shown.y() << " " << shown.width()
+                << "x" << shown.height();
+            if (c.follows) {
+                const QPointF under = picture->mapFromScene(midpoint(step));
+                EXPECT_LT((under - touched).manhattanLength(), 1)
+                    << "step " << step << ": " << under.x() << "," << under.y() << " for "
+                    << touched.x() << "," << touched.y();
+            }
+        }
+        QTest::touchEvent(&window, touch)
+            .release(0, finger(last, -1), &window)
+            .release(1, finger(last, 1), &window);
+        ASSERT_TRUE(processEventsUntil([&] { return !pinch->property("active").toBool(); }));
+        // The pinch starts once the fingers have moved a little: it zooms from there.
+        EXPECT_GT(zoom(), 1.2) << "the fingers zoomed it";
+        EXPECT_TRUE(viewer->property("visible").toBool()) << "a pinch is no tap";
+        const QRectF pinched = drawn();
+        EXPECT_TRUE(liesWithin(pinched, windowRect)) << pinched.x() << "," << pinched.y() << " "
+                                                     << pinched.width() << "x" << pinched.height();
+
+        // Dragged slowly far to the top left and then far to the bottom right with the mouse,
+        // it goes as far as the window lets it and no further.
+        const QPoint middle(400, 300);
+        for (const QPoint step : {QPoint(-200, -150), QPoint(200, 150)}) {
+            const QRectF before = drawn();
+            ASSERT_NO_FATAL_FAILURE(drag(middle, step, 10, 1000));
+            ASSERT_TRUE(viewer->property("visible").toBool()) << "a slow drag keeps it open";
+            const QRectF after = drawn();
+            EXPECT_TRUE(liesWithin(after, windowRect))
+                << after.x() << "," << after.y() << " " << after.width() << "x" << after.height();
+            EXPECT_EQ(after.size(), before.size());
+            EXPECT_GE((after.center().x() - before.center().x()) * step.x(), 0);
+            EXPECT_GE((after.center().y() - before.center().y()) * step.y(), 0);
+        }
+
+        // Zoomed back out, it is the fitted picture again.
+        for (int notch = 0; notch < 20; ++notch) {
+            ASSERT_NO_FATAL_FAILURE(sendWheel(&window, middle, -120));
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return zoom() == 1; }));
+        EXPECT_EQ(drawn(), fitted);
+    }
 }
 
 TEST_F(SharedViewsTest, ATapBesideThePictureOrEscapeClosesTheViewer) {

@@ -6,12 +6,14 @@
 #include "support/coro.h"
 
 #include <QCoreApplication>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPointF>
 #include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTouchEvent>
+#include <QVariant>
 #include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
@@ -69,6 +71,16 @@ inline void sendWheel(QQuickWindow *window, QPointF scene, int angleDeltaY,
         event.setTimestamp(*time);
     }
     QCoreApplication::sendEvent(window, &event);
+}
+
+// Where a pointer handler (a pinch, a drag) sees the centroid of its points, in the scene: the
+// window hands the points' moves to it on its next frame.
+inline QPointF handlerCentroid(const QObject *handler) {
+    const QVariant centroid = handler->property("centroid");
+    const QMetaObject *point = centroid.metaType().metaObject();
+    return point->property(point->indexOfProperty("scenePosition"))
+        .readOnGadget(centroid.constData())
+        .toPointF();
 }
 
 // A finger on a touch screen, dragging through the window.

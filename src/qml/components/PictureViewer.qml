@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import ZaviVari
 
-// A picture over the whole window: fitted without cropping, fading in, zoomed (pinch or
-// wheel) and panned up to ten times its fitted size. A tap beside the picture closes it, a
-// tap on it does nothing; a zoom or pan that ends with a fast downward fling closes it too.
+// A picture over the whole window: fitted without cropping, fading in, zoomed up to ten times
+// its fitted size about the fingers (pinch) or the pointer (wheel) and panned, never leaving the
+// window. A tap beside the picture closes it, a tap on it does nothing; a zoom or pan that ends
+// with a fast downward fling closes it too.
 // `opened` and `closed` tell what plays media that the viewer is in front.
 Popup {
     id: viewer
@@ -32,10 +33,33 @@ Popup {
     onAboutToShow: resetView()
     onClosed: source = ""
 
+    // Where the picture is panned to, kept within the viewer: zoomed larger than the viewer
+    // it covers it, smaller it lies wholly in it.
+    property real panX: 0
+    property real panY: 0
+
     function resetView() {
         picture.scale = 1
-        picture.x = 0
-        picture.y = 0
+        panTo(0, 0)
+    }
+    function panTo(x: real, y: real) {
+        const zoomed = picture.scale
+        panX = gesture.pannedOffset(x, picture.x + picture.width / 2,
+                                    picture.paintedWidth * zoomed, viewer.availableWidth)
+        panY = gesture.pannedOffset(y, picture.y + picture.height / 2,
+                                    picture.paintedHeight * zoomed, viewer.availableHeight)
+    }
+    // Zooms from `fromZoom` and `fromPan` (where the gesture started) to `zoom`: the picture's
+    // point that lay under `from` comes to lie under `to`, as far as the viewer lets it go.
+    function zoomAbout(zoom: real, fromZoom: real, fromPan: point, from: point, to: point) {
+        const shown = gesture.clampedZoom(zoom)
+        panX = gesture.zoomedOffset(fromPan.x, fromZoom, shown, from.x, to.x,
+                                    picture.x + picture.width / 2, picture.paintedWidth,
+                                    viewer.availableWidth)
+        panY = gesture.zoomedOffset(fromPan.y, fromZoom, shown, from.y, to.y,
+                                    picture.y + picture.height / 2, picture.paintedHeight,
+                                    viewer.availableHeight)
+        picture.scale = shown
     }
     // The gesture ended: a fast downward fling closes the viewer; otherwise a picture at its
     // fitted size goes back to the middle.
@@ -44,8 +68,7 @@ Popup {
         if (gesture.closesOnFling(gestureSpeed)) {
             close()
         } else if (picture.scale <= gesture.minZoom) {
-            picture.x = 0
-            picture.y = 0
+            panTo(0, 0)
         }
         gestureSpeed = 0
     }
@@ -53,8 +76,8 @@ Popup {
     function onPicture(point: point): bool {
         const halfWidth = picture.paintedWidth * picture.scale / 2
         const halfHeight = picture.paintedHeight * picture.scale / 2
-        const centreX = picture.x + picture.width / 2
-        const centreY = picture.y + picture.height / 2
+        const centreX = picture.x + picture.width / 2 + panX
+        const centreY = picture.y + picture.height / 2 + panY
         return Math.abs(point.x - centreX) <= halfWidth && Math.abs(point.y - centreY) <= halfHeight
     }
 
@@ -87,41 +110,69 @@ Popup {
         Behavior on opacity {
             NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) }
         }
+        transform: Translate {
+            objectName: "picture_viewer_pan"
+            x: viewer.panX
+            y: viewer.panY
+        }
+        // Zoomed back out, it lies in the middle again.
+        onScaleChanged: if (scale <= gesture.minZoom) viewer.panTo(0, 0)
     }
 
+    // Two fingers zoom the picture about their midpoint, which it follows.
     PinchHandler {
         objectName: "picture_viewer_pinch"
-        target: picture
-        minimumScale: gesture.minZoom
-        maximumScale: gesture.maxZoom
-        minimumRotation: 0
-        maximumRotation: 0
+        target: null
+        property real startZoom: 1
+        property point startPan
+        property point startCentroid
         onActiveChanged: {
-            if (active)
+            if (active) {
                 viewer.gestureSpeed = 0
-            else
+                startZoom = picture.scale
+                startPan = Qt.point(viewer.panX, viewer.panY)
+                startCentroid = centroid.position
+            } else {
                 viewer.gestureEnded()
+            }
+        }
+        onUpdated: {
+            if (active)
+                viewer.zoomAbout(startZoom * activeScale, startZoom, startPan, startCentroid,
+                                 centroid.position)
         }
         onCentroidChanged: if (active) viewer.gestureSpeed = centroid.velocity.y
     }
+    // One finger or the mouse drags the picture about.
     DragHandler {
         objectName: "picture_viewer_drag"
-        target: picture
+        target: null
+        // Two fingers are the pinch's.
+        maximumPointCount: 1
+        property point startPan
         onActiveChanged: {
-            if (active)
+            if (active) {
                 viewer.gestureSpeed = 0
-            else
+                startPan = Qt.point(viewer.panX, viewer.panY)
+            } else {
                 viewer.gestureEnded()
+            }
+        }
+        onTranslationChanged: {
+            if (active)
+                viewer.panTo(startPan.x + translation.x, startPan.y + translation.y)
         }
         onCentroidChanged: if (active) viewer.gestureSpeed = centroid.velocity.y
     }
+    // The wheel zooms about the mouse pointer.
     WheelHandler {
+        id: wheel
         objectName: "picture_viewer_wheel"
         target: null
         onWheel: (event) => {
-            picture.scale = gesture.wheelZoom(picture.scale, event.angleDelta.y)
-            if (picture.scale <= gesture.minZoom)
-                viewer.resetView()
+            const at = wheel.point.position
+            viewer.zoomAbout(gesture.wheelZoom(picture.scale, event.angleDelta.y), picture.scale,
+                             Qt.point(viewer.panX, viewer.panY), at, at)
         }
     }
 

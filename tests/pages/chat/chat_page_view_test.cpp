@@ -13,6 +13,7 @@
 #include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
+#include "support/lies_within.h"
 #include "support/quick_input.h"
 #include "support/scripted_video_player.h"
 #include "support/signal_recorder.h"
@@ -57,19 +58,6 @@ void captureViewMessage(QtMsgType type, const QMessageLogContext &context, const
          text.contains(QLatin1String(".qml")))) {
         viewMessages->append(text);
     }
-}
-
-// Along each side of the area: a picture drawn larger than it covers it, a smaller one lies in
-// it.
-bool liesWithin(const QRectF &drawn, const QRectF &area) {
-    const auto fits = [](qreal start, qreal end, qreal areaStart, qreal areaEnd) {
-        constexpr qreal slack = 0.5;
-        return end - start >= areaEnd - areaStart
-                   ? start <= areaStart + slack && end >= areaEnd - slack
-                   : start >= areaStart - slack && end <= areaEnd + slack;
-    };
-    return fits(drawn.left(), drawn.right(), area.left(), area.right()) &&
-           fits(drawn.top(), drawn.bottom(), area.top(), area.bottom());
 }
 
 // The running app: the route of a room shows its chat page, which lists the room's messages
@@ -3318,12 +3306,7 @@ TEST_F(ChatPageViewTest, TheViewersPinchedPictureStaysWithinItsPage) {
         };
         // The window hands the fingers' moves to the pinch on its next frame.
         const auto pinchSees = [&](int step) {
-            const QVariant centroid = pinch->property("centroid");
-            const QMetaObject *point = centroid.metaType().metaObject();
-            const QPointF seen = point->property(point->indexOfProperty("scenePosition"))
-                                     .readOnGadget(centroid.constData())
-                                     .toPointF();
-            return (seen - midpoint(step)).manhattanLength() < 1;
+            return (handlerCentroid(pinch) - midpoint(step)).manhattanLength() < 1;
         };
         // The picture's point under the fingers as they touch it.
         const QPointF touched = picture->mapFromScene(midpoint(0));
