@@ -10,6 +10,8 @@
 #include "app/error_reporter.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
+#include "calls/call_view_state.h"
+#include "calls/group_call_controller.h"
 #include "client/client.h"
 #include "client/hidden_events.h"
 #include "client/push_rule_evaluator.h"
@@ -174,8 +176,13 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     voiceRecorder_ =
         new VoiceRecorder(std::move(voiceBackends), std::move(sendVoice),
                           QStandardPaths::writableLocation(QStandardPaths::TempLocation), this);
+    voiceRecorder_->setSettingsStore(environment_.store);
     connect(voiceRecorder_, &VoiceRecorder::alertRequested, this,
             &ChatPageController::showVoiceAlert);
+    connect(voiceRecorder_, &VoiceRecorder::failureReported, this,
+            &ChatPageController::showVoiceFailure);
+    connect(voiceRecorder_, &VoiceRecorder::microphoneAccessRequested, this,
+            &ChatPageController::showMicrophoneSettingsDialog);
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
     composerBar_ = new ComposerBarState(environment_.store, this);
@@ -1235,6 +1242,40 @@ void ChatPageController::showVoiceAlert(const QString &text) {
         co_await showOkAlertDialog(*host, std::move(options));
     };
     runDetached(show(environment_.dialogs, std::move(options)));
+}
+
+void ChatPageController::showVoiceFailure(const QString &details) {
+    if (!environment_.dialogs) {
+        emit errorReported(qtTrId("chatPageOops"));
+        return;
+    }
+    AlertDialog::Options options;
+    options.title = qtTrId("chatPageOops");
+    options.message = details;
+    options.okLabel = qtTrId("close");
+    auto show = [](DialogHost *host, AlertDialog::Options options) -> QCoro::Task<void> {
+        co_await showOkAlertDialog(*host, std::move(options));
+    };
+    runDetached(show(environment_.dialogs, std::move(options)));
+}
+
+void ChatPageController::showMicrophoneSettingsDialog() {
+    if (!environment_.dialogs) {
+        emit errorReported(qtTrId("voiceMicrophoneAccessOff"));
+        return;
+    }
+    AlertDialog::Options options;
+    options.message = qtTrId("voiceMicrophoneAccessOff");
+    options.okLabel = qtTrId("voiceOpenSettings");
+    options.cancelLabel = qtTrId("cancel");
+    auto ask = [](DialogHost *host, AlertDialog::Options options) -> QCoro::Task<void> {
+        const std::optional<OkCancelResult> answer =
+            co_await showOkCancelAlertDialog(*host, std::move(options));
+        if (answer == OkCancelResult::ok) {
+            openPrivacySettings(CallMediaKind::microphone);
+        }
+    };
+    runDetached(ask(environment_.dialogs, std::move(options)));
 }
 
 } // namespace zv

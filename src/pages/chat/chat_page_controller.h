@@ -696,6 +696,10 @@ private:
     // The voice recorder's alerts (no microphone, no sound, a failure): an information dialog
     // with "Close"; without dialogs the text goes to errorReported.
     void showVoiceAlert(const QString &text);
+    // A failed start or end of a recording: "Oops, something went wrong…" with why.
+    void showVoiceFailure(const QString &details);
+    // The microphone may not be used: the question offers the system's privacy settings.
+    void showMicrophoneSettingsDialog();
     static QCoro::Task<void> runWithDialogs(QPointer<ChatPageController> self, DialogHost *host,
                                             std::shared_ptr<Clock> clock,
                                             std::function<QCoro::Task<void>()> action);

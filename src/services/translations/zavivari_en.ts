@@ -2131,6 +2131,10 @@
         <source>Microphone access is off. Enable it in settings</source>
         <translation>Microphone access is off. Enable it in settings</translation>
     </message>
+    <message id="voiceOpenSettings">
+        <source>Open settings</source>
+        <translation>Open settings</translation>
+    </message>
     <message id="voiceNoSound">
         <source>The microphone delivered no sound. Check it and record again.</source>
         <translation>The microphone delivered no sound. Check it and record again.</translation>

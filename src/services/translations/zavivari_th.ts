@@ -2131,6 +2131,10 @@
         <source>Microphone access is off. Enable it in settings</source>
         <translation>ยังใช้ไมค์ไม่ได้ เปิดสิทธิ์ในตั้งค่า</translation>
     </message>
+    <message id="voiceOpenSettings">
+        <source>Open settings</source>
+        <translation>เปิดตั้งค่า</translation>
+    </message>
     <message id="voiceNoSound">
         <source>The microphone delivered no sound. Check it and record again.</source>
         <translation>ไมโครโฟนไม่ได้ส่งเสียงเข้ามา ตรวจสอบไมโครโฟนแล้วอัดใหม่</translation>
