@@ -251,8 +251,9 @@ public:
     // The voice call of the menu: asks a group with other people whether to ring them all.
     Q_INVOKABLE void voiceCall();
     QCoro::Task<void> voiceCallTask();
-    // A tap on a call message: joins the room's call, or starts one, without questions.
-    Q_INVOKABLE void openCall();
+    // A tap on a call message: joins the room's call, or starts one, without questions; a
+    // video call's message opens it as a video call.
+    Q_INVOKABLE void openCall(const QString &eventId);
     // The ring sheet's answer; a dismissed sheet starts no call, and "Ring everyone" is no
     // answer for more people than are rung at once.
     Q_INVOKABLE void ringChosen(bool ringEveryone);
