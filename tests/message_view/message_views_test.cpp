@@ -154,6 +154,32 @@ TEST(MediaTileColoursTest, TilesTintTheTextColourAsTheyShould) {
     }
 }
 
+// A call message draws its telephone at 32 pixels, and its status line 3 pixels under the
+// title.
+TEST(CallTileViewTest, TheIconIs32AndTheLinesAre3Apart) {
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport ZaviVari\nCallEventTile { eventId: \"$c\" }\n",
+                      QUrl(QStringLiteral("qrc:/call_tile_sizes_test.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    MessageCallTile call;
+    call.icon = QStringLiteral("call");
+    call.title = QStringLiteral("Outgoing call");
+    call.status = QStringLiteral("No answer");
+    call.outgoing = true;
+    call.unanswered = true;
+    std::unique_ptr<QObject> tile(
+        component.createWithInitialProperties({{"call", QVariant::fromValue(call)}}));
+    ASSERT_TRUE(tile) << component.errorString().toStdString();
+    auto *root = qobject_cast<QQuickItem *>(tile.get());
+    QQuickItem *icon = drawnItem(root, QStringLiteral("call_icon"));
+    QQuickItem *lines = drawnItem(root, QStringLiteral("call_lines"));
+    ASSERT_TRUE(icon && lines);
+    EXPECT_EQ(icon->property("size").toInt(), 32);
+    EXPECT_EQ(lines->property("spacing").toReal(), 3);
+}
+
 TEST(ImageTileFadeTest, AFreshPictureFadesInAndOneInMemoryShowsAtOnce) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
