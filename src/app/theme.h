@@ -163,6 +163,9 @@ class Theme : public QObject {
     // The voice recorder bar: its least height, its pause button's side, and one level bar's
     // width, gap before it and full height.
     Q_PROPERTY(int voiceBarHeight MEMBER voiceBarHeight_ CONSTANT)
+    // A call message's telephone or camera, and the gap between its two lines.
+    Q_PROPERTY(int callTileIconSize MEMBER callTileIconSize_ CONSTANT)
+    Q_PROPERTY(int callTileLineGap MEMBER callTileLineGap_ CONSTANT)
     Q_PROPERTY(int voicePauseButtonSize MEMBER voicePauseButtonSize_ CONSTANT)
     Q_PROPERTY(int voiceLevelWidth MEMBER voiceLevelWidth_ CONSTANT)
     Q_PROPERTY(int voiceLevelGap MEMBER voiceLevelGap_ CONSTANT)
@@ -401,6 +404,8 @@ private:
     int brokenImageIconSize_ = 64;
     int controlSize_ = 44;
     int voiceBarHeight_ = 56;
+    int callTileIconSize_ = 32;
+    int callTileLineGap_ = 3;
     int voicePauseButtonSize_ = 48;
     int voiceLevelWidth_ = 4;
     int voiceLevelGap_ = 2;

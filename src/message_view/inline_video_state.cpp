@@ -124,6 +124,10 @@ bool InlineVideoState::mayPlay() const {
         *attachment->size >= ClientDatabase::defaultMaxFileSize) {
         return false;
     }
+    // A file the bridge no longer keeps cannot be fetched: its tile shows the notice instead.
+    if (isTelegramFileGone(*shown)) {
+        return false;
+    }
     return !coordinator().isStopped(playbackFileKey(*shown));
 }
 

@@ -7,21 +7,21 @@
 
 namespace zv {
 
-int voiceRecordingLevel(double dbfs) {
-    if (!std::isfinite(dbfs)) {
+double voiceRecordingLevel(double dbfs) {
+    if (std::isnan(dbfs)) {
         return 1;
     }
-    return int(std::clamp(std::lround(dbfs * 2 + 100), 1L, 100L));
+    return std::clamp(dbfs * 2 + 100, 1.0, 100.0);
 }
 
-QList<int> voiceRecordingWaveform(const QList<int> &levels) {
+QList<int> voiceRecordingWaveform(const QList<double> &levels) {
     const qsizetype n = levels.size();
     // std::lround rounds halves away from zero, as the waveform's receivers expect.
     const qsizetype step = n > 79 ? std::lround(double(n) / voiceWaveformBars) : 1;
     QList<int> waveform;
     waveform.reserve(n / step + 1);
     for (qsizetype i = 0; i < n; i += step) {
-        waveform.append(int(std::lround(double(levels[i]) / 100 * 1024)));
+        waveform.append(int(std::lround(levels[i] / 100 * 1024)));
     }
     return waveform;
 }

@@ -11,13 +11,14 @@ namespace zv {
 // The number of bars a voice message's waveform is drawn with and sent as.
 inline constexpr int voiceWaveformBars = 40;
 
-// One tick's level of the recorder, from its input level in dBFS: 1 ... 100. Levels above
-// 0 dBFS (a clipping input) are held at 100 so that the waveform stays within 1024.
-int voiceRecordingLevel(double dbfs);
+// One tick's level of the recorder, from its input level in dBFS: twice the level plus 100,
+// unrounded, within 1 ... 100. Levels above 0 dBFS (a clipping input) are held at 100 so that
+// the waveform stays within 1024.
+double voiceRecordingLevel(double dbfs);
 
 // The waveform sent with a recording: every level up to 79 ticks, beyond that every
 // round(n / 40)th, each scaled from 0 ... 100 to 0 ... 1024 (halves away from zero).
-QList<int> voiceRecordingWaveform(const QList<int> &levels);
+QList<int> voiceRecordingWaveform(const QList<double> &levels);
 
 // A received message's waveform as its bubble draws it: always 40 bars and the value a full
 // bar stands for (256 when no value passes 256, else 1024).

@@ -4,6 +4,7 @@
 #include "media/media_test_support.h"
 #include "message_view/code_highlighter.h"
 #include "message_view/formatted_message_cache.h"
+#include "message_view/inline_video_state.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
 #include "message_view/url_preview_cache.h"
@@ -17,6 +18,7 @@
 #include "support/event_json.h"
 #include "support/fake_homeserver.h"
 #include "support/language_scope.h"
+#include "support/scripted_video_player.h"
 #include "support/sync_fixture_builder.h"
 
 #include <QBuffer>
@@ -25,6 +27,7 @@
 #include <QMutex>
 #include <QQuickImageResponse>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -1035,6 +1038,53 @@ TEST_F(TelegramFileGoneTest, TheTilesOfAFileTheBridgeNoLongerKeepsShowTheNotice)
             EXPECT_TRUE(item.badgeBelow) << "the time stays under the notice";
         }
     }
+}
+
+// A video whose file the bridge no longer keeps does not play in place: nothing is fetched
+// for it and it does not wait for a turn.
+TEST_F(TelegramFileGoneTest, AVideoWhoseFileIsGoneDoesNotPlayInPlace) {
+    testing::ScriptedVideoPlayers players;
+    bridgeToTelegram();
+    const QString clip = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        {{"msgtype", "m.video"},
+         {"body", "clip.mp4"},
+         {"url", "mxc://localhost/clip"},
+         {"info", QJsonObject{{"mimetype", "video/mp4"}, {"size", 100}, {"duration", 1000}}}});
+    open();
+    ASSERT_TRUE(loaded(clip));
+    ASSERT_TRUE(isTelegramChat(*room));
+    QTemporaryDir temp;
+    int downloads = 0;
+    PlaybackFileStore store(
+        temp.path(), [&downloads](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> {
+            ++downloads;
+            co_return QByteArray(100, 'v');
+        });
+    InlineVideoCoordinator coordinator;
+    {
+        InlineVideoState kept;
+        kept.setFileStore(&store);
+        kept.setCoordinator(&coordinator);
+        kept.setDisplay(&display);
+        kept.setEventId(clip);
+        kept.setInView(true);
+        EXPECT_TRUE(kept.mayPlay()) << "the file is still there";
+        ASSERT_TRUE(processEventsUntil([&] { return kept.opened(); }));
+    }
+    EXPECT_EQ(downloads, 1);
+
+    markFileMissing(*client, "mxc://localhost/clip");
+    InlineVideoState gone;
+    gone.setFileStore(&store);
+    gone.setCoordinator(&coordinator);
+    gone.setDisplay(&display);
+    gone.setEventId(clip);
+    gone.setInView(true);
+    EXPECT_FALSE(gone.mayPlay());
+    EXPECT_FALSE(coordinator.isQueued(gone));
+    EXPECT_NE(coordinator.currentTile(), &gone);
+    EXPECT_EQ(downloads, 1) << "nothing is fetched for it";
 }
 
 TEST_F(TelegramFileGoneTest, OutsideATelegramChatAMissingFileKeepsItsTile) {

@@ -2,6 +2,7 @@
 #include "app/qml_views.h"
 #include "app/theme.h"
 #include "client/client.h"
+#include "message_view/media_tile_records.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
 #include "room/matrix_file.h"
@@ -84,6 +85,101 @@ TEST(ImageTileErrorViewTest, APictureThatCannotBeDecodedShowsTheBrokenImageIcon)
 
 // A picture that had to be loaded fades in over its placeholder; one the app holds in memory
 // is shown at once.
+// The item of the name in the tree of drawn items under `root`.
+QQuickItem *drawnItem(QQuickItem *root, const QString &name) {
+    if (!root) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = drawnItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The audio tile's play button is the text colour at alpha 64 and its bars not yet played at
+// alpha 128; the file tile's download icon sits on the text colour at alpha 32, its upload
+// spinner on nothing.
+TEST(MediaTileColoursTest, TilesTintTheTextColourAsTheyShould) {
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    const QColor text(20, 40, 60);
+    const auto colourOf = [](QQuickItem *item) { return item->property("color").value<QColor>(); };
+
+    QQmlComponent audioComponent(&engine);
+    audioComponent.setData(
+        "import QtQuick\nimport ZaviVari\nAudioMessageTile { eventId: \"$a\" }\n",
+        QUrl(QStringLiteral("qrc:/audio_tile_colours_test.qml")));
+    ASSERT_TRUE(audioComponent.isReady()) << audioComponent.errorString().toStdString();
+    MessageAudioTile audio;
+    audio.durationText = QStringLiteral("00:04");
+    audio.waveform = QList<int>(40, 512);
+    std::unique_ptr<QObject> audioTile(audioComponent.createWithInitialProperties(
+        {{"audio", QVariant::fromValue(audio)}, {"textColor", text}}));
+    ASSERT_TRUE(audioTile) << audioComponent.errorString().toStdString();
+    auto *audioRoot = qobject_cast<QQuickItem *>(audioTile.get());
+    QQuickItem *circle = drawnItem(audioRoot, QStringLiteral("audio_play_circle"));
+    QQuickItem *bar = drawnItem(audioRoot, QStringLiteral("audio_bar_0"));
+    ASSERT_TRUE(circle && bar);
+    EXPECT_EQ(colourOf(circle).rgb(), text.rgb());
+    EXPECT_EQ(colourOf(circle).alpha(), 64);
+    EXPECT_EQ(colourOf(bar).rgb(), text.rgb());
+    EXPECT_EQ(colourOf(bar).alpha(), 128) << "nothing played yet";
+
+    QQmlComponent fileComponent(&engine);
+    fileComponent.setData("import QtQuick\nimport ZaviVari\nFileMessageTile { eventId: \"$f\" }\n",
+                          QUrl(QStringLiteral("qrc:/file_tile_colours_test.qml")));
+    ASSERT_TRUE(fileComponent.isReady()) << fileComponent.errorString().toStdString();
+    for (const bool sending : {false, true}) {
+        SCOPED_TRACE(sending ? "sending" : "sent");
+        MessageFileTile file;
+        file.name = QStringLiteral("report.final.PDF");
+        file.details = QStringLiteral("?MB | PDF");
+        file.sending = sending;
+        file.unsent = sending;
+        std::unique_ptr<QObject> fileTile(fileComponent.createWithInitialProperties(
+            {{"file", QVariant::fromValue(file)}, {"textColor", text}}));
+        ASSERT_TRUE(fileTile) << fileComponent.errorString().toStdString();
+        QQuickItem *icon = drawnItem(qobject_cast<QQuickItem *>(fileTile.get()),
+                                     QStringLiteral("file_icon_circle"));
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(colourOf(icon).alpha(), sending ? 0 : 32);
+        if (!sending) {
+            EXPECT_EQ(colourOf(icon).rgb(), text.rgb());
+        }
+    }
+}
+
+// A call message draws its telephone at 32 pixels, and its status line 3 pixels under the
+// title.
+TEST(CallTileViewTest, TheIconIs32AndTheLinesAre3Apart) {
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport ZaviVari\nCallEventTile { eventId: \"$c\" }\n",
+                      QUrl(QStringLiteral("qrc:/call_tile_sizes_test.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    MessageCallTile call;
+    call.icon = QStringLiteral("call");
+    call.title = QStringLiteral("Outgoing call");
+    call.status = QStringLiteral("No answer");
+    call.outgoing = true;
+    call.unanswered = true;
+    std::unique_ptr<QObject> tile(
+        component.createWithInitialProperties({{"call", QVariant::fromValue(call)}}));
+    ASSERT_TRUE(tile) << component.errorString().toStdString();
+    auto *root = qobject_cast<QQuickItem *>(tile.get());
+    QQuickItem *icon = drawnItem(root, QStringLiteral("call_icon"));
+    QQuickItem *lines = drawnItem(root, QStringLiteral("call_lines"));
+    ASSERT_TRUE(icon && lines);
+    EXPECT_EQ(icon->property("size").toInt(), 32);
+    EXPECT_EQ(lines->property("spacing").toReal(), 3);
+}
+
 TEST(ImageTileFadeTest, AFreshPictureFadesInAndOneInMemoryShowsAtOnce) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

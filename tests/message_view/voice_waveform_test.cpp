@@ -3,12 +3,13 @@
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace zv {
 namespace {
 
-QList<int> levels(int count, int value = 50) {
-    return QList<int>(count, value);
+QList<double> levels(int count, double value = 50) {
+    return QList<double>(count, value);
 }
 
 QJsonObject withWaveform(const QJsonValue &waveform) {
@@ -40,7 +41,7 @@ TEST(VoiceWaveformTest, RecordingsKeepAboutFortyPoints) {
 TEST(VoiceWaveformTest, RecordingsScaleLevelsTo1024) {
     EXPECT_EQ(voiceRecordingWaveform({50, 100, 1}), (QList<int>{512, 1024, 10}));
     // 100 ticks take every third: indexes 0, 3, 6, ...
-    QList<int> rising;
+    QList<double> rising;
     for (int i = 0; i < 100; ++i) {
         rising.append(i + 1);
     }
@@ -52,13 +53,17 @@ TEST(VoiceWaveformTest, RecordingsScaleLevelsTo1024) {
 TEST(VoiceWaveformTest, LevelsStayBetween1And100) {
     struct Case {
         double dbfs;
-        int level;
+        double level;
     };
     for (const Case &c : {Case{-160, 1}, Case{-50, 1}, Case{-25, 50}, Case{0, 100}, Case{3, 100},
-                          Case{60, 100}, Case{std::nan(""), 1}}) {
+                          Case{60, 100}, Case{std::nan(""), 1}, Case{-30.3, 39.4},
+                          Case{-std::numeric_limits<double>::infinity(), 1},
+                          Case{std::numeric_limits<double>::infinity(), 100}}) {
         SCOPED_TRACE(c.dbfs);
-        EXPECT_EQ(voiceRecordingLevel(c.dbfs), c.level);
+        EXPECT_DOUBLE_EQ(voiceRecordingLevel(c.dbfs), c.level);
     }
+    // A level is kept as measured: only the waveform's value is rounded, once.
+    EXPECT_EQ(voiceRecordingWaveform({voiceRecordingLevel(-30.3)}), QList<int>{403});
     // The silence of -160 dBFS draws as the lowest bar.
     EXPECT_EQ(voiceRecordingWaveform({voiceRecordingLevel(-160)}), QList<int>{10});
     // A clipping input never passes the waveform's top.

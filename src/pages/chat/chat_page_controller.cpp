@@ -176,10 +176,13 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     voiceRecorder_ =
         new VoiceRecorder(std::move(voiceBackends), std::move(sendVoice),
                           QStandardPaths::writableLocation(QStandardPaths::TempLocation), this);
+    voiceRecorder_->setSettingsStore(environment_.store);
     connect(voiceRecorder_, &VoiceRecorder::alertRequested, this,
             &ChatPageController::showVoiceAlert);
+    connect(voiceRecorder_, &VoiceRecorder::failureReported, this,
+            &ChatPageController::showVoiceFailure);
     connect(voiceRecorder_, &VoiceRecorder::microphoneAccessRequested, this,
-            &ChatPageController::showMicrophoneAccessDialog);
+            &ChatPageController::showMicrophoneSettingsDialog);
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
     composerBar_ = new ComposerBarState(environment_.store, this);
@@ -1241,14 +1244,28 @@ void ChatPageController::showVoiceAlert(const QString &text) {
     runDetached(show(environment_.dialogs, std::move(options)));
 }
 
-void ChatPageController::showMicrophoneAccessDialog() {
-    const QString text = qtTrId("voiceMicrophoneAccessOff");
+void ChatPageController::showVoiceFailure(const QString &details) {
     if (!environment_.dialogs) {
-        emit errorReported(text);
+        emit errorReported(qtTrId("chatPageOops"));
         return;
     }
     AlertDialog::Options options;
-    options.message = text;
+    options.title = qtTrId("chatPageOops");
+    options.message = details;
+    options.okLabel = qtTrId("close");
+    auto show = [](DialogHost *host, AlertDialog::Options options) -> QCoro::Task<void> {
+        co_await showOkAlertDialog(*host, std::move(options));
+    };
+    runDetached(show(environment_.dialogs, std::move(options)));
+}
+
+void ChatPageController::showMicrophoneSettingsDialog() {
+    if (!environment_.dialogs) {
+        emit errorReported(qtTrId("voiceMicrophoneAccessOff"));
+        return;
+    }
+    AlertDialog::Options options;
+    options.message = qtTrId("voiceMicrophoneAccessOff");
     options.okLabel = qtTrId("voiceOpenSettings");
     options.cancelLabel = qtTrId("cancel");
     auto ask = [](DialogHost *host, AlertDialog::Options options) -> QCoro::Task<void> {

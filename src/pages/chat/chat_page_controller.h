@@ -251,8 +251,9 @@ public:
     // The voice call of the menu: asks a group with other people whether to ring them all.
     Q_INVOKABLE void voiceCall();
     QCoro::Task<void> voiceCallTask();
-    // A tap on a call message: joins the room's call, or starts one, without questions.
-    Q_INVOKABLE void openCall();
+    // A tap on a call message: joins the room's call, or starts one, without questions; a
+    // video call's message opens it as a video call.
+    Q_INVOKABLE void openCall(const QString &eventId);
     // The ring sheet's answer; a dismissed sheet starts no call, and "Ring everyone" is no
     // answer for more people than are rung at once.
     Q_INVOKABLE void ringChosen(bool ringEveryone);
@@ -696,8 +697,10 @@ private:
     // The voice recorder's alerts (no microphone, no sound, a failure): an information dialog
     // with "Close"; without dialogs the text goes to errorReported.
     void showVoiceAlert(const QString &text);
-    // The recorder may not use the microphone: asks whether to open the privacy settings.
-    void showMicrophoneAccessDialog();
+    // A failed start or end of a recording: "Oops, something went wrong…" with why.
+    void showVoiceFailure(const QString &details);
+    // The microphone may not be used: the question offers the system's privacy settings.
+    void showMicrophoneSettingsDialog();
     static QCoro::Task<void> runWithDialogs(QPointer<ChatPageController> self, DialogHost *host,
                                             std::shared_ptr<Clock> clock,
                                             std::function<QCoro::Task<void>()> action);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calls/call_membership.h"
+
 #include <QList>
 #include <QString>
 #include <qcorotask.h>
@@ -38,8 +40,9 @@ struct ChatPageEnvironment {
     DialogHost *dialogs = nullptr;
     // Every signed-in account in its order; none: only `client`.
     std::function<QList<std::shared_ptr<Client>>()> accounts;
-    // Hands the room's call to the app's calls (ClientsController::startCall); none: no calls.
-    std::function<void(const QString &roomId)> startCall;
+    // Hands the room's call to the app's calls (ClientsController::startCall), as a voice or a
+    // video call; none: no calls.
+    std::function<void(const QString &roomId, CallIntent intent)> startCall;
     // The user is in a call already.
     std::function<bool()> callActive;
     // The company server of `client`; none: CompanyApi::of it.

@@ -41,9 +41,9 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
     environment.clock = app.clock();
     environment.dialogs = &app.dialogs();
     const QPointer<ClientsController> clients(app.clientsController());
-    environment.startCall = [clients](const QString &callRoomId) {
+    environment.startCall = [clients](const QString &callRoomId, CallIntent intent) {
         if (clients) {
-            clients->startCall(std::nullopt, callRoomId);
+            clients->startCall(std::nullopt, callRoomId, intent);
         }
     };
     environment.accounts = [clients] {

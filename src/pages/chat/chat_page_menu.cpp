@@ -18,6 +18,7 @@
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/message_info.h"
+#include "room/call_summary.h"
 #include "room/event_texts.h"
 #include "room/push_rule_state.h"
 #include "room/room.h"
@@ -358,11 +359,15 @@ QCoro::Task<void> ChatPageController::clearDevelopersChatTask() {
 
 // ---- Calls ----
 
-void ChatPageController::openCall() {
+void ChatPageController::openCall(const QString &eventId) {
     const std::shared_ptr<Room> current = room();
-    if (current && !closed_ && environment_.startCall) {
-        environment_.startCall(current->id());
+    if (!current || closed_ || !environment_.startCall) {
+        return;
     }
+    // A video call's message opens the call with the camera, any other as a voice call.
+    const std::optional<Event> event = findEvent(eventId);
+    const bool video = event && CallSummary::fromEvent(*event, timeline_.get()).video;
+    environment_.startCall(current->id(), video ? CallIntent::video : CallIntent::voice);
 }
 
 void ChatPageController::voiceCall() {
@@ -395,7 +400,7 @@ QCoro::Task<void> ChatPageController::voiceCallTask() {
         co_return;
     }
     storeCallRingMode(roomId_, CallRingMode::quiet);
-    environment_.startCall(roomId_);
+    environment_.startCall(roomId_, CallIntent::voice);
 }
 
 void ChatPageController::ringChosen(bool ringEveryone) {
@@ -408,7 +413,7 @@ void ChatPageController::ringChosen(bool ringEveryone) {
         return;
     }
     storeCallRingMode(roomId_, ringEveryone ? CallRingMode::ringEveryone : CallRingMode::quiet);
-    environment_.startCall(roomId_);
+    environment_.startCall(roomId_, CallIntent::voice);
 }
 
 void ChatPageController::ringDismissed() {

@@ -7,6 +7,8 @@
 #include "room/matrix_file.h"
 #include "room/room.h"
 #include "room/send_event_options.h"
+#include "services/app_setting.h"
+#include "services/settings_store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -44,6 +46,18 @@ QMimeType voiceMessageMimeType(const QString &fileName, const QByteArray &bytes)
 }
 
 } // namespace
+
+VoiceRecordingOptions VoiceRecordingOptions::fromSettings(bool aac, const SettingsStore *store) {
+    VoiceRecordingOptions options;
+    options.aac = aac;
+    options.bitRate = getSetting<int>(AppSetting::audioRecordingBitRate, store);
+    options.sampleRate = getSetting<int>(AppSetting::audioRecordingSamplingRate, store);
+    options.channels = getSetting<int>(AppSetting::audioRecordingNumChannels, store);
+    options.autoGain = getSetting<bool>(AppSetting::audioRecordingAutoGain, store);
+    options.echoCancel = getSetting<bool>(AppSetting::audioRecordingEchoCancel, store);
+    options.noiseSuppress = getSetting<bool>(AppSetting::audioRecordingNoiseSuppress, store);
+    return options;
+}
 
 QCoro::Task<QByteArray> readVoiceRecording(QString path) {
     auto read = [path] {
@@ -104,7 +118,7 @@ QString VoiceRecorder::elapsedText() const {
     return formatMinSec(elapsedMs_);
 }
 
-QList<int> VoiceRecorder::recentLevels() const {
+QList<double> VoiceRecorder::recentLevels() const {
     const qsizetype fit = std::isfinite(graphWidth_) && graphWidth_ > 0
                               ? qsizetype(std::floor(graphWidth_ / graphLevelPitch))
                               : 0;
@@ -155,24 +169,28 @@ void VoiceRecorder::start() {
         emit alertRequested(qtTrId("voiceNoMicrophone"));
         return;
     }
-    const bool aac = backend->supportsAac();
+    const VoiceRecordingOptions options = VoiceRecordingOptions::fromSettings(
+        backend->supportsAac(), store_ ? store_ : currentSettingsStore());
     fileName_ = QStringLiteral("voice_message_") +
                 QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                (aac ? QStringLiteral(".m4a") : QStringLiteral(".wav"));
+                (options.aac ? QStringLiteral(".m4a") : QStringLiteral(".wav"));
     path_ = QDir(temporaryFolder_).filePath(fileName_);
-    try {
-        backend->start(path_, aac);
-    } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Unable to start voice message recording"), e);
-        removeRecording(path_);
-        path_.clear();
-        emit alertRequested(qtTrId("somethingWentWrong"));
-        return;
-    }
-    backend_ = std::move(backend);
+    // Awake from just before the recorder starts: a start that fails lets it sleep again.
     if (const ScreenAwake &keeper = screenAwake()) {
         screenAwakeRelease_ = keeper(qtTrId("voiceRecordingScreenAwake"));
     }
+    try {
+        backend->start(path_, options);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to start voice message recording"), e);
+        letScreenSleep();
+        removeRecording(path_);
+        path_.clear();
+        fileName_.clear();
+        emit failureReported(exceptionText(e));
+        return;
+    }
+    backend_ = std::move(backend);
     levels_.clear();
     elapsedMs_ = 0;
     paused_ = false;
@@ -253,7 +271,7 @@ QCoro::Task<void> VoiceRecorder::finish() {
         backend->cancel();
         removeRecording(expected);
         if (self) {
-            emit self->alertRequested(qtTrId("somethingWentWrong"));
+            emit self->failureReported(QStringLiteral("Recording failed!"));
         }
         co_return;
     }

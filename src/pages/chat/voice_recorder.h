@@ -17,6 +17,24 @@
 namespace zv {
 
 class Room;
+class SettingsStore;
+
+// How a recording is made: its format and the recording settings the user chose.
+struct VoiceRecordingOptions {
+    // AAC-LC in an MP4 container, else WAV.
+    bool aac = false;
+    int bitRate = 64000;
+    int sampleRate = 44100;
+    int channels = 1;
+    bool autoGain = true;
+    bool echoCancel = true;
+    bool noiseSuppress = true;
+
+    bool operator==(const VoiceRecordingOptions &) const = default;
+
+    // The settings as stored (their defaults when none are), with the format.
+    static VoiceRecordingOptions fromSettings(bool aac, const SettingsStore *store);
+};
 
 // The platform's audio recorder as the composer's voice recorder uses it.
 class VoiceRecorderBackend {
@@ -27,7 +45,7 @@ public:
     virtual QStringList inputDevices() = 0;
     virtual bool supportsAac() = 0;
     // Starts writing the recording to the path; fails with an Exception.
-    virtual void start(const QString &path, bool aac) = 0;
+    virtual void start(const QString &path, const VoiceRecordingOptions &options) = 0;
     virtual void pause() = 0;
     virtual void resume() = 0;
     // Ends the recording: the file written, "" when there is none.
@@ -58,7 +76,7 @@ class VoiceRecorder : public QObject {
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY levelsChanged)
     // The newest levels (1 ... 100), oldest first, for the level graph: as many as bars of
     // 6 pixels (4 wide, 2 apart) fit into `graphWidth`.
-    Q_PROPERTY(QList<int> recentLevels READ recentLevels NOTIFY levelsChanged)
+    Q_PROPERTY(QList<double> recentLevels READ recentLevels NOTIFY levelsChanged)
     Q_PROPERTY(qreal graphWidth READ graphWidth WRITE setGraphWidth NOTIFY levelsChanged)
 
 public:
@@ -81,9 +99,11 @@ public:
     bool paused() const { return paused_; }
     QString elapsedText() const;
     qint64 elapsedMs() const { return elapsedMs_; }
-    QList<int> recentLevels() const;
+    QList<double> recentLevels() const;
     qreal graphWidth() const { return graphWidth_; }
     void setGraphWidth(qreal width);
+    // Where the recording settings are read at each start; the app's store by default.
+    void setSettingsStore(const SettingsStore *store) { store_ = store; }
     // Off in tests, which tick by hand.
     void setTicking(bool ticking) { ticking_ = ticking; }
 
@@ -98,10 +118,12 @@ public:
 signals:
     void changed();
     void levelsChanged();
-    // An alert for the user: no microphone, no sound, a failure.
+    // An alert for the user: no microphone, no sound.
     void alertRequested(const QString &text);
-    // The microphone may not be used: the user is offered the system's privacy settings.
+    // The app may not use the microphone: the user is offered its privacy settings.
     void microphoneAccessRequested();
+    // The recording could not start or end; `details` says why.
+    void failureReported(const QString &details);
 
 private:
     void reset();
@@ -110,10 +132,11 @@ private:
     BackendFactory backends_;
     Sender sender_;
     QString temporaryFolder_;
+    const SettingsStore *store_ = nullptr;
     std::unique_ptr<VoiceRecorderBackend> backend_;
     QString path_;
     QString fileName_;
-    QList<int> levels_;
+    QList<double> levels_;
     qint64 elapsedMs_ = 0;
     qreal graphWidth_ = 288;
     bool paused_ = false;

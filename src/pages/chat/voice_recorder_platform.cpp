@@ -39,9 +39,11 @@ public:
             .contains(QMediaFormat::AudioCodec::AAC);
     }
 
-    void start(const QString &path, bool aac) override {
+    // Qt Multimedia has no switches for automatic gain, echo cancelling and noise
+    // suppression: the input gets what the system's audio service applies to it.
+    void start(const QString &path, const VoiceRecordingOptions &options) override {
         QMediaFormat format;
-        if (aac) {
+        if (options.aac) {
             format.setFileFormat(QMediaFormat::MPEG4);
             format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
         } else {
@@ -49,9 +51,9 @@ public:
             format.setAudioCodec(QMediaFormat::AudioCodec::Wave);
         }
         recorder_.setMediaFormat(format);
-        recorder_.setAudioChannelCount(1);
-        recorder_.setAudioSampleRate(44100);
-        recorder_.setAudioBitRate(64000);
+        recorder_.setAudioChannelCount(options.channels);
+        recorder_.setAudioSampleRate(options.sampleRate);
+        recorder_.setAudioBitRate(options.bitRate);
         recorder_.setOutputLocation(QUrl::fromLocalFile(path));
         session_.setAudioInput(&input_);
         session_.setRecorder(&recorder_);

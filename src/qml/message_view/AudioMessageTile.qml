@@ -63,10 +63,11 @@ Item {
                 progress: tile.downloading && !tile.audio.sending ? tile.playback.progress : -1
             }
             Rectangle {
+                objectName: "audio_play_circle"
                 anchors.fill: parent
                 visible: !tile.audio.sending && !tile.downloading
                 radius: width / 2
-                color: Theme.tint(tile.textColor, Theme.TintSoft)
+                color: Qt.rgba(tile.textColor.r, tile.textColor.g, tile.textColor.b, 64 / 255)
                 AppIcon {
                     anchors.centerIn: parent
                     name: tile.showsPause ? "pause" : "play_arrow"
@@ -108,12 +109,16 @@ Item {
                         width: track.width / Math.max(1, tile.audio.waveform.length)
                         height: track.height
                         Rectangle {
+                            objectName: "audio_bar_" + bar.index
                             anchors.centerIn: parent
                             width: Math.max(1, bar.width - 2)
                             height: Math.max(2, bar.modelData / tile.audio.waveformScale * bar.height)
                             radius: width / 2
+                            // Played bars in the text colour, the rest half through.
                             color: bar.index < tile.position / tile.maximum * tile.audio.waveform.length
-                                   ? tile.textColor : Theme.tint(tile.textColor, Theme.TintMedium)
+                                   ? tile.textColor
+                                   : Qt.rgba(tile.textColor.r, tile.textColor.g, tile.textColor.b,
+                                             128 / 255)
                         }
                     }
                 }

@@ -31,14 +31,16 @@ Item {
         spacing: Theme.spacingMedium
 
         AppIcon {
+            objectName: "call_icon"
             anchors.verticalCenter: parent.verticalCenter
             name: tile.call.icon
             color: tile.textColor
-            size: Theme.iconLarge
+            size: Theme.callTileIconSize
         }
         Column {
-            width: row.width - Theme.iconLarge - row.spacing
-            spacing: Theme.spacingTiny
+            objectName: "call_lines"
+            width: row.width - Theme.callTileIconSize - row.spacing
+            spacing: Theme.callTileLineGap
             Text {
                 objectName: "call_title"
                 width: parent.width

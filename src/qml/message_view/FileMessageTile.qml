@@ -37,10 +37,14 @@ Item {
         spacing: Theme.spacingLarge
 
         Rectangle {
+            objectName: "file_icon_circle"
             width: Theme.controlSize
             height: Theme.controlSize
             radius: width / 2
-            color: Theme.tint(tile.textColor, Theme.TintSoft)
+            // The download icon on a faint circle; the upload spinner stands alone.
+            color: tile.file.sending ? "transparent"
+                                     : Qt.rgba(tile.textColor.r, tile.textColor.g,
+                                               tile.textColor.b, 32 / 255)
             AppIcon {
                 anchors.centerIn: parent
                 visible: !tile.file.sending

@@ -196,7 +196,7 @@ Item {
                     content.controller.onMessageAction(eventId, MessageAction.Value.save)
                 }
                 function onCallRequested(eventId: string) {
-                    content.controller.openCall()
+                    content.controller.openCall(eventId)
                 }
                 function onLocationViewRequested(latitude: real, longitude: real, name: string) {
                     locationPage.view = content.controller.createLocationView(latitude, longitude,

@@ -68,7 +68,7 @@ Item {
                 Repeater {
                     model: bar.recorder ? bar.recorder.recentLevels : []
                     delegate: Rectangle {
-                        required property int modelData
+                        required property real modelData
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         width: Theme.voiceLevelWidth
                         height: modelData / 100 * Theme.voiceLevelHeight

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -590,6 +591,97 @@ TEST_F(ChatPageComposerTest, AVoiceRecordingIsReadBehindTheLoadingDialog) {
         page->close();
         page.reset();
     }
+}
+
+// Without access to the microphone the question offers the system's privacy settings; a
+// recorder that cannot start says why under "Oops, something went wrong…". Neither records.
+TEST_F(ChatPageComposerTest, VoiceRecordingAccessAndStartFailureAreExplained) {
+    buildRoom();
+    struct ForgetOpener {
+        ~ForgetOpener() { setPrivacySettingsOpener({}); }
+    } forget;
+    QStringList opened;
+    setPrivacySettingsOpener([&opened](const QString &address) {
+        opened.append(address);
+        return true;
+    });
+    struct Case {
+        const char *name;
+        ScriptedVoiceRecorder::Script script;
+        QString title;
+        QString message;
+        QString okLabel;
+        bool cancel;
+        QStringList openedOnOk;
+    };
+    ScriptedVoiceRecorder::Script noAccess;
+    noAccess.permission = false;
+    ScriptedVoiceRecorder::Script failing;
+    failing.startError = QStringLiteral("The input is busy");
+    const Case cases[] = {
+        {"no access", noAccess, QString(),
+         QStringLiteral("Microphone access is off. Enable it in settings"),
+         QStringLiteral("Open settings"), true,
+         QStringList{QStringLiteral("ms-settings:privacy-microphone")}},
+        {"start fails", failing, QStringLiteral("Oops, something went wrong…"),
+         QStringLiteral("The input is busy"), QStringLiteral("Close"), false, QStringList()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        HeldDialogHost dialogs;
+        voiceRecorders = [script = c.script] {
+            return std::make_unique<ScriptedVoiceRecorder>(script);
+        };
+        ChatPageEnvironment environment = pageEnvironment();
+        environment.dialogs = &dialogs;
+        page = std::make_unique<ChatPageController>(environment, roomId, QString());
+        await(page->waitUntilLoaded());
+        VoiceRecorder *voice = page->voiceRecorder();
+        voice->setTicking(false);
+        voice->start();
+        EXPECT_FALSE(voice->active());
+        ASSERT_TRUE(settle([&] { return dialogs.open != nullptr; }));
+        EXPECT_EQ(dialogs.open->title(), c.title);
+        EXPECT_EQ(dialogs.open->message(), c.message);
+        EXPECT_EQ(dialogs.open->okLabel(), c.okLabel);
+        EXPECT_EQ(dialogs.open->hasCancel(), c.cancel);
+        if (c.cancel) {
+            EXPECT_EQ(dialogs.open->cancelLabel(), QStringLiteral("Cancel"));
+        }
+        dialogs.open->accept();
+        ASSERT_TRUE(settle([&] { return dialogs.open == nullptr; }));
+        EXPECT_EQ(opened, c.openedOnOk);
+        EXPECT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                        .entryList({QStringLiteral("voice_message_*")}, QDir::Files)
+                        .isEmpty());
+        page->close();
+        page.reset();
+    }
+}
+
+// A recording is made with the recording settings the user chose.
+TEST_F(ChatPageComposerTest, AVoiceRecordingUsesTheRecordingSettings) {
+    buildRoom();
+    // Whole numbers are kept as such in the store, as the settings read them.
+    await(store->setInt(QStringLiteral("audioRecordingBitRate"), 96000));
+    await(store->setInt(QStringLiteral("audioRecordingSamplingRate"), 48000));
+    await(store->setInt(QStringLiteral("audioRecordingNumChannels"), 2));
+    setSetting(AppSetting::audioRecordingEchoCancel, false);
+    ScriptedVoiceRecorder::Script script;
+    voiceRecorders = [script] { return std::make_unique<ScriptedVoiceRecorder>(script); };
+    openPage(roomId);
+    VoiceRecorder *voice = page->voiceRecorder();
+    voice->setTicking(false);
+    voice->start();
+    ASSERT_TRUE(voice->active());
+    voice->cancel();
+    VoiceRecordingOptions expected;
+    expected.bitRate = 96000;
+    expected.sampleRate = 48000;
+    expected.channels = 2;
+    expected.echoCancel = false;
+    EXPECT_EQ(*script.starts, QList<VoiceRecordingOptions>{expected});
 }
 
 TEST_F(ChatPageComposerTest, EscapeClosesOneThingAtATime) {

@@ -364,7 +364,9 @@ TEST_F(ChatPageFurnitureTest, TheRingChoiceCountsOnlyPeople) {
         sync.applyTo(*client);
         QStringList started;
         ChatPageEnvironment environment = pageEnvironment();
-        environment.startCall = [&started](const QString &roomId) { started.append(roomId); };
+        environment.startCall = [&started](const QString &roomId, CallIntent) {
+            started.append(roomId);
+        };
         page = std::make_unique<ChatPageController>(environment, c.roomId);
         await(page->waitUntilLoaded());
         const auto asked = recordSignal(page.get(), &ChatPageController::ringChoiceRequested);
@@ -438,7 +440,7 @@ TEST_F(ChatPageFurnitureTest, AGroupOfMoreThanFiftyPeopleCanOnlyStartQuietly) {
     sync.applyTo(*client);
     QStringList started;
     ChatPageEnvironment environment = pageEnvironment();
-    environment.startCall = [&started](const QString &id) { started.append(id); };
+    environment.startCall = [&started](const QString &id, CallIntent) { started.append(id); };
     page = std::make_unique<ChatPageController>(environment, roomId);
     await(page->waitUntilLoaded());
     const auto asked = recordSignal(page.get(), &ChatPageController::ringChoiceRequested);
@@ -452,6 +454,31 @@ TEST_F(ChatPageFurnitureTest, AGroupOfMoreThanFiftyPeopleCanOnlyStartQuietly) {
     page->ringChosen(false);
     EXPECT_EQ(started, QStringList{roomId});
     EXPECT_EQ(takeCallRingMode(roomId), CallRingMode::quiet);
+    closePage();
+}
+
+// A tap on a call message opens the room's call as the kind of call it was.
+TEST_F(ChatPageFurnitureTest, ACallMessageOpensItsCallAsVideoOrVoice) {
+    RoomSyncBuilder &room = group();
+    const QString notification = QStringLiteral("org.matrix.msc4075.rtc.notification");
+    room.event(notification, bob,
+               {{"notification_type", "ring"}, {"m.call.intent", "video"}, {"lifetime", 30000}});
+    const QString video = room.lastEventId();
+    room.event(notification, bob,
+               {{"notification_type", "ring"}, {"m.call.intent", "audio"}, {"lifetime", 30000}});
+    const QString voice = room.lastEventId();
+    sync.applyTo(*client);
+    QList<std::pair<QString, CallIntent>> started;
+    ChatPageEnvironment environment = pageEnvironment();
+    environment.startCall = [&started](const QString &roomId, CallIntent intent) {
+        started.append({roomId, intent});
+    };
+    page = std::make_unique<ChatPageController>(environment, groupId);
+    await(page->waitUntilLoaded());
+    page->openCall(video);
+    page->openCall(voice);
+    EXPECT_EQ(started, (QList<std::pair<QString, CallIntent>>{{groupId, CallIntent::video},
+                                                              {groupId, CallIntent::voice}}));
     closePage();
 }
 
@@ -781,7 +808,7 @@ TEST_F(ChatPageFurnitureTest, AtEightHundredFortyPixelsTheMenuHoldsTheCall) {
     group().message(bob, QStringLiteral("hi"));
     sync.applyTo(*client);
     ChatPageEnvironment environment = pageEnvironment();
-    environment.startCall = [](const QString &) {};
+    environment.startCall = [](const QString &, CallIntent) {};
     page = std::make_unique<ChatPageController>(environment, groupId);
     await(page->waitUntilLoaded());
     page->setWindowWidth(840);

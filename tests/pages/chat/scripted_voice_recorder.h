@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/exception.h"
 #include "pages/chat/voice_recorder.h"
 
 #include <QDir>
@@ -25,13 +26,24 @@ public:
         // cannot be read as a file; its path is added to `folders` for the test to remove.
         bool unreadable = false;
         std::shared_ptr<QStringList> folders = std::make_shared<QStringList>();
+        // The start fails with this text.
+        QString startError;
+        // What each start was asked for, in turn.
+        std::shared_ptr<QList<VoiceRecordingOptions>> starts =
+            std::make_shared<QList<VoiceRecordingOptions>>();
     };
     explicit ScriptedVoiceRecorder(Script script)
         : script_(std::move(script)) {}
     bool hasPermission() override { return script_.permission; }
     QStringList inputDevices() override { return script_.devices; }
     bool supportsAac() override { return false; }
-    void start(const QString &path, bool) override { path_ = path; }
+    void start(const QString &path, const VoiceRecordingOptions &options) override {
+        script_.starts->append(options);
+        if (!script_.startError.isEmpty()) {
+            throw Exception(script_.startError);
+        }
+        path_ = path;
+    }
     void pause() override {}
     void resume() override {}
     QCoro::Task<QString> stop() override {

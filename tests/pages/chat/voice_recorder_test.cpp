@@ -110,7 +110,7 @@ TEST_F(VoiceRecorderTest, ANarrowGraphShowsFewerNewerLevels) {
         voice->tick();
     }
     const auto levels = [](int from, int to) {
-        QList<int> list;
+        QList<double> list;
         for (int i = from; i <= to; ++i) {
             list.append(2 * i);
         }
@@ -118,7 +118,7 @@ TEST_F(VoiceRecorderTest, ANarrowGraphShowsFewerNewerLevels) {
     };
     struct Case {
         qreal width;
-        QList<int> shown;
+        QList<double> shown;
     };
     for (const Case &c : {Case{60, levels(31, 40)}, Case{65.9, levels(31, 40)}, Case{5, {}},
                           Case{0, {}}, Case{1000, levels(1, 40)}}) {
@@ -181,6 +181,33 @@ TEST_F(VoiceRecorderTest, TheScreenStaysAwakeOnlyWhileRecording) {
     auto voice = recorder();
     voice->start();
     EXPECT_EQ(held.size(), 3); // no microphone: nothing to keep awake for
+}
+
+// The screen is kept awake from just before the recorder starts; a start that fails lets it
+// sleep again, says why and leaves no file.
+TEST_F(VoiceRecorderTest, AFailedStartLetsTheScreenSleepAgain) {
+    struct ForgetKeeper {
+        ~ForgetKeeper() { VoiceRecorder::setScreenAwake({}); }
+    } forget;
+    int held = 0;
+    int released = 0;
+    VoiceRecorder::setScreenAwake([&](const QString &) -> std::function<void()> {
+        ++held;
+        return [&] { ++released; };
+    });
+    script.startError = QStringLiteral("The input is busy");
+    auto voice = recorder();
+    QStringList failures;
+    QObject::connect(voice.get(), &VoiceRecorder::failureReported,
+                     [&](const QString &details) { failures.append(details); });
+    voice->start();
+    EXPECT_FALSE(voice->active());
+    EXPECT_EQ(script.starts->size(), 1);
+    EXPECT_EQ(held, 1);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(failures, QStringList{"The input is busy"});
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace
