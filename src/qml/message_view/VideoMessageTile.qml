@@ -48,7 +48,8 @@ Item {
 
         Image {
             anchors.fill: parent
-            visible: poster.status !== Image.Ready
+            // Under the picture until it has faded in.
+            visible: poster.opacity < 1
             asynchronous: true
             sourceSize.width: tile.video.width
             sourceSize.height: tile.video.height
@@ -62,6 +63,14 @@ Item {
             fillMode: Image.PreserveAspectCrop
             source: tile.video.poster
             sourceSize.width: tile.video.width
+            // The loaded picture fades in over its placeholder.
+            opacity: status === Image.Ready ? 1 : 0
+            Behavior on opacity {
+                enabled: !AnimatedViews.animationsDisabled
+                NumberAnimation {
+                    duration: 150
+                }
+            }
         }
         InlineVisibility {
             id: screenWatch
