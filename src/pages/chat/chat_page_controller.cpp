@@ -181,6 +181,20 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
             &ChatPageController::showVoiceAlert);
     connect(voiceRecorder_, &VoiceRecorder::failureReported, this,
             &ChatPageController::showVoiceFailure);
+    // The upload limit is known by the time the recording is sent; a failed fetch is asked
+    // again then.
+    connect(voiceRecorder_, &VoiceRecorder::startRequested, this, [this] {
+        if (const std::shared_ptr<Client> client = environment_.client) {
+            auto fetch = [](std::shared_ptr<Client> client) -> QCoro::Task<void> {
+                try {
+                    co_await client->getMediaConfig();
+                } catch (const std::exception &e) {
+                    Logger::instance().info(QStringLiteral("Media configuration not fetched"), e);
+                }
+            };
+            runDetached(fetch(client));
+        }
+    });
     connect(voiceRecorder_, &VoiceRecorder::microphoneAccessRequested, this,
             &ChatPageController::showMicrophoneSettingsDialog);
     composer_.restoreDraft();

@@ -156,6 +156,7 @@ void VoiceRecorder::start() {
     if (backend_ || !backends_) {
         return;
     }
+    emit startRequested();
     std::unique_ptr<VoiceRecorderBackend> backend = backends_();
     if (!backend) {
         emit alertRequested(qtTrId("voiceNoMicrophone"));

@@ -122,6 +122,8 @@ signals:
     void alertRequested(const QString &text);
     // The app may not use the microphone: the user is offered its privacy settings.
     void microphoneAccessRequested();
+    // A recording is asked for: the server's upload limit can be fetched meanwhile.
+    void startRequested();
     // The recording could not start or end; `details` says why.
     void failureReported(const QString &details);
 

@@ -675,6 +675,13 @@ TEST_F(ChatPageComposerTest, AVoiceRecordingUsesTheRecordingSettings) {
     voice->setTicking(false);
     voice->start();
     ASSERT_TRUE(voice->active());
+    // The upload limit is asked for as the recording starts.
+    EXPECT_TRUE(processEventsUntil([&] {
+        return !homeserver.server()
+                    .requests(QStringLiteral("/_matrix/client/v1/media/config"))
+                    .isEmpty() ||
+               !homeserver.server().requests(QStringLiteral("/_matrix/media/v3/config")).isEmpty();
+    }));
     voice->cancel();
     VoiceRecordingOptions expected;
     expected.bitRate = 96000;
