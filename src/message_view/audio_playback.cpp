@@ -12,8 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace zv {
 
@@ -39,6 +41,16 @@ AudioPlayback::AudioPlayback(PlayerFactory players, Fetcher fetcher, QString tem
         emit errorTextChanged();
     });
 }
+
+namespace {
+
+// A small file the player has let go of, and the folder made for it; removing them is quick.
+void removeVoiceFile(const QString &path) {
+    QFile::remove(path);
+    QDir().rmdir(QFileInfo(path).path());
+}
+
+} // namespace
 
 AudioPlayback::~AudioPlayback() {
     delete player_.data();
@@ -105,7 +117,7 @@ QCoro::Task<void> AudioPlayback::toggle(Event event, QString senderName) {
     const QString name = voicePlaybackFileName(
         mediaId, event.content.value(QStringLiteral("filename")).toString(body(event)),
         info.value(QStringLiteral("mimetype")).toString());
-    const QString path = QDir(temporaryFolder_).filePath(name);
+    QString path;
     QPointer<AudioPlayback> self = this;
     auto onProgress = [self, generation, size](qint64 received) {
         if (!self || self->generation_ != generation || !size || *size < 1) {
@@ -120,14 +132,22 @@ QCoro::Task<void> AudioPlayback::toggle(Event event, QString senderName) {
         if (!self || self->generation_ != generation) {
             co_return;
         }
-        auto write = [path, bytes = std::move(bytes)] {
-            QSaveFile file(path);
+        // A folder of its own in the temporary folder, which goes with the file.
+        auto write = [base = temporaryFolder_, name, bytes = std::move(bytes)] {
+            QTemporaryDir folder(QDir(base).filePath(QStringLiteral("voice_message_XXXXXX")));
+            if (!folder.isValid()) {
+                throw Exception(QStringLiteral("Unable to write the audio file"));
+            }
+            const QString written = QDir(folder.path()).filePath(name);
+            QSaveFile file(written);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
                 !file.commit()) {
                 throw Exception(QStringLiteral("Unable to write the audio file"));
             }
+            folder.setAutoRemove(false);
+            return written;
         };
-        co_await onThreadPool(std::move(write));
+        path = co_await onThreadPool(std::move(write));
     } catch (const std::exception &e) {
         if (!self || self->generation_ != generation) {
             co_return;
@@ -140,12 +160,12 @@ QCoro::Task<void> AudioPlayback::toggle(Event event, QString senderName) {
     }
     if (!self || self->generation_ != generation) {
         // Another message took over meanwhile; this one's file goes.
-        QFile::remove(path);
+        removeVoiceFile(path);
         co_return;
     }
     if (tileGone_) {
         // Its bubble left while the file came: nothing would show what plays, or stop it.
-        QFile::remove(path);
+        removeVoiceFile(path);
         stopPlayback();
         co_return;
     }
@@ -264,8 +284,7 @@ void AudioPlayback::setBannerShown(bool shown) {
 
 void AudioPlayback::removeFile() {
     if (!filePath_.isEmpty()) {
-        // A small file the player has let go of; removing it is quick.
-        QFile::remove(filePath_);
+        removeVoiceFile(filePath_);
         filePath_.clear();
     }
 }

@@ -112,7 +112,18 @@ struct Rig {
         QDir(folder.path()).mkpath("tmp");
         playback->setSettingsStore(store.get());
     }
-    QStringList tempFiles() const { return QDir(folder.filePath("tmp")).entryList(QDir::Files); }
+    // What the playback left in the temporary folder: its files, each in a "voice_message_"
+    // folder of its own; a folder left empty counts too.
+    QStringList tempFiles() const {
+        const QDir tmp(folder.filePath("tmp"));
+        QStringList files = tmp.entryList(QDir::Files);
+        for (const QString &sub : tmp.entryList({QStringLiteral("voice_message_*")},
+                                                QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QStringList inside = QDir(tmp.filePath(sub)).entryList(QDir::Files);
+            files += inside.isEmpty() ? QStringList{sub + QLatin1Char('/')} : inside;
+        }
+        return files;
+    }
 };
 
 TEST(AudioPlaybackTest, ATapPlaysPausesAndResumes) {
@@ -397,7 +408,9 @@ TEST(AudioPlaybackTest, SendersFileNamesNeverLeaveTheFolder) {
         testing::await(s.playback->toggle(voiceEvent("$a", name), "Anna"));
         ASSERT_TRUE(processEventsUntil([&] { return !s.players.isEmpty(); }));
         const QFileInfo written(s.players[0]->openedPath);
-        EXPECT_EQ(written.absolutePath(), QDir(s.folder.filePath("tmp")).absolutePath());
+        EXPECT_EQ(QFileInfo(written.absolutePath()).absolutePath(),
+                  QDir(s.folder.filePath("tmp")).absolutePath());
+        EXPECT_TRUE(written.dir().dirName().startsWith(QStringLiteral("voice_message_")));
         EXPECT_FALSE(written.fileName().contains(QLatin1Char('\\')));
         EXPECT_FALSE(written.fileName().contains(QStringLiteral("evil")));
         EXPECT_EQ(s.tempFiles().size(), 1);

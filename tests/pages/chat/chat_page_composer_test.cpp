@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 
@@ -652,9 +653,10 @@ TEST_F(ChatPageComposerTest, VoiceRecordingAccessAndStartFailureAreExplained) {
         dialogs.open->accept();
         ASSERT_TRUE(settle([&] { return dialogs.open == nullptr; }));
         EXPECT_EQ(opened, c.openedOnOk);
-        EXPECT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                        .entryList({QStringLiteral("voice_message_*")}, QDir::Files)
-                        .isEmpty());
+        // Nothing is left where the recording was to go.
+        for (const QString &path : *c.script.paths) {
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        }
         page->close();
         page.reset();
     }

@@ -31,6 +31,8 @@ public:
         // What each start was asked for, in turn.
         std::shared_ptr<QList<VoiceRecordingOptions>> starts =
             std::make_shared<QList<VoiceRecordingOptions>>();
+        // Where each start was to record, in turn.
+        std::shared_ptr<QStringList> paths = std::make_shared<QStringList>();
     };
     explicit ScriptedVoiceRecorder(Script script)
         : script_(std::move(script)) {}
@@ -39,6 +41,7 @@ public:
     bool supportsAac() override { return false; }
     void start(const QString &path, const VoiceRecordingOptions &options) override {
         script_.starts->append(options);
+        script_.paths->append(path);
         if (!script_.startError.isEmpty()) {
             throw Exception(script_.startError);
         }
