@@ -367,7 +367,15 @@ QCoro::Task<void> AppRouter::navigate(QString location, QVariant extra, bool pus
     if (!push) {
         history_.clear();
     }
-    history_.push_back({resolved, std::move(extra)});
+    QString kept = resolved;
+    arrivalAction_.clear();
+    if (const std::optional<RouteMatch> match = matchLocation(resolved);
+        match && match->page() == QLatin1String("chat") &&
+        chatPageArguments(*match).action == QLatin1String(chatMediaAction)) {
+        arrivalAction_ = QString::fromLatin1(chatMediaAction);
+        kept = withQueryValue(resolved, QStringLiteral("action"), std::nullopt);
+    }
+    history_.push_back({kept, std::move(extra)});
     show();
 }
 
@@ -421,6 +429,7 @@ void AppRouter::pop() {
     }
     ++generation_;
     history_.pop_back();
+    arrivalAction_.clear();
     show();
 }
 

@@ -103,6 +103,9 @@ public:
 struct EnterCallRequest {};
 
 // What the chat page is given.
+// The action of a chat route that opens the media viewer on its event once the event shows.
+inline constexpr char chatMediaAction[] = "media";
+
 struct ChatPageArguments {
     QString roomId;
     std::optional<QString> eventId;
@@ -129,6 +132,9 @@ class AppRouter : public QObject {
     // The event a chat route opens at (its "event" query value), "" for none.
     Q_PROPERTY(QString eventId READ eventId NOTIFY locationChanged)
     Q_PROPERTY(QString viewKey READ viewKey NOTIFY locationChanged)
+    // What the chat page does once on arriving (chatMediaAction), "" for nothing. The
+    // location kept in the history leaves it out, so going back there does not do it again.
+    Q_PROPERTY(QString action READ action NOTIFY locationChanged)
     Q_PROPERTY(bool canPop READ canPop NOTIFY locationChanged)
     Q_PROPERTY(QString homeTab READ homeTab NOTIFY locationChanged)
     // The current page lies inside the home shell ("rooms").
@@ -169,6 +175,7 @@ public:
     QString userId() const;
     QString eventId() const;
     QString viewKey() const;
+    const QString &action() const { return arrivalAction_; }
     // The home shell's tab of the location: contacts, calls, chats or settings.
     QString homeTab() const;
     const std::optional<RouteMatch> &current() const { return current_; }
@@ -190,6 +197,7 @@ private:
     GlobalRedirect globalRedirect_;
     std::vector<Entry> history_;
     std::optional<RouteMatch> current_;
+    QString arrivalAction_;
     // A later navigation wins over one still resolving.
     quint64 generation_ = 0;
 };

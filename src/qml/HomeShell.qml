@@ -49,7 +49,8 @@ Item {
             routedPages.replace(null, chatPage, {
                 app: shell.app,
                 roomId: router.roomId,
-                eventId: router.eventId
+                eventId: router.eventId,
+                action: router.action
             }, StackView.Immediate)
         } else if (router && page === "chatDetails"
                    && app.chatDetailsPartner(router.roomId) !== "") {

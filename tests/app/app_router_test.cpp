@@ -169,6 +169,23 @@ TEST(AppRouterTest, AnEnterCallRequestStartsTheCallOnce) {
     EXPECT_FALSE(router.extra().isValid());
 }
 
+TEST(AppRouterTest, TheMediaActionIsGivenToTheChatOnceAndNotKept) {
+    FakeAccounts accounts;
+    accounts.signedIn = true;
+    AppRouter router(accounts);
+    await(router.goTo(QStringLiteral("/rooms/!a:s/details")));
+    await(router.pushTo(QStringLiteral("/rooms/!a:s?event=%24e1&action=media")));
+    EXPECT_EQ(router.page(), QStringLiteral("chat"));
+    EXPECT_EQ(router.eventId(), QStringLiteral("$e1"));
+    EXPECT_EQ(router.action(), QStringLiteral("media"));
+    EXPECT_EQ(router.location(), QStringLiteral("/rooms/!a:s?event=%24e1"));
+    await(router.pushTo(QStringLiteral("/rooms/!a:s/details")));
+    EXPECT_TRUE(router.action().isEmpty());
+    router.pop();
+    EXPECT_EQ(router.location(), QStringLiteral("/rooms/!a:s?event=%24e1"));
+    EXPECT_TRUE(router.action().isEmpty()) << "back at the chat, the viewer does not open again";
+}
+
 TEST(AppRouterTest, EndlessRedirectsStopAtTheLimit) {
     FakeAccounts accounts;
     AppRouter router(accounts);

@@ -7,6 +7,7 @@
 #include "api/matrix_names.h"
 #include "app/alert_dialog.h"
 #include "app/app_colors.h"
+#include "app/app_router.h"
 #include "app/error_reporter.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
@@ -478,6 +479,7 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     if (initialLoadRunning_) {
         runDetached(loadPartnerPrivacy());
     }
+    const bool arrived = initialLoadRunning_;
     initialLoadRunning_ = false;
     endLoadWait();
     // Opening the timeline loads the room's remaining state, its power levels among them.
@@ -485,6 +487,23 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     releaseReadMarkerHold();
     emit stateChanged();
     setReadMarker();
+    if (arrived && mediaOnArrival_) {
+        runArrivalAction(QString::fromLatin1(chatMediaAction));
+    }
+}
+
+void ChatPageController::runArrivalAction(const QString &action) {
+    if (action != QLatin1String(chatMediaAction)) {
+        return;
+    }
+    mediaOnArrival_ = true;
+    if (initialLoadRunning_ || closed_) {
+        return;
+    }
+    mediaOnArrival_ = false;
+    if (!openEventId_.isEmpty() && model_.rowOfEvent(openEventId_) >= 0) {
+        messageDisplay_.openMedia(openEventId_);
+    }
 }
 
 ChatPageController::TimelineCallbacks ChatPageController::timelineCallbacks() {

@@ -423,6 +423,10 @@ public:
     // Timeline items.
     // Brings the event into view, opening the timeline around it when it is not loaded.
     Q_INVOKABLE void scrollToEventId(const QString &eventId);
+    // What the route asked the page to do once on arriving: chatMediaAction opens the media
+    // viewer on the picture or video the page opened at, as soon as the first load of the
+    // timeline holds it (as a tap on its tile does); nothing when it does not.
+    Q_INVOKABLE void runArrivalAction(const QString &action);
     const QString &unloadableEventId() const { return unloadableEventId_; }
     bool lastReadJumpOffered() const { return !unloadableEventId_.isEmpty(); }
     // The banner's "Jump": tries that event again. Its close: reading moves the marker again.
@@ -872,6 +876,7 @@ private:
     mutable QHash<QString, bool> highlightCache_;
     bool mentionSearchRunning_ = false;
     bool initialLoadRunning_ = true;
+    bool mediaOnArrival_ = false;
     int readMarkerHolds_ = 0;
     Timer holdGuardTimer_;
     bool holdTimedOut_ = false;

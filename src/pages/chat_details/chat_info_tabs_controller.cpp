@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/matrix_names.h"
+#include "app/app_router.h"
 #include "client/client.h"
 #include "media/attachment_download.h"
 #include "message_view/media_player.h"
@@ -314,6 +315,11 @@ QList<SharedItemRow> ChatInfoTabsController::itemRows() const {
 
 QString ChatInfoTabsController::messageRoute(const QString &eventId) const {
     return sharedMessageRoute(roomId_, eventId);
+}
+
+QString ChatInfoTabsController::mediaViewerRoute(const QString &eventId) const {
+    return withQueryValue(messageRoute(eventId), QStringLiteral("action"),
+                          QString::fromLatin1(chatMediaAction));
 }
 
 std::optional<Event> ChatInfoTabsController::listedEvent(const QString &eventId) const {

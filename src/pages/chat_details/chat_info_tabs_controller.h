@@ -101,9 +101,10 @@ public:
     // The media grid at a width: its columns and the side of its square cells.
     Q_INVOKABLE int mediaColumns(qreal width) const { return sharedMediaColumns(width); }
     Q_INVOKABLE qreal mediaCellSide(qreal width) const { return sharedMediaCellSide(width); }
-    // The chat opened at a listed message: where a picture or video opens in the chat's
-    // media viewer, and where a voice message plays.
+    // The chat opened at a listed message, where a voice message plays.
     Q_INVOKABLE QString messageRoute(const QString &eventId) const;
+    // The chat opened at a listed picture or video with the media viewer showing it.
+    Q_INVOKABLE QString mediaViewerRoute(const QString &eventId) const;
     // The name the save dialog offers for a listed message's file.
     Q_INVOKABLE QString saveName(const QString &eventId) const;
     // The save dialog's answer: writes the listed message's file there.

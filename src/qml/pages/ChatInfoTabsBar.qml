@@ -124,7 +124,7 @@ ColumnLayout {
                 width: mediaGrid.side
                 height: mediaGrid.side
                 onViewRequested: (eventId) => tabsView.app.router.go(
-                                     tabsView.controller.messageRoute(eventId))
+                                     tabsView.controller.mediaViewerRoute(eventId))
                 onDownloadRequested: (eventId) => tabsView.askToSave(eventId)
             }
         }

@@ -17,6 +17,8 @@ Item {
     // The room shown, and the event the page opens at ("" for the newest).
     property string roomId: ""
     property string eventId: ""
+    // What the page does once on arriving (the router's action), "" for nothing.
+    property string action: ""
     // The page's state, made for the room; null when the account does not know the room.
     property ChatPageController controller: roomId !== ""
                                             ? app.createChatPage(roomId, eventId, page) : null
@@ -41,6 +43,8 @@ Item {
             controller.setWindowWidth(Window.width)
             controller.setAppActive(ApplicationState.active)
             controller.setPageActive(pageActive)
+            if (action !== "")
+                controller.runArrivalAction(action)
         }
     }
     Component.onDestruction: if (controller) controller.close()

@@ -8,6 +8,7 @@
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
 #include "media/test_images.h"
+#include "message_view/media_viewer_state.h"
 #include "pages/chat_details/user_profile_controller.h"
 #include "room/room.h"
 #include "services/settings_store.h"
@@ -17,6 +18,7 @@
 #include "support/stored_session.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -151,11 +153,37 @@ TEST_F(GroupPagesViewTest, TheMediaTabIsAGridOfSquareCellsThatOpenTheirMessage) 
     const int columns = int(std::ceil((grid->width() + 2) / 152));
     EXPECT_NEAR(columns * first->width() + (columns - 1) * 2, grid->width(), 0.01);
 
+    // The chat opens at that picture with the media viewer showing it, once.
     testing::tapItem(window, second);
     EXPECT_TRUE(processEventsUntil([&] {
         return app->router()->location() ==
                QStringLiteral("/rooms/") + roomId + QStringLiteral("?event=") + pictures.at(1);
     })) << app->router()->location().toStdString();
+    EXPECT_EQ(app->router()->action(), QStringLiteral("media"));
+    QQuickItem *pages = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        pages = item(QStringLiteral("media_viewer_pages"));
+        return pages && pages->isVisible() && pages->width() > 0;
+    }));
+    auto *state = pages->parentItem()->findChild<MediaViewerState *>();
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(processEventsUntil([&] { return state->currentEventId() == pictures.at(1); }))
+        << state->currentEventId().toStdString();
+    // The chat at its kept location, built anew, does not open the viewer a second time.
+    QPointer<QQuickItem> opened = item(QStringLiteral("chat_page"));
+    ASSERT_TRUE(opened);
+    opened->setObjectName(QStringLiteral("chat_page_before"));
+    app->router()->go(app->router()->location());
+    QQuickItem *again = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        again = item(QStringLiteral("chat_page"));
+        auto *controller = again ? again->property("controller").value<QObject *>() : nullptr;
+        return controller && !controller->property("loading").toBool();
+    }));
+    EXPECT_TRUE(app->router()->action().isEmpty());
+    QObject *viewer = again->findChild<QObject *>(QStringLiteral("media_viewer"));
+    ASSERT_TRUE(viewer);
+    EXPECT_FALSE(viewer->property("visible").toBool());
 }
 
 TEST_F(GroupPagesViewTest, TheDetailsHeaderShowsTheGroupWithEditAndItsQuickActions) {
