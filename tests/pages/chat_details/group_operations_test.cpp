@@ -766,8 +766,9 @@ TEST_F(GroupOperationsTest, TheHeadersVideoCallShowsForAMemberWhereMembersMayCal
 
     const auto headers = recordSignal(details.get(), &GroupDetailsController::headerChanged);
     dev::letMembersCall(homeserver, roomId, bob);
-    ASSERT_TRUE(processEventsUntil([&] { return details->canCall(); }));
-    EXPECT_GE(headers->size(), 1) << "the header hears of it";
+    // The header hears of it after the levels are read, a turn or more later.
+    ASSERT_TRUE(processEventsUntil([&] { return details->canCall() && !headers->isEmpty(); }))
+        << "the header hears of it";
     const QJsonObject events =
         RoomPermissions(*room()).powerLevelsContent().value(QStringLiteral("events")).toObject();
     EXPECT_EQ(events.value(eventType::callMember), newGroupPowerLevels()
