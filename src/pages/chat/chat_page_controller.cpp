@@ -1264,27 +1264,23 @@ void ChatPageController::release() {
 }
 
 void ChatPageController::showVoiceAlert(const QString &text) {
-    if (!environment_.dialogs) {
-        emit errorReported(text);
-        return;
-    }
-    AlertDialog::Options options;
-    options.message = text;
-    options.okLabel = qtTrId("close");
-    auto show = [](DialogHost *host, AlertDialog::Options options) -> QCoro::Task<void> {
-        co_await showOkAlertDialog(*host, std::move(options));
-    };
-    runDetached(show(environment_.dialogs, std::move(options)));
+    showVoiceInformation(QString(), text, text);
 }
 
 void ChatPageController::showVoiceFailure(const QString &details) {
+    const QString oops = qtTrId("chatPageOops");
+    showVoiceInformation(oops, details, oops);
+}
+
+void ChatPageController::showVoiceInformation(const QString &title, const QString &message,
+                                              const QString &withoutDialogs) {
     if (!environment_.dialogs) {
-        emit errorReported(qtTrId("chatPageOops"));
+        emit errorReported(withoutDialogs);
         return;
     }
     AlertDialog::Options options;
-    options.title = qtTrId("chatPageOops");
-    options.message = details;
+    options.title = title;
+    options.message = message;
     options.okLabel = qtTrId("close");
     auto show = [](DialogHost *host, AlertDialog::Options options) -> QCoro::Task<void> {
         co_await showOkAlertDialog(*host, std::move(options));

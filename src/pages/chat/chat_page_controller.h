@@ -703,6 +703,9 @@ private:
     void showVoiceAlert(const QString &text);
     // A failed start or end of a recording: "Oops, something went wrong…" with why.
     void showVoiceFailure(const QString &details);
+    // Both of them: the information dialog, or errorReported(withoutDialogs) without dialogs.
+    void showVoiceInformation(const QString &title, const QString &message,
+                              const QString &withoutDialogs);
     // The microphone may not be used: the question offers the system's privacy settings.
     void showMicrophoneSettingsDialog();
     static QCoro::Task<void> runWithDialogs(QPointer<ChatPageController> self, DialogHost *host,
