@@ -410,6 +410,30 @@ TEST_F(SharedViewsTest, TheBackButtonAsksToGoBack) {
     EXPECT_EQ(header->property("backs").toInt(), 1);
 }
 
+TEST_F(SharedViewsTest, AHeaderButtonsTipGoesWithAPressAndComesBackOnTheNextVisit) {
+    auto button = makeFrom("import QtQuick.Controls\n"
+                           "HeaderIconButton { x: 100; y: 100; width: 40; height: 40;"
+                           " iconName: \"call\"; tip: \"Call\"; hoverEnabled: true;"
+                           " readonly property bool tipShown: ToolTip.visible }");
+    ASSERT_TRUE(button);
+    const auto tipShown = [&] { return button->property("tipShown").toBool(); };
+    // The pointer passing over with no button held.
+    const auto moveTo = [&](QPoint at) {
+        clock += 100;
+        sendMouse(&window, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, clock);
+    };
+    moveTo({10, 10});
+    moveTo({120, 120});
+    ASSERT_TRUE(processEventsUntil([&] { return tipShown(); }));
+    // The press opens something over the button, which never hears the pointer leave.
+    tap({120, 120});
+    moveTo({122, 121});
+    EXPECT_FALSE(tipShown());
+    moveTo({10, 10});
+    moveTo({120, 120});
+    EXPECT_TRUE(processEventsUntil([&] { return tipShown(); }));
+}
+
 TEST_F(SharedViewsTest, ThePictureViewerZoomsToTenTimesAndClosesOnAFastFlingOnly) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("picture.png"));

@@ -16,6 +16,15 @@ ToolButton {
         size: button.iconSize
         color: button.color
     }
-    ToolTip.visible: hovered && tip !== ""
+    // A press puts the tip away until the pointer leaves: what the button opens may cover it
+    // without the button ever hearing that the pointer left.
+    property bool tipPutAway: false
+
+    onPressed: tipPutAway = true
+    onHoveredChanged: {
+        if (!hovered)
+            tipPutAway = false;
+    }
+    ToolTip.visible: hovered && !tipPutAway && tip !== ""
     ToolTip.text: tip
 }
