@@ -403,7 +403,8 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
     const bool joinedAbove = joinsRun(find(olderEventId), event);
     const bool joinedBelow = joinsRun(find(newerEventId), event);
     const QString messageType = shown.messageType();
-    const bool sticker = event.type == eventType::sticker;
+    // A sticker event reads "m.sticker" as its message type; so does a message that says so.
+    const bool sticker = messageType == eventType::sticker;
     const bool bare = sticker || messageType == msgType::companyCase;
     const bool direct = event.room && event.room->directChatPartnerId().has_value();
     const bool groupChatOther = !own && !direct;
@@ -434,25 +435,38 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
     item.reply = reply(event);
     item.reactions = reactions(event);
 
-    if (event.type == eventType::pollStart) {
-        item.tile = MessageTile::Poll;
-    } else if (messageType == msgType::companyCase) {
-        item.tile = MessageTile::Case;
-    } else if (messageType == QLatin1String("com.zavivari.login_approval") &&
-               event.isFromCompanyBot()) {
-        item.tile = MessageTile::LoginApproval;
-    } else if (event.type == eventType::callInvite) {
-        item.tile = MessageTile::IconText;
-        item.textTile.plain = true;
-        item.textTile.icon = QStringLiteral("call");
-        item.textTile.text = senderName(event) + qtTrId("messageStartedACall");
-    } else if (event.type == eventType::rtcNotification) {
+    // The tiles are tested in this order: the event types first, then the message types, so an
+    // odd event (a call notification carrying a case's message type) keeps its type's tile.
+    if (event.type == eventType::rtcNotification) {
         item.tile = MessageTile::Call;
         loadCallSummaryRelations(event);
         std::optional<QDateTime> ringEnd;
         item.callTile = callTileOf(event, timeline, ringEnd);
         if (ringEnd) {
             scheduleRingEnd(*ringEnd);
+        }
+    } else if (event.type == eventType::pollStart) {
+        item.tile = MessageTile::Poll;
+    } else if (event.type == eventType::callInvite) {
+        item.tile = MessageTile::IconText;
+        item.textTile.plain = true;
+        item.textTile.icon = QStringLiteral("call");
+        item.textTile.text = senderName(event) + qtTrId("messageStartedACall");
+    } else if (messageType == msgType::badEncrypted) {
+        item.tile = MessageTile::Undecryptable;
+        item.textTile.plain = true;
+        item.textTile.text = qtTrId("messageUnavailableRetry");
+    } else if (messageType == QLatin1String("com.zavivari.login_approval") &&
+               event.isFromCompanyBot()) {
+        item.tile = MessageTile::LoginApproval;
+    } else if (messageType == msgType::companyCase) {
+        item.tile = MessageTile::Case;
+    } else if (messageType == msgType::image || sticker) {
+        item.tile = sticker ? MessageTile::Sticker : MessageTile::Image;
+        item.imageTile = imageTile(shown, sticker);
+        if (!item.imageTile.caption.isEmpty()) {
+            item.imageTile.captionText =
+                captionText(event.eventId, item.imageTile.caption, textColor, linkColor);
         }
     } else if (messageType == msgType::audio) {
         item.tile = MessageTile::Audio;
@@ -474,17 +488,6 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
         if (!item.fileTile.caption.isEmpty()) {
             item.fileTile.captionText =
                 captionText(event.eventId, item.fileTile.caption, textColor, linkColor);
-        }
-    } else if (messageType == msgType::badEncrypted) {
-        item.tile = MessageTile::Undecryptable;
-        item.textTile.plain = true;
-        item.textTile.text = qtTrId("messageUnavailableRetry");
-    } else if (messageType == msgType::image || sticker) {
-        item.tile = sticker ? MessageTile::Sticker : MessageTile::Image;
-        item.imageTile = imageTile(shown, sticker);
-        if (!item.imageTile.caption.isEmpty()) {
-            item.imageTile.captionText =
-                captionText(event.eventId, item.imageTile.caption, textColor, linkColor);
         }
     } else if (const std::optional<MessageLocationTile> location =
                    messageType == locationMessageType ? locationTile(shown.content)

@@ -189,6 +189,87 @@ TEST_F(MessageDisplayTest, ACaseMessageIsDrawnAsItsCardWithoutABubble) {
     EXPECT_TRUE(item.bare);
 }
 
+// An event's type picks its tile before its message type does: a call notification, a poll or a
+// call invite carrying a case's or the bot's message type keeps its own tile. A message that says
+// it is a sticker is drawn as one.
+TEST_F(MessageDisplayTest, OddEventsGetTheTileOfTheFirstTestTheyPass) {
+    const QString companyBot = QStringLiteral("@zavivari:localhost");
+    const QString caseType = QStringLiteral("com.zavivari.case");
+    const QString approvalType = QStringLiteral("com.zavivari.login_approval");
+    struct Case {
+        const char *name;
+        QString sender;
+        QString type;
+        QJsonObject content;
+        MessageTile::Value tile;
+    };
+    const QList<Case> cases{
+        {"a call notification carrying a case's message type",
+         bob,
+         "org.matrix.msc4075.rtc.notification",
+         {{"msgtype", caseType}, {"body", "🚨 Call"}, {"notification_type", "notification"}},
+         MessageTile::Call},
+        {"a call notification carrying the bot's sign-in request",
+         companyBot,
+         "org.matrix.msc4075.rtc.notification",
+         {{"msgtype", approvalType}, {"body", "Sign-in"}, {"notification_type", "notification"}},
+         MessageTile::Call},
+        {"a poll carrying a case's message type",
+         bob,
+         "org.matrix.msc3381.poll.start",
+         {{"msgtype", caseType},
+          {"body", "Lunch?"},
+          {"org.matrix.msc3381.poll.start",
+           QJsonObject{{"question", QJsonObject{{"org.matrix.msc1767.text", "Lunch?"}}},
+                       {"answers", QJsonArray{QJsonObject{{"id", "a"},
+                                                          {"org.matrix.msc1767.text", "Yes"}}}}}}},
+         MessageTile::Poll},
+        {"a call invite carrying a case's message type",
+         bob,
+         "m.call.invite",
+         {{"msgtype", caseType}, {"body", "🚨 Call"}, {"call_id", "c1"}},
+         MessageTile::IconText},
+        {"a call invite carrying the bot's sign-in request",
+         companyBot,
+         "m.call.invite",
+         {{"msgtype", approvalType}, {"body", "Sign-in"}, {"call_id", "c2"}},
+         MessageTile::IconText},
+        {"a message typed as a sticker",
+         bob,
+         "m.room.message",
+         {{"msgtype", "m.sticker"},
+          {"body", "cat"},
+          {"url", "mxc://localhost/cat"},
+          {"info", QJsonObject{{"w", 200}, {"h", 200}, {"mimetype", "image/png"}}}},
+         MessageTile::Sticker},
+        {"the bot's sign-in request",
+         companyBot,
+         "m.room.message",
+         {{"msgtype", approvalType}, {"body", "Sign-in"}},
+         MessageTile::LoginApproval},
+        {"a sign-in request from someone else",
+         bob,
+         "m.room.message",
+         {{"msgtype", approvalType}, {"body", "Sign-in"}},
+         MessageTile::Text},
+        {"a case",
+         bob,
+         "m.room.message",
+         {{"msgtype", caseType}, {"body", "🚨 Printer"}},
+         MessageTile::Case},
+    };
+    QStringList ids;
+    for (const Case &c : cases) {
+        ids.append(homeserver.appendEvent(roomId, c.sender, c.type, c.content));
+    }
+    open();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(loaded(ids[i]));
+        EXPECT_EQ(itemOf(ids[i]).tile, cases[i].tile);
+    }
+}
+
 TEST_F(MessageDisplayTest, ACasesMediaGridFillsTheWidthWithinItsLimits) {
     const auto image = [&](int w, int h) {
         return homeserver.appendEvent(

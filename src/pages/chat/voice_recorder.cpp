@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QMimeDatabase>
 
 #include <cmath>
 
@@ -33,16 +32,17 @@ void removeRecording(const QString &path) {
     }
 }
 
-// The recording's type from its first bytes and its name when that is an audio type, else
-// from its name alone when that is one, else the first answer.
-QMimeType voiceMessageMimeType(const QString &fileName, const QByteArray &bytes) {
-    const QMimeDatabase types;
-    const QMimeType byContent = types.mimeTypeForFileNameAndData(fileName, bytes);
-    if (byContent.name().startsWith(QLatin1String("audio/"))) {
-        return byContent;
+// The recording's type from its first bytes and its name when that is an audio type, else from
+// its name alone, else the first answer (none when neither knows it).
+std::optional<QString> voiceMessageMimeType(const QString &fileName, const QByteArray &bytes) {
+    std::optional<QString> first = lookupMimeType(fileName, bytes);
+    if (first && first->startsWith(QLatin1String("audio/"))) {
+        return first;
     }
-    const QMimeType byName = types.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-    return byName.name().startsWith(QLatin1String("audio/")) ? byName : byContent;
+    if (std::optional<QString> byName = lookupMimeType(fileName)) {
+        return byName;
+    }
+    return first;
 }
 
 } // namespace
@@ -73,12 +73,11 @@ QCoro::Task<QByteArray> readVoiceRecording(QString path) {
 QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QByteArray bytes, qint64 durationMs,
                                    QList<int> waveform, QString fileName,
                                    std::optional<Event> inReplyTo) {
-    const QMimeType type = voiceMessageMimeType(fileName, bytes);
-    const QString mimeType = type.name();
-    if (!type.preferredSuffix().isEmpty()) {
+    const QString mimeType = voiceMessageMimeType(fileName, bytes).value_or(QString());
+    if (const QString extension = preferredExtension(mimeType); !extension.isEmpty()) {
         fileName = QStringLiteral("voice_message_") +
                    QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('.') +
-                   type.preferredSuffix();
+                   extension;
     }
     MatrixFile file =
         MatrixFile::ofKind(MatrixFile::Kind::audio, std::move(bytes), fileName, mimeType);

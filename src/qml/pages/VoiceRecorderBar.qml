@@ -78,9 +78,10 @@ Item {
                 }
             }
         }
+        // Keyed as the composer's send button, whose row this bar replaces while it shows.
         HeaderIconButton {
             id: send
-            objectName: "voice_send"
+            objectName: "send_button"
             anchors.verticalCenter: parent.verticalCenter
             width: Theme.controlSize
             height: Theme.controlSize

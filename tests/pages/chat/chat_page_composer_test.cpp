@@ -1,4 +1,5 @@
 #include "api/matrix_permalink.h"
+#include "app/qml_views.h"
 #include "calls/call_view_state.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_page_test_fixture.h"
@@ -6,12 +7,18 @@
 #include "pages/chat/scripted_voice_recorder.h"
 #include "room/room.h"
 #include "support/held_dialog_host.h"
+#include "support/named_item.h"
 #include "support/open_dialog_host.h"
+#include "support/quick_input.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -428,6 +435,61 @@ TEST_F(ChatPageComposerTest, AVoiceMessageAnswersTheMessageRepliedTo) {
                   .toString(),
               bobMessage);
     EXPECT_FALSE(page->composer().replying());
+}
+
+// While a voice message is recorded its bar takes the composer row's place, and the send button
+// the user sees, and finds by its key, is the recorder's: a tap on it sends the recording.
+TEST_F(ChatPageComposerTest, TheShownSendButtonSendsTheRecordingWhileRecording) {
+    voiceRecorders = [] {
+        return std::make_unique<ScriptedVoiceRecorder>(ScriptedVoiceRecorder::Script{});
+    };
+    buildRoom();
+    openPage(roomId);
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQuickWindow window;
+    window.resize(600, 300);
+    window.show();
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/ChatComposerBar.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue<QObject *>(window.contentItem())},
+         {QStringLiteral("controller"), QVariant::fromValue<QObject *>(page.get())},
+         {QStringLiteral("width"), 600.0}}));
+    auto *bar = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_TRUE(bar) << component.errorString().toStdString();
+    QQuickItem *recorderBar = named(bar, QStringLiteral("voice_recorder_bar"));
+    ASSERT_TRUE(recorderBar);
+    const auto shownSend = [&] { return shownNamed(bar, QStringLiteral("send_button")); };
+    const auto inRecorderBar = [&](QQuickItem *item) {
+        for (; item; item = item->parentItem()) {
+            if (item == recorderBar) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(shownSend());
+    EXPECT_FALSE(inRecorderBar(shownSend())) << "the composer's own before a recording";
+
+    VoiceRecorder *voice = page->voiceRecorder();
+    voice->setTicking(false);
+    voice->start();
+    ASSERT_TRUE(voice->active());
+    for (int i = 0; i < 20; ++i) {
+        voice->tick();
+    }
+    ASSERT_TRUE(settle([&] { return shownSend() && inRecorderBar(shownSend()); }));
+    const qsizetype before = sentContents().size();
+    ASSERT_NO_FATAL_FAILURE(tapItem(&window, shownSend()));
+    ASSERT_TRUE(settle([&] { return sentContents().size() > before; }));
+    const QJsonObject content = sentContents().last();
+    EXPECT_EQ(content.value("msgtype").toString(), "m.audio");
+    EXPECT_TRUE(content.value("org.matrix.msc3245.voice").isObject());
+    EXPECT_EQ(content.value("info").toObject().value("duration").toInteger(), 2000);
+    ASSERT_TRUE(settle([&] { return !voice->active() && shownSend(); }));
+    EXPECT_FALSE(inRecorderBar(shownSend())) << "the composer's own again";
 }
 
 // The recorder's alerts are dialogs with "Close": a computer without a microphone, and a

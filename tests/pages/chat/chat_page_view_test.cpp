@@ -14,6 +14,7 @@
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
 #include "support/lies_within.h"
+#include "support/named_item.h"
 #include "support/quick_input.h"
 #include "support/scripted_video_player.h"
 #include "support/signal_recorder.h"
@@ -453,7 +454,7 @@ TEST_F(ChatPageViewTest, RoutedChatPageReadsAndSendsThroughTheComposer) {
         EXPECT_GE(list->property("count").toInt(), 5);
 
         auto *field = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_field"));
-        auto *sendButton = pageItem->findChild<QQuickItem *>(QStringLiteral("send_button"));
+        QQuickItem *sendButton = shownNamed(pageItem, QStringLiteral("send_button"));
         ASSERT_TRUE(field && sendButton);
         field->setProperty("text", QStringLiteral("hi from the page"));
         EXPECT_EQ(page->composer().text(), QStringLiteral("hi from the page"));

@@ -76,6 +76,46 @@ TEST_F(VoiceRecorderTest, AFourSecondRecordingIsSentAsAVoiceMessage) {
     EXPECT_TRUE(alerts.isEmpty());
 }
 
+// The recording's type comes from its bytes and name when that is an audio type, else from its
+// name whatever that says, else from its bytes; a type with a known extension renames the file.
+TEST_F(VoiceRecorderTest, AVoiceMessageIsTypedByItsBytesThenItsName) {
+    initAndSync();
+    const auto header = [](QByteArray start) { return start + QByteArray(64, '\0'); };
+    struct Case {
+        const char *fileName;
+        QByteArray bytes;
+        QString mimeType;
+        QString extension;
+    };
+    const QList<Case> cases{
+        {"voice_message_1.wav", QByteArray(64, '\0'), "audio/x-wav", ".wav"},
+        {"voice_message_1.wav", header(QByteArray("RIFF\0\0\0\0WAVE", 12)), "audio/wav", ".wav"},
+        {"voice_message_1.m4a",
+         header(QByteArray("\0\0\0\x18"
+                           "ftypM4A ",
+                           12)),
+         "audio/mp4", ".m4a"},
+        {"voice_message_1.pdf", header("OggS"), "audio/ogg", ".oga"},
+        {"voice_message_1.mp4", header("\x89PNG\r\n\x1a\n"), "video/mp4", ".mp4"},
+        {"voice_message_1", header("\x89PNG\r\n\x1a\n"), "image/png", ".png"},
+    };
+    for (const Case &c : cases) {
+        await(sendVoiceMessage(room, c.bytes, 1000, {10, 20}, QString::fromLatin1(c.fileName)));
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return sentMessages().size() == cases.size(); }));
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.fileName);
+        const QJsonObject content = sentMessages()[i];
+        EXPECT_EQ(content.value("msgtype").toString(), "m.audio");
+        EXPECT_EQ(content.value("info").toObject().value("mimetype").toString().toStdString(),
+                  c.mimeType.toStdString());
+        const QString name = content.value("body").toString();
+        EXPECT_TRUE(name.startsWith("voice_message_") && name.endsWith(c.extension))
+            << name.toStdString();
+    }
+}
+
 TEST_F(VoiceRecorderTest, AnEmptyRecordingIsNotSent) {
     initAndSync();
     script.bytes = 0;
