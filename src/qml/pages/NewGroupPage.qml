@@ -203,7 +203,8 @@ Item {
                                 uri: memberRow.modelData.avatarUrl
                                 size: page.avatarSize
                             }
-                            trailingItem: CheckBox {
+                            trailingItem: SelectionTick {
+                                objectName: "new_group_tick"
                                 checked: memberRow.chosen
                                 onToggled: page.controller.toggleMember(memberRow.modelData.userId)
                             }
