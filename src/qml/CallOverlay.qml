@@ -85,6 +85,15 @@ Item {
         clip: true
 
 
+        // The call keeps the pointer from what lies under it: the buttons of the page it opened
+        // from would otherwise stay hovered and show their tips over the call.
+        MouseArea {
+            objectName: "call_window_hover"
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.NoButton
+        }
+
         // A tap on the small window outside its controls opens it full screen again; the
         // controls over it take their own taps.
         MouseArea {

@@ -26,6 +26,7 @@
 #include "support/signed_in_client_fixture.h"
 
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -400,6 +401,51 @@ TEST_F(ChatCallButtonTest, TheCallPagesPeopleButtonOpensThePeopleSheet) {
     ASSERT_TRUE(
         processEventsUntil([&] { return shownItem("call_participants_sheet") != nullptr; }, 30000));
     EXPECT_TRUE(app->callOverlay()->fullScreen());
+}
+
+TEST_F(ChatCallButtonTest, NothingUnderTheCallWindowTakesThePointer) {
+    auto *appWindow = qobject_cast<QQuickWindow *>(host->rootObject());
+    ASSERT_TRUE(appWindow);
+    // A view under everything the window shows, which hears the pointer wherever nothing over
+    // it takes it.
+    QQmlComponent component(qmlEngine(appWindow));
+    component.setData(
+        "import QtQuick\nItem { z: -1; anchors.fill: parent;"
+        " readonly property bool reached: hover.hovered; HoverHandler { id: hover } }",
+        QUrl());
+    std::unique_ptr<QObject> under(component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue<QObject *>(appWindow->contentItem())}}));
+    ASSERT_TRUE(under) << component.errorString().toStdString();
+    quint64 time = 1'000'000;
+    const auto pointAt = [&](QPointF at) {
+        time += 100;
+        testing::sendMouse(appWindow, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, time);
+    };
+    const auto reached = [&] { return under->property("reached").toBool(); };
+    const QPointF middle(appWindow->width() / 2.0, appWindow->height() / 2.0);
+    pointAt(middle);
+    ASSERT_TRUE(processEventsUntil(reached));
+
+    // Full screen, the call covers the whole window.
+    ASSERT_NO_FATAL_FAILURE(startQuietGroupCall());
+    ASSERT_TRUE(processEventsUntil([&] { return !reached(); }))
+        << "the pointer resting where the call opened";
+    pointAt(middle + QPointF(3, 2));
+    EXPECT_FALSE(reached());
+
+    // The small window covers only its own place.
+    app->callOverlay()->setFullScreen(false);
+    QQuickItem *window = shownItem("call_window");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(processEventsUntil([&] { return window->width() == 256; }));
+    ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(appWindow));
+    const QRectF small = window->mapRectToScene(QRectF(0, 0, window->width(), window->height()));
+    pointAt(small.center());
+    EXPECT_FALSE(reached());
+    const QPointF beside = small.left() > 20 ? QPointF(small.left() - 10, small.center().y())
+                                             : QPointF(small.right() + 10, small.center().y());
+    pointAt(beside);
+    EXPECT_TRUE(processEventsUntil(reached));
 }
 
 TEST_F(ChatCallButtonTest, TheCallPagesDeviceMenuOpensAtItsButtonAndSetsTheChosenDevice) {
