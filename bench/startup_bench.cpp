@@ -196,7 +196,7 @@ private:
                 .arg(timer->interval())
                 .arg(describe(timer->parent()));
         }
-        return describe(receiver);
+        return describe(receiver) + QStringLiteral(" of ") + describe(receiver->parent());
     }
 
     // The animations still running in the windows: each costs the animation driver's ticks
