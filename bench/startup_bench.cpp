@@ -8,7 +8,8 @@
 // First a cold start: the sign-in grant, the initial sync stored, the chat list populated,
 // and what stays allocated a few seconds later.
 // Then warm starts from that store: process start, first frame, chat list populated. The
-// last warm start stays to measure the idle cost and the cost of incoming messages.
+// last warm start stays to measure the idle cost, with a census of the timers and animations
+// that still run, and the cost of incoming messages.
 //
 //   bench_startup [rooms] [warm runs] [live messages] [message interval ms] [idle seconds]
 //
@@ -436,7 +437,8 @@ private:
                 idleFrameTimes_.append(idleTimer_.elapsed());
             });
         }
-        std::printf("  chat rows built at the populated list: %d\n", rowsBuilt());
+        std::printf("  chat rows built at the populated list: %d; sync line shown: %s\n",
+                    rowsBuilt(), syncLineShown() ? "yes" : "no");
         const double cpuBefore = cpuMilliseconds();
         // What the start still finishes after the list (the rows beyond the view, a banner
         // coming in) falls in the first seconds; the rest is what staying open costs.
@@ -459,8 +461,9 @@ private:
                             "resident %.1f MB (heap %.1f, in use %.1f)\n",
                             idle, idleSeconds, idle * 60.0 / idleSeconds, idleFrames_,
                             residentMegabytes(), statusMegabytes("RssAnon:"), allocatedMegabytes());
-                std::printf("  chat rows built after the idle phase: %d; idle frames drawn %s\n",
-                            rowsBuilt(), qPrintable(frameBursts()));
+                std::printf("  chat rows built after the idle phase: %d; sync line shown: %s; "
+                            "idle frames drawn %s\n",
+                            rowsBuilt(), syncLineShown() ? "yes" : "no", qPrintable(frameBursts()));
                 reportTimerCensus();
                 std::fflush(stdout);
                 if (!app || liveMessages <= 0) {
@@ -481,6 +484,20 @@ private:
             found.append(itemsNamed(child, name));
         }
         return found;
+    }
+
+    // Whether the chat list's sync line ("Waiting for server...") is drawn: a start from the
+    // store shows the stored chats as ready, through the first long poll too.
+    bool syncLineShown() const {
+        for (QQuickWindow *window : std::as_const(watched_)) {
+            for (QQuickItem *line :
+                 itemsNamed(window->contentItem(), QStringLiteral("chat_list_sync_line"))) {
+                if (line->isVisible()) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // The delegates the chat list's view holds: those in view and any it built beyond it.
