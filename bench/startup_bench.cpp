@@ -1,11 +1,15 @@
 // The app's start with a 1,000-room account, as a user meets it: the real start path
 // (settings, credential store, database, clients, QML root view) in a process of its own,
-// offscreen with the software renderer, against the fake homeserver run by this process.
+// offscreen with the software renderer, against the fake homeserver and the fake company
+// server run by this process, so that the account is an ordinary signed-in company account.
+// The company server listens where the build's company profile sends the app (the
+// development profile's loopback address).
 //
 // First a cold start: the sign-in grant, the initial sync stored, the chat list populated,
 // and what stays allocated a few seconds later.
 // Then warm starts from that store: process start, first frame, chat list populated. The
-// last warm start stays to measure the idle cost and the cost of incoming messages.
+// last warm start stays to measure the idle cost, with a census of the timers and animations
+// that still run, and the cost of incoming messages.
 //
 //   bench_startup [rooms] [warm runs] [live messages] [message interval ms] [idle seconds]
 //
@@ -19,7 +23,10 @@
 #include "app/clients_controller.h"
 #include "bench_support.h"
 #include "client/client.h"
+#include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "company_profile.h"
 #include "pages/chat_list/chat_list_controller.h"
+#include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
 #include "support/fake_jwt.h"
 #include "support/file_credential_store.h"
@@ -28,10 +35,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
+#include <QHostAddress>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <qcoroprocess.h>
@@ -39,10 +50,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <cstdlib>
+#include <memory>
 
 using namespace zv;
 using bench::cpuMilliseconds;
@@ -57,6 +70,8 @@ int messageIntervalMs = 1'000;
 int idleSeconds = 10;
 // How long the cold run stays after the first sync is stored and the list shown.
 constexpr int settleSeconds = 3;
+// How long the cold run waits at most for the account's identity to be made.
+constexpr int identityLimitSeconds = 60;
 const QString benchUser = QStringLiteral("@bench:localhost");
 const QString otherUser = QStringLiteral("@colleague:localhost");
 
@@ -109,6 +124,39 @@ void report(const char *phase, qint64 atMs) {
     std::fflush(stdout);
 }
 
+// The app's credential store, a file the runs share, telling which entries this process
+// wrote and has not removed: an identity creation still under way keeps one.
+class BenchCredentialStore : public CredentialStore {
+public:
+    explicit BenchCredentialStore(QString path)
+        : file_(std::move(path)) {}
+
+    QCoro::Task<std::optional<QString>> read(QString key) override { return file_.read(key); }
+    QCoro::Task<void> write(QString key, QString value) override {
+        co_await file_.write(key, std::move(value));
+        written_.insert(key);
+    }
+    QCoro::Task<void> remove(QString key) override {
+        co_await file_.remove(key);
+        written_.remove(key);
+        if (onRemoved) {
+            onRemoved();
+        }
+    }
+
+    bool holdsWritten(const QString &key) const { return written_.contains(key); }
+    std::function<void()> onRemoved;
+
+private:
+    testing::FileCredentialStore file_;
+    QSet<QString> written_;
+};
+
+std::shared_ptr<BenchCredentialStore> &credentialStore() {
+    static std::shared_ptr<BenchCredentialStore> store;
+    return store;
+}
+
 // Watches the app's window from the outside, as a user would: its frames and the rows of
 // its chat list.
 class AppObserver : public QObject {
@@ -118,6 +166,10 @@ public:
         , startOnly_(mode == QStringLiteral("warm-start")) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
+        if (countingTimers_ && event->type() == QEvent::Timer) {
+            ++timerEvents_[timerName(watched)];
+            return false;
+        }
         if (event->type() == QEvent::Expose) {
             auto *window = qobject_cast<QQuickWindow *>(watched);
             if (window && !watched_.contains(window)) {
@@ -130,6 +182,68 @@ public:
     }
 
 private:
+    // What a timer event went to: a QTimer by its interval and owner, else the receiver.
+    static QString timerName(QObject *receiver) {
+        const auto describe = [](const QObject *object) -> QString {
+            if (!object) {
+                return QStringLiteral("none");
+            }
+            const QString name = object->objectName();
+            return QString::fromLatin1(object->metaObject()->className()) +
+                   (name.isEmpty() ? QString() : QStringLiteral("\"%1\"").arg(name));
+        };
+        if (auto *timer = qobject_cast<QTimer *>(receiver)) {
+            return QStringLiteral("QTimer %1 ms of %2")
+                .arg(timer->interval())
+                .arg(describe(timer->parent()));
+        }
+        return describe(receiver) + QStringLiteral(" of ") + describe(receiver->parent());
+    }
+
+    // The animations still running in the windows: each costs the animation driver's ticks
+    // and, where it moves something drawn, a frame.
+    QStringList runningAnimations() const {
+        QStringList found;
+        std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            for (QObject *child : item->children()) {
+                if (child->inherits("QQuickAbstractAnimation") &&
+                    child->property("running").toBool()) {
+                    found.append(QStringLiteral("%1 on %2\"%3\" (%4)")
+                                     .arg(QString::fromLatin1(child->metaObject()->className()),
+                                          QString::fromLatin1(item->metaObject()->className()),
+                                          item->objectName(),
+                                          item->isVisible() ? QStringLiteral("visible")
+                                                            : QStringLiteral("not visible")));
+                }
+            }
+            for (QQuickItem *child : item->childItems()) {
+                visit(child);
+            }
+        };
+        for (QQuickWindow *window : std::as_const(watched_)) {
+            visit(window->contentItem());
+        }
+        return found;
+    }
+
+    void reportTimerCensus() const {
+        QList<std::pair<int, QString>> counts;
+        for (auto it = timerEvents_.cbegin(); it != timerEvents_.cend(); ++it) {
+            counts.append({it.value(), it.key()});
+        }
+        std::sort(counts.begin(), counts.end(), std::greater<>());
+        std::printf("  timer events after the idle phase's first seconds:%s\n",
+                    counts.isEmpty() ? " none" : "");
+        for (const auto &[count, name] : std::as_const(counts)) {
+            std::printf("    %6d  %s\n", count, qPrintable(name));
+        }
+        const QStringList animations = runningAnimations();
+        std::printf("  animations running at its end:%s\n", animations.isEmpty() ? " none" : "");
+        for (const QString &animation : animations) {
+            std::printf("    %s\n", qPrintable(animation));
+        }
+    }
+
     ChatApp *chatApp(QQuickWindow *window) const {
         return qobject_cast<ChatApp *>(window->property("controller").value<QObject *>());
     }
@@ -200,13 +314,20 @@ private:
                         self->answered_ = true;
                         report("initial sync answer arrived", self->grantTimer_.elapsed());
                     }
-                    if (s.status == SyncStatus::finished && raw->prevBatch()) {
+                    if (s.status == SyncStatus::finished && raw->prevBatch() && !self->stored_) {
                         report("initial sync stored", self->grantTimer_.elapsed());
-                        self->statuses_.cancel();
                         self->stored_ = true;
                         self->settleAfterFirstSync();
                     }
+                    // The account's identity is made once the company allowed it; a start
+                    // that ended before would leave the next one to finish it.
+                    self->noteIdentity(*raw);
                 });
+            credentialStore()->onRemoved = [self, client = QPointer<Client>(raw)] {
+                if (client) {
+                    self->noteIdentity(*client);
+                }
+            };
             self->grantTimer_.start();
             report("sign-in grant (process time)", sinceLaunch());
             const QString grant = qEnvironmentVariable("ZV_BENCH_GRANT");
@@ -228,7 +349,7 @@ private:
             return;
         }
         settling_ = true;
-        QTimer::singleShot(settleSeconds * 1000, this, [] {
+        QTimer::singleShot(settleSeconds * 1000, this, [this] {
             report("settled after the first sync", sinceLaunch());
 #if defined(__GLIBC__)
             // The allocator's arenas, to tell what is free but resident from what is held.
@@ -236,8 +357,42 @@ private:
                 malloc_info(0, stderr);
             }
 #endif
+            settled_ = true;
+            exitWhenSettled();
+        });
+        // An identity that cannot be made ends the run all the same.
+        QTimer::singleShot(identityLimitSeconds * 1000, this, [] {
+            std::printf("  identity not ready within %d s of the first sync\n",
+                        identityLimitSeconds);
+            std::fflush(stdout);
             QCoreApplication::exit(0);
         });
+    }
+
+    // The cold start ends once it settled and the account's identity is made.
+    void exitWhenSettled() {
+        if (settled_ && identityReady_) {
+            QCoreApplication::exit(0);
+        }
+    }
+
+    // The identity's set-up is done once its escrow is retired, with the time, and the key of
+    // its creation is gone from the credential store.
+    void noteIdentity(const Client &client) {
+        if (identityReady_) {
+            return;
+        }
+        const auto record =
+            client.accountData().find(QStringLiteral("com.zavivari.escrow_retired"));
+        if (record == client.accountData().cend() ||
+            !record->content.value(QStringLiteral("retired_at")).isString() ||
+            credentialStore()->holdsWritten(cryptoCreationStorageKey(cryptoAccountKey(client)))) {
+            return;
+        }
+        identityReady_ = true;
+        statuses_.cancel();
+        report("identity ready", grantTimer_.elapsed());
+        exitWhenSettled();
     }
 
     // What reaches the client while nothing should happen, as each costs the list a look.
@@ -282,16 +437,20 @@ private:
                 idleFrameTimes_.append(idleTimer_.elapsed());
             });
         }
-        std::printf("  chat rows built at the populated list: %d\n", rowsBuilt());
+        std::printf("  chat rows built at the populated list: %d; sync line shown: %s\n",
+                    rowsBuilt(), syncLineShown() ? "yes" : "no");
         const double cpuBefore = cpuMilliseconds();
         // What the start still finishes after the list (the rows beyond the view, a banner
         // coming in) falls in the first seconds; the rest is what staying open costs.
-        QTimer::singleShot(settleSeconds * 1000, this,
-                           [this] { cpuAfterSettling_ = cpuMilliseconds(); });
+        QTimer::singleShot(settleSeconds * 1000, this, [this] {
+            cpuAfterSettling_ = cpuMilliseconds();
+            countingTimers_ = true;
+        });
         QTimer::singleShot(
             idleSeconds * 1000, this, [this, app = QPointer<ChatApp>(app), cpuBefore] {
                 const double idle = cpuMilliseconds() - cpuBefore;
                 idleSyncs_.cancel();
+                countingTimers_ = false;
                 if (cpuAfterSettling_ > 0 && idleSeconds > settleSeconds) {
                     std::printf("  idle after its first %d s: %.0f ms of CPU, %.0f ms a minute\n",
                                 settleSeconds, cpuMilliseconds() - cpuAfterSettling_,
@@ -302,8 +461,10 @@ private:
                             "resident %.1f MB (heap %.1f, in use %.1f)\n",
                             idle, idleSeconds, idle * 60.0 / idleSeconds, idleFrames_,
                             residentMegabytes(), statusMegabytes("RssAnon:"), allocatedMegabytes());
-                std::printf("  chat rows built after the idle phase: %d; idle frames drawn %s\n",
-                            rowsBuilt(), qPrintable(frameBursts()));
+                std::printf("  chat rows built after the idle phase: %d; sync line shown: %s; "
+                            "idle frames drawn %s\n",
+                            rowsBuilt(), syncLineShown() ? "yes" : "no", qPrintable(frameBursts()));
+                reportTimerCensus();
                 std::fflush(stdout);
                 if (!app || liveMessages <= 0) {
                     QCoreApplication::exit(0);
@@ -323,6 +484,20 @@ private:
             found.append(itemsNamed(child, name));
         }
         return found;
+    }
+
+    // Whether the chat list's sync line ("Waiting for server...") is drawn: a start from the
+    // store shows the stored chats as ready, through the first long poll too.
+    bool syncLineShown() const {
+        for (QQuickWindow *window : std::as_const(watched_)) {
+            for (QQuickItem *line :
+                 itemsNamed(window->contentItem(), QStringLiteral("chat_list_sync_line"))) {
+                if (line->isVisible()) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // The delegates the chat list's view holds: those in view and any it built beyond it.
@@ -406,11 +581,16 @@ private:
     bool stored_ = false;
     bool listShown_ = false;
     bool settling_ = false;
+    bool settled_ = false;
+    bool identityReady_ = false;
     QElapsedTimer grantTimer_;
     QElapsedTimer liveTimer_;
     QElapsedTimer idleTimer_;
     Subscription idleSyncs_;
     int idleFrames_ = 0;
+    // Timer events after the first seconds of the idle phase, by what they went to.
+    bool countingTimers_ = false;
+    QHash<QString, int> timerEvents_;
     QList<qint64> idleFrameTimes_;
     double cpuAfterSettling_ = 0;
     double liveCpu_ = 0;
@@ -432,8 +612,9 @@ Q_COREAPP_STARTUP_FUNCTION(installObserver)
 int runApp(int argc, char **argv) {
     sinceLaunch();
     ApplicationOptions options;
-    options.credentials = std::make_shared<testing::FileCredentialStore>(
+    credentialStore() = std::make_shared<BenchCredentialStore>(
         qEnvironmentVariable("ZV_BENCH_DIR") + QStringLiteral("/credentials.json"));
+    options.credentials = credentialStore();
     return runApplication(argc, argv, std::move(options));
 }
 
@@ -500,9 +681,50 @@ QCoro::Task<int> runChild(const QString &program, const QTemporaryDir &dir, cons
     co_return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
 }
 
+// The company server at the address the app's company profile names: the account's identity
+// set-up, the contacts and the update feed find what they find for a signed-in employee.
+std::unique_ptr<testing::FakeCompanyServer>
+startCompanyServer(testing::FakeHomeserver &homeserver) {
+    const QUrl address(QString::fromUtf8(profile::otpServiceUrl));
+    if (!QHostAddress(address.host()).isLoopback() || address.port() <= 0) {
+        throw Exception(QStringLiteral("The company profile's service address %1 is not on this "
+                                       "machine; configure with the development profile")
+                            .arg(address.toString()));
+    }
+    auto company =
+        std::make_unique<testing::FakeCompanyServer>(quint16(address.port()), address.path());
+    if (!company->server().isListening()) {
+        throw Exception(QStringLiteral("The company server cannot listen on %1: %2")
+                            .arg(address.toString(), company->server().errorString()));
+    }
+    company->setJwtSecret(testing::defaultJwtSecret());
+    company->setOpenIdVerifier(
+        [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });
+    // The first sign-in makes the account's identity with the password the company allows.
+    company->allowIdentityReset(benchUser, QStringLiteral("pw"));
+    company->serveContacts();
+    company->setCompanyRoles(benchUser, false, false);
+    return company;
+}
+
+// What the app asked of the company server, one line per endpoint.
+void reportCompanyRequests(const testing::FakeCompanyServer &company) {
+    QMap<QString, int> counts;
+    for (const testing::RecordedRequest &request : company.server().requests()) {
+        ++counts[QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path];
+    }
+    QStringList lines;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        lines.append(QStringLiteral("%1 x%2").arg(it.key()).arg(it.value()));
+    }
+    std::printf("  company requests: %s\n",
+                lines.isEmpty() ? "none" : qPrintable(lines.join(QStringLiteral(", "))));
+}
+
 QCoro::Task<void> runAll(QTemporaryDir &dir) {
     testing::FakeHomeserver homeserver;
     homeserver.setJwtSecret(testing::defaultJwtSecret());
+    const std::unique_ptr<testing::FakeCompanyServer> company = startCompanyServer(homeserver);
     homeserver.setInitialTimelineLimit(eventsPerRoom);
     homeserver.addUser(benchUser, QStringLiteral("pw"));
     homeserver.addUser(otherUser, QStringLiteral("pw"), QStringLiteral("Colleague"));
@@ -531,6 +753,8 @@ QCoro::Task<void> runAll(QTemporaryDir &dir) {
         initialSyncs += syncs.at(i).query.hasQueryItem(QStringLiteral("since")) ? 0 : 1;
     }
     std::printf("  initial sync requests sent: %d\n", initialSyncs);
+    reportCompanyRequests(*company);
+    company->server().clearRequests();
     for (int run = 1; run <= warmRuns; ++run) {
         const bool last = run == warmRuns;
         std::printf("warm start %d of %d%s:\n", run, warmRuns, last ? ", then idle and live" : "");
@@ -540,6 +764,8 @@ QCoro::Task<void> runAll(QTemporaryDir &dir) {
         if (status != 0) {
             throw Exception(QStringLiteral("A warm start failed"));
         }
+        reportCompanyRequests(*company);
+        company->server().clearRequests();
     }
 }
 

@@ -329,12 +329,14 @@ Item {
                     anchors.rightMargin: Theme.spacingLarge
                     spacing: Theme.spacingCompact
                     BusyIndicator {
+                        objectName: "chat_list_sync_spinner"
                         visible: !page.controller.syncError
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
                         running: visible
                     }
                     Label {
+                        objectName: "chat_list_sync_text"
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         // Room for both lines, so the list below does not move when it wraps.
@@ -344,7 +346,9 @@ Item {
                         elide: Text.ElideRight
                         font.pixelSize: Theme.textSmall
                         color: page.controller.syncError ? Theme.error : Theme.textSecondary
-                        text: page.controller.syncLine
+                        // Hidden, the line follows no sync round: each new text would lay it
+                        // out and draw a frame of the window for nothing.
+                        text: syncLine.visible ? page.controller.syncLine : ""
                     }
                 }
             }

@@ -8,6 +8,7 @@
 #include "company/contacts/contact_book.h"
 #include "company/contacts/contacts_service.h"
 #include "pages/chat_list/chat_list_fixture.h"
+#include "support/language_scope.h"
 #include "support/quick_input.h"
 
 #include <QBuffer>
@@ -589,6 +590,61 @@ TEST_F(ChatListViewTest, WhenTheSyncLineGoesTheListStaysPutUntilThePointerLeaves
     // Once the pointer leaves the list, the place goes.
     ASSERT_NO_FATAL_FAILURE(movePointer(QPointF(window->width() - 5, window->height() - 5)));
     EXPECT_TRUE(processEventsUntil([&] { return bodyTop() == syncedTop; }));
+}
+
+// A synced account's rounds of the long poll, the first after a start from the store too,
+// leave the list as it was: no waiting line, no spinner turning out of sight, and no text
+// the hidden line would lay out (and the window draw a frame for) at every round.
+TEST_F(ChatListViewTest, TheLongPollOfASyncedAccountLeavesTheHiddenSyncLineStill) {
+    const LanguageScope language(Language::english);
+    resize(1100);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return isShown(QStringLiteral("chat_list_item_") + roomId("plans")); }));
+    ASSERT_TRUE(client->prevBatch().has_value());
+    auto *controller = qobject_cast<ChatListController *>(
+        item(QStringLiteral("chat_list_page"))->property("controller").value<QObject *>());
+    ASSERT_TRUE(controller);
+    QQuickItem *line = item(QStringLiteral("chat_list_sync_line"));
+    QQuickItem *spinner = item(QStringLiteral("chat_list_sync_spinner"));
+    QQuickItem *text = item(QStringLiteral("chat_list_sync_text"));
+    ASSERT_TRUE(line && spinner && text);
+    const SyncConnectionException unreachable;
+    struct Round {
+        SyncStatusUpdate status;
+        QString controllerLine;
+        bool lineShown;
+    };
+    SyncStatusUpdate failed;
+    failed.status = SyncStatus::error;
+    failed.error = ClientErrorEvent{std::make_exception_ptr(unreachable)};
+    const QString failedText = exceptionToUserText(failed.error->exception);
+    const QList<Round> rounds{
+        {SyncStatusUpdate{SyncStatus::waitingForResponse, std::nullopt, std::nullopt},
+         QStringLiteral("Waiting for server..."), false},
+        {SyncStatusUpdate{SyncStatus::processing, std::nullopt, 0.5},
+         QStringLiteral(" Synchronizing… (50%)"), false},
+        {SyncStatusUpdate{SyncStatus::finished, std::nullopt, std::nullopt},
+         QStringLiteral("Synchronizing… Please wait."), false},
+        // The server cannot be reached: the line shows what failed, without the spinner.
+        {failed, failedText, true},
+        {SyncStatusUpdate{SyncStatus::waitingForResponse, std::nullopt, std::nullopt},
+         QStringLiteral("Waiting for server..."), false},
+    };
+    for (const Round &round : rounds) {
+        client->onSyncStatus.add(round.status);
+        ASSERT_TRUE(processEventsUntil([&] {
+            return controller->syncLine() == round.controllerLine;
+        })) << controller->syncLine().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return line->isVisible() == round.lineShown; }))
+            << round.controllerLine.toStdString();
+        EXPECT_EQ(text->property("text").toString().toStdString(),
+                  round.lineShown ? round.controllerLine.toStdString() : std::string())
+            << round.controllerLine.toStdString();
+        EXPECT_FALSE(spinner->property("running").toBool()) << round.controllerLine.toStdString();
+        EXPECT_EQ(
+            item(QStringLiteral("chat_list_title"))->property("text").toString().toStdString(),
+            (round.lineShown ? failedText : QStringLiteral("Chats")).toStdString());
+    }
 }
 
 // The times of the pointer events the tests send: they only grow, across tests too, as a
