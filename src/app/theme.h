@@ -48,6 +48,9 @@ class Theme : public QObject {
     Q_PROPERTY(QColor switchTrackOff READ switchTrackOff NOTIFY changed)
     // The row of the developers' chat in the chat list: the primary colour at 10%.
     Q_PROPERTY(QColor developersRow READ developersRow NOTIFY changed)
+    // The chat list's row of the chat open beside it: filled with the strong accent, what
+    // stands on it drawn in onAccent.
+    Q_PROPERTY(QColor selection READ selection NOTIFY changed)
     // Behind a hint laid over the app background: the background at 55%.
     Q_PROPERTY(QColor hintBackdrop READ hintBackdrop NOTIFY changed)
     // The dots of the empty chat pane's pattern: the secondary text colour at 6%.
@@ -300,6 +303,7 @@ public:
     QColor primary() const { return primaryColor(dark_, wide_); }
     QColor switchTrackOff() const { return switchTrackOffColor(dark_); }
     QColor developersRow() const;
+    QColor selection() const { return colors_.accentStrong; }
     QColor hintBackdrop() const;
     QColor patternDot() const;
     QColor shimmerBand() const;

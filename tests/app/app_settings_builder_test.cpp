@@ -169,5 +169,22 @@ TEST(AppColorsTest, OthersBubblesStandOutFromTheBackground) {
     }
 }
 
+// The open chat's row in the chat list is filled with the strong accent: its onAccent texts
+// and badge stand out from that fill, and the badge's accent digits from the badge, in both
+// brightnesses.
+TEST(AppColorsTest, TheOpenChatsRowAndItsBadgeReadOnTheSelection) {
+    const auto contrast = [](const QColor &a, const QColor &b) {
+        const double first = luminance(a);
+        const double second = luminance(b);
+        return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppColors colors = AppColors::forTheme(dark, true);
+        EXPECT_GE(contrast(colors.onAccent, colors.accentStrong), 4.5);
+        EXPECT_GE(contrast(colors.accent, colors.onAccent), 3.0);
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -287,6 +287,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/ShimmerShape", {{"sweep", QVariant::fromValue<QObject *>(nullptr)}}},
             {"components/UnreadCountBadge", {{"count", 1200}}},
             {"components/ChatUnreadBadge", {{"count", 3}, {"muted", true}}},
+            {"components/ChatUnreadBadge", {{"count", 3}, {"selected", true}}},
+            {"components/RetryButton", {}},
             {"components/MacAppSettingsSection",
              {{"settings", QVariant::fromValue<QObject *>(&macSettings)}}},
             // Without an account: the page without its state.

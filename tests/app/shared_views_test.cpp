@@ -1,6 +1,7 @@
 #include "app/animated_views.h"
 #include "app/picture_viewer_gesture.h"
 #include "app/qml_views.h"
+#include "app/theme.h"
 #include "support/coro.h"
 #include "support/lies_within.h"
 #include "support/quick_input.h"
@@ -930,6 +931,23 @@ TEST_F(SharedViewsTest, ACreateOnceBuilderKeepsItsObjectWhileTheKeyStays) {
     view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(last.isNull());
+}
+
+// A chat's running call pill is drawn in the primary colour, and in onAccent on the row of
+// the chat open beside the list, whose fill is the accent.
+TEST_F(SharedViewsTest, TheCallPillTakesOnAccentOnTheOpenChatsRow) {
+    Theme *theme = Theme::of(engine);
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "open chat" : "other chat");
+        auto pill = make(QStringLiteral("components/ActiveCallPill.qml"),
+                         {{"participants", 2}, {"selected", selected}});
+        ASSERT_TRUE(pill);
+        auto *count = named(pill.get(), QStringLiteral("chat_list_call_participants"));
+        ASSERT_TRUE(count);
+        EXPECT_EQ(count->property("text").toString(), QStringLiteral("2"));
+        EXPECT_EQ(count->property("color").value<QColor>(),
+                  selected ? theme->onAccent() : theme->primary());
+    }
 }
 
 // A chat's unread badge scales in as it comes (from 0.96, fading in) and out as it goes, keeping

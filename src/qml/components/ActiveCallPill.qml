@@ -9,8 +9,9 @@ Rectangle {
 
     property int participants: 0
     property bool video: false
-    // The row is the chat open beside the list.
-    readonly property color contentColor: Theme.primary
+    // The row is the chat open beside the list (Theme.selection).
+    property bool selected: false
+    readonly property color contentColor: selected ? Theme.onAccent : Theme.primary
     readonly property int iconSize: 14
 
     implicitWidth: content.implicitWidth + 2 * Theme.spacingSmall

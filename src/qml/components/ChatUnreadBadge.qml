@@ -4,8 +4,8 @@ import ZaviVari
 
 // A chat's unread badge (ChatUnreadBadge of the chat list's rules): the count in a pill at
 // least 22 wide, or, unread without a count, a 10 x 10 dot; in the muted colour for a chat
-// that does not notify. The open chat's row is drawn in a light selection colour, so its badge
-// keeps these colours there too.
+// that does not notify. On the row of the chat open beside the list, which is accent-filled,
+// it is drawn in onAccent with accent digits.
 // It scales in when it comes and out when it goes, its size follows a change between the dot
 // and the pill or of the count's width, and a new count cross-fades with the old one; all in
 // 150 ms, at once while the platform asks for no animations. A badge already there when it is
@@ -16,6 +16,8 @@ Rectangle {
     property int count: 0
     property bool dot: false
     property bool muted: false
+    // The row is the chat open beside the list (Theme.selection).
+    property bool selected: false
     readonly property bool shown: count > 0 || dot
     // The count the badge shows: kept while it scales out, so that it goes as it was.
     property int shownCount: 0
@@ -56,7 +58,7 @@ Rectangle {
     implicitWidth: counted ? Math.max(pillMinWidth, countText.implicitWidth + 10) : dotSize
     implicitHeight: counted ? pillHeight : dotSize
     radius: height / 2
-    color: muted ? Theme.textSecondary : Theme.primary
+    color: selected ? Theme.onAccent : (muted ? Theme.textSecondary : Theme.primary)
     clip: true
     scale: effect.scale
     opacity: effect.opacity
@@ -89,7 +91,7 @@ Rectangle {
         textFormat: Text.PlainText
         anchors.centerIn: parent
         font.weight: Font.DemiBold
-        color: Theme.onAccent
+        color: badge.selected ? Theme.accent : Theme.onAccent
         font.pixelSize: Theme.textCaption
         text: badge.counted ? String(badge.shownCount) : ""
     }

@@ -28,11 +28,10 @@ ColumnLayout {
         color: Theme.textSecondary
         text: status.picker.statusText
     }
-    Button {
+    RetryButton {
         objectName: "people_picker_retry"
         visible: status.picker.errorText !== ""
         Layout.alignment: Qt.AlignHCenter
-        text: qsTrId("tryAgain")
         onClicked: status.picker.retry()
     }
 }

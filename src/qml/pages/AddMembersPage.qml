@@ -141,11 +141,10 @@ Item {
                 text: page.controller.errorText !== "" ? page.controller.errorText
                                                        : page.controller.statusText
             }
-            Button {
+            RetryButton {
                 objectName: "add_members_retry"
                 visible: page.controller.errorText !== ""
                 Layout.alignment: Qt.AlignHCenter
-                text: qsTrId("tryAgain")
                 onClicked: page.controller.retry()
             }
         }

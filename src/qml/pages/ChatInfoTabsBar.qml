@@ -181,10 +181,10 @@ ColumnLayout {
         textFormat: Text.PlainText
         color: Theme.textSecondary
     }
-    Button {
+    RetryButton {
+        objectName: "chat_info_retry"
         visible: tabsView.controller.failed
         Layout.alignment: Qt.AlignHCenter
-        text: qsTrId("tryAgain")
         onClicked: tabsView.controller.loadTab()
     }
     Label {

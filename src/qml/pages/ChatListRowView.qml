@@ -172,6 +172,14 @@ ItemDelegate {
     readonly property bool peopleHeader: rowKey === "people_section_header"
     readonly property int avatarSize: wide ? 50 : 60
     readonly property bool selectedRow: chat && wide && roomId === openRoomId
+    // What the row draws its texts and marks in: on the selection's accent fill, onAccent (a
+    // little faded for the quieter ones).
+    readonly property color ink: selectedRow ? Theme.onAccent : Theme.textPrimary
+    readonly property color faintInk: selectedRow
+                                      ? Qt.rgba(Theme.onAccent.r, Theme.onAccent.g,
+                                                Theme.onAccent.b, 0.8)
+                                      : Theme.textSecondary
+    readonly property color accentInk: selectedRow ? Theme.onAccent : Theme.primary
     // How far the partner's presence dot moves in when the Telegram badge is there.
     readonly property int onlineDotInset: 18
     // The name line's distance from the row's top.
@@ -348,7 +356,7 @@ ItemDelegate {
         border.width: row.lift > 0 ? 1 : 0
         border.color: Theme.divider
         color: row.lift > 0 ? Theme.surface
-             : row.selectedRow ? Theme.inputFill
+             : row.selectedRow ? Theme.selection
              : (row.hovered ? Theme.backgroundAlt
              : (row.developers ? Theme.developersRow : "transparent"))
         Behavior on color {
@@ -423,7 +431,7 @@ ItemDelegate {
                 animated: !row.pooled
                 // Follows no one for other rows.
                 userId: row.chat && !row.savedMessages ? row.partnerId : ""
-                borderColor: Theme.surface
+                borderColor: row.selectedRow ? Theme.selection : Theme.surface
             }
         }
 
@@ -444,7 +452,7 @@ ItemDelegate {
                 objectName: "chat_list_channel_marker"
                 visible: row.chat && row.channel
                 size: Theme.iconTiny
-                color: Theme.textPrimary
+                color: row.ink
                 name: "campaign"
             }
             Label {
@@ -455,20 +463,20 @@ ItemDelegate {
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.textTitle
                 font.weight: 600
-                color: (row.developers || row.service) ? Theme.primary : Theme.textPrimary
+                color: (row.developers || row.service) ? row.accentInk : row.ink
                 text: row.name
             }
             AppIcon {
                 visible: row.chat && row.muted
                 size: Theme.iconTiny
-                color: Theme.textSecondary
+                color: row.faintInk
                 name: "notifications_off"
             }
             Label {
                 objectName: "chat_list_row_mute_label"
                 visible: text !== ""
                 textFormat: Text.PlainText
-                color: Theme.textSecondary
+                color: row.faintInk
                 font.pixelSize: Theme.textSmall
                 text: row.muteLabel ? row.muteLabel.label : ""
             }
@@ -476,7 +484,8 @@ ItemDelegate {
                 objectName: "chat_list_row_tick"
                 visible: row.chat && row.tick !== ChatListTick.Value.none
                 size: Theme.iconTiny
-                color: row.tick === ChatListTick.Value.error ? Theme.error : Theme.primary
+                color: row.tick === ChatListTick.Value.error && !row.selectedRow ? Theme.error
+                                                                                 : row.accentInk
                 name: row.tick === ChatListTick.Value.double_ ? "done_all"
                     : row.tick === ChatListTick.Value.single ? "done"
                     : row.tick === ChatListTick.Value.sending ? "schedule" : "error_outline"
@@ -485,7 +494,7 @@ ItemDelegate {
                 objectName: "chat_list_row_time"
                 textFormat: Text.PlainText
                 visible: (row.chat || row.found) && row.time !== ""
-                color: Theme.textSecondary
+                color: row.faintInk
                 font.pixelSize: Theme.textSmall
                 text: row.time
             }
@@ -504,12 +513,13 @@ ItemDelegate {
                 visible: row.chat && row.callParticipants > 0
                 participants: row.callParticipants
                 video: row.callVideo
+                selected: row.selectedRow
             }
             TypingDots {
                 objectName: "chat_list_row_typing_dots"
                 visible: row.chat && row.typing !== ""
                 running: visible
-                color: Theme.primary
+                color: row.accentInk
             }
             Label {
                 objectName: "chat_list_row_second_line"
@@ -519,7 +529,7 @@ ItemDelegate {
                 wrapMode: row.wide ? Text.NoWrap : Text.Wrap
                 textFormat: Text.PlainText
                 font.strikeout: row.chat && row.previewRedacted
-                color: row.chat && row.typing !== "" ? Theme.primary : Theme.textSecondary
+                color: row.chat && row.typing !== "" ? row.accentInk : row.faintInk
                 text: {
                     if (row.shortcut)
                         return row.subtitle
@@ -561,11 +571,11 @@ ItemDelegate {
                 width: 20
                 height: 20
                 radius: height / 2
-                color: Theme.primary
+                color: row.selectedRow ? Theme.onAccent : Theme.primary
                 AppIcon {
                     anchors.centerIn: parent
                     size: Theme.iconTiny
-                    color: Theme.onAccent
+                    color: row.selectedRow ? Theme.accent : Theme.onAccent
                     name: "alternate_email"
                 }
             }
@@ -575,6 +585,7 @@ ItemDelegate {
                 count: row.unreadCount
                 dot: row.chat && row.unreadMark
                 muted: row.chat && row.muted
+                selected: row.selectedRow
             }
             Row {
                 visible: row.chat && row.pinnedMark
@@ -588,7 +599,7 @@ ItemDelegate {
                 Label {
                     id: pinnedLabel
                     anchors.verticalCenter: parent.verticalCenter
-                    color: row.developers ? Theme.primary : Theme.textSecondary
+                    color: row.developers ? row.accentInk : row.faintInk
                     font.pixelSize: Theme.textSmall
                     text: qsTrId("chatListPinned")
                 }

@@ -224,11 +224,27 @@ Item {
             Layout.alignment: Qt.AlignHCenter
         }
 
-        Button {
+        // The members list opened on its own marks its failure with the error icon.
+        AppIcon {
+            objectName: "group_members_error_icon"
+            visible: page.controller.failed && page.membersShown && page.searchMembers
+            Layout.alignment: Qt.AlignHCenter
+            name: "error_outline"
+            size: Theme.iconLarge
+            color: Theme.textSecondary
+        }
+        Label {
+            objectName: "group_members_error"
+            visible: page.controller.failed && page.membersShown
+            Layout.alignment: Qt.AlignHCenter
+            text: qsTrId("groupActionFailed")
+            textFormat: Text.PlainText
+            color: Theme.textSecondary
+        }
+        RetryButton {
             objectName: "group_members_retry"
             visible: page.controller.failed && page.membersShown
             Layout.alignment: Qt.AlignHCenter
-            text: qsTrId("tryAgain")
             onClicked: page.controller.reload()
         }
 

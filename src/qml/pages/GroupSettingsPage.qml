@@ -149,11 +149,10 @@ Item {
             Layout.alignment: Qt.AlignHCenter
         }
 
-        Button {
+        RetryButton {
             objectName: "group_settings_retry"
             visible: page.controller.canManage && page.controller.loadFailed
             Layout.alignment: Qt.AlignHCenter
-            text: qsTrId("tryAgain")
             onClicked: page.controller.reload()
         }
 

@@ -186,6 +186,112 @@ TEST_F(GroupPagesViewTest, TheMediaTabIsAGridOfSquareCellsThatOpenTheirMessage) 
     EXPECT_FALSE(viewer->property("visible").toBool());
 }
 
+// A tab whose load fails (the member list, older messages) says so and offers "Try again"
+// with the refresh icon beside its label; trying again asks once more.
+TEST_F(GroupPagesViewTest, AFailedTabLoadOffersTryAgainWithTheRefreshIcon) {
+    const QString files = QStringLiteral("!files:localhost");
+    homeserver.setServesHistory(true);
+    homeserver.setInitialTimelineLimit(2);
+    // The account first sees the room with only its two newest messages.
+    homeserver.setSyncAnswersHeld(true);
+    homeserver.createRoom(alice, {bob}, QStringLiteral("Files"), files);
+    QStringList sent;
+    for (int i = 0; i < 3; ++i) {
+        sent.append(homeserver.appendEvent(
+            files, bob, QStringLiteral("m.room.message"),
+            {{"msgtype", "m.file"}, {"body", QStringLiteral("f%1.pdf").arg(i)}}));
+    }
+    homeserver.setSyncAnswersHeld(false);
+    ASSERT_TRUE(processEventsUntil([&] { return client->getRoomById(files) != nullptr; }));
+
+    // The server says more people are in than the account knows of, so the Members tab asks
+    // for them; the first answer is a refusal.
+    const QString roomPath = QStringLiteral("/_matrix/client/v3/rooms/") + files;
+    homeserver.pushSync(QJsonObject{
+        {"rooms",
+         QJsonObject{
+             {"join", QJsonObject{{files, QJsonObject{{"summary", QJsonObject{
+                                                                      {"m.joined_member_count", 5},
+                                                                  }}}}}}}}});
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return client->getRoomById(files)->summary().joinedMemberCount == 5; }));
+    homeserver.server().enqueue("GET", roomPath + QStringLiteral("/members"),
+                                testing::ScriptedResponse::matrixError(
+                                    403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
+
+    // Each failure: its text, and "Try again" with the refresh icon before its label, on one
+    // line inside the button.
+    const auto expectTryAgain = [&](QQuickItem *retry, const QString &errorName) {
+        ASSERT_TRUE(retry);
+        ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(window));
+        QQuickItem *error = item(errorName);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->property("text").toString(), QStringLiteral("ทำไม่ได้ ลองอีกครั้ง"));
+        QQuickItem *icon = shownItem(retry, QStringLiteral("retry_button_icon"));
+        QQuickItem *label = shownItem(retry, QStringLiteral("retry_button_label"));
+        ASSERT_TRUE(icon && label);
+        EXPECT_EQ(icon->property("name").toString(), QStringLiteral("refresh"));
+        EXPECT_FALSE(icon->property("text").toString().isEmpty()) << "the font has the glyph";
+        EXPECT_GT(icon->width(), 0);
+        EXPECT_EQ(label->property("text").toString(), QStringLiteral("ลองอีกครั้ง"));
+        const QRectF iconBox = icon->mapRectToItem(retry, icon->boundingRect());
+        const QRectF labelBox = label->mapRectToItem(retry, label->boundingRect());
+        EXPECT_LE(iconBox.right(), labelBox.left());
+        EXPECT_LT(std::abs(iconBox.center().y() - labelBox.center().y()), 1.0);
+        EXPECT_TRUE(
+            QRectF(0, 0, retry->width(), retry->height()).contains(iconBox.united(labelBox)));
+    };
+
+    // The members list, opened on its own, marks its failure with the error icon too.
+    await(app->router()->goTo(QStringLiteral("/rooms/") + files +
+                              QStringLiteral("/details/members")));
+    QQuickItem *retry = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        retry = item(QStringLiteral("group_members_retry"));
+        return retry != nullptr;
+    }));
+    ASSERT_NO_FATAL_FAILURE(expectTryAgain(retry, QStringLiteral("group_members_error")));
+    QQuickItem *errorIcon = item(QStringLiteral("group_members_error_icon"));
+    ASSERT_TRUE(errorIcon);
+    EXPECT_EQ(errorIcon->property("name").toString(), QStringLiteral("error_outline"));
+    testing::tapItem(window, retry);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return item(QStringLiteral("group_member_") + bob) &&
+               !item(QStringLiteral("group_members_retry")) &&
+               !item(QStringLiteral("group_members_error")) &&
+               !item(QStringLiteral("group_members_error_icon"));
+    }));
+    EXPECT_EQ(homeserver.server().requestCount(roomPath + QStringLiteral("/members")), 2);
+
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("chat_info_files")); }));
+    testing::tapItem(window, item(QStringLiteral("chat_info_files")));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return item(QStringLiteral("shared_item_") + sent.last()) &&
+               item(QStringLiteral("chat_info_load_more"));
+    }));
+    EXPECT_FALSE(item(QStringLiteral("shared_item_") + sent.first()));
+
+    const QString messages = roomPath + QStringLiteral("/messages");
+    const auto history = [&] { return homeserver.server().requestCount(messages); };
+    EXPECT_EQ(history(), 0) << "the first visit shows what is stored";
+    homeserver.server().enqueue("GET", messages,
+                                testing::ScriptedResponse::matrixError(
+                                    403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
+    testing::tapItem(window, item(QStringLiteral("chat_info_load_more")));
+    ASSERT_TRUE(processEventsUntil([&] {
+        retry = item(QStringLiteral("chat_info_retry"));
+        return retry != nullptr;
+    }));
+    ASSERT_NO_FATAL_FAILURE(expectTryAgain(retry, QStringLiteral("chat_info_error")));
+
+    // Trying again asks for the older messages once more.
+    testing::tapItem(window, retry);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return history() == 2 && !item(QStringLiteral("chat_info_retry")) &&
+               !item(QStringLiteral("chat_info_error"));
+    }));
+}
+
 TEST_F(GroupPagesViewTest, TheDetailsHeaderShowsTheGroupWithEditAndItsQuickActions) {
     await(app->router()->goTo(QStringLiteral("/rooms/") + roomId + QStringLiteral("/details")));
     ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("room_info_header")); }));

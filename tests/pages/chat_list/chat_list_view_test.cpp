@@ -7,6 +7,7 @@
 #include "app/theme.h"
 #include "company/contacts/contact_book.h"
 #include "company/contacts/contacts_service.h"
+#include "message_view/color_luminance.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "support/language_scope.h"
 #include "support/quick_input.h"
@@ -529,6 +530,92 @@ TEST_F(ChatListViewTest, AMarkedUnreadChatShowsADotAndACountShowsAPill) {
         count += child->property("text").toString();
     }
     EXPECT_EQ(count, QStringLiteral("3"));
+}
+
+// The row of the chat open beside the list is filled with the accent, its name in onAccent;
+// its unread badge turns into an onAccent pill with accent digits and stands out from that
+// fill as the digits do from the pill. Another row keeps the primary badge with onAccent
+// digits on the list's own background.
+TEST_F(ChatListViewTest, TheOpenChatsRowIsAccentFilledAndItsBadgeReadsOnIt) {
+    resize(1100);
+    const QString open = roomId(QStringLiteral("ops"));
+    const QString other = roomId(QStringLiteral("plans"));
+    app->router()->go(QStringLiteral("/rooms/") + open);
+    sync.joined(QStringLiteral("ops")).unreadCounts(3);
+    sync.joined(QStringLiteral("plans")).unreadCounts(2);
+    sync.applyTo(*client);
+    Theme *theme = Theme::of(engine);
+
+    const auto contrast = [](const QColor &a, const QColor &b) {
+        const qreal first = relativeLuminance(a);
+        const qreal second = relativeLuminance(b);
+        return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+               std::abs(a.blue() - b.blue()) <= 6;
+    };
+    struct Case {
+        const char *name;
+        QString room;
+        QColor rowFill;
+        QColor badgeFill;
+        QColor digits;
+    };
+    const Case cases[] = {
+        {"the open chat", open, theme->selection(), theme->onAccent(), theme->accent()},
+        {"another chat", other, theme->surface(), theme->primary(), theme->onAccent()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickItem *row = nullptr;
+        QQuickItem *badge = nullptr;
+        QQuickItem *digits = nullptr;
+        // Where the drawn pixels are: the badge's fill beside its digits, the row's fill under
+        // its lines, and the badge's box.
+        QImage frame;
+        QColor badgeFill;
+        QColor rowFill;
+        QRect badgeBox;
+        const auto draw = [&] {
+            row = item(QStringLiteral("chat_list_item_") + c.room);
+            badge = row ? find(row, QStringLiteral("chat_list_row_unread")) : nullptr;
+            digits = badge ? find(badge, QStringLiteral("chat_unread_badge_count")) : nullptr;
+            if (!digits || !badge->isVisible() || badge->scale() != 1.0 ||
+                digits->property("text").toString().isEmpty()) {
+                return false;
+            }
+            frame = window->grabWindow();
+            const qreal ratio = frame.devicePixelRatio();
+            badgeBox = QRectF(badge->mapToScene(QPointF(0, 0)) * ratio,
+                              QSizeF(badge->width(), badge->height()) * ratio)
+                           .toAlignedRect()
+                           .intersected(frame.rect());
+            const QPointF rowCorner = row->mapToScene(QPointF(row->width() - 4, row->height() - 3));
+            badgeFill = frame.pixelColor(badgeBox.left() + int(3 * ratio), badgeBox.center().y());
+            rowFill = frame.pixelColor((rowCorner * ratio).toPoint());
+            return near(badgeFill, c.badgeFill) && near(rowFill, c.rowFill);
+        };
+        ASSERT_TRUE(processEventsUntil(draw)) << "badge " << badgeFill.name().toStdString()
+                                              << ", row " << rowFill.name().toStdString();
+        EXPECT_EQ(digits->property("color").value<QColor>(), c.digits);
+        // The digits: the badge's pixels farthest from its fill.
+        QColor ink = badgeFill;
+        for (int y = badgeBox.top(); y <= badgeBox.bottom(); ++y) {
+            for (int x = badgeBox.left(); x <= badgeBox.right(); ++x) {
+                const QColor pixel = frame.pixelColor(x, y);
+                if (contrast(pixel, badgeFill) > contrast(ink, badgeFill)) {
+                    ink = pixel;
+                }
+            }
+        }
+        EXPECT_GE(contrast(ink, badgeFill), 3.0) << ink.name().toStdString();
+        EXPECT_GE(contrast(badgeFill, rowFill), 3.0);
+    }
+    QQuickItem *name =
+        find(item(QStringLiteral("chat_list_item_") + open), QStringLiteral("chat_list_row_name"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("color").value<QColor>(), theme->onAccent());
 }
 
 TEST_F(ChatListViewTest, ARowsAvatarShowsTheRoomsPictureFromTheHomeserver) {
