@@ -196,6 +196,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         MacAppSettings macSettings(nullptr, true);
         ImageEditorController imageEditor(testing::encodedImage(testing::gradientImage(30, 20)));
         TextAvatarEditorState textAvatar(QStringLiteral("AB"));
+        QQuickItem field;
         ChatInfoTabsController infoTabs(QStringLiteral("!group:localhost"), QString());
         GroupDetailsController roomInfo(nullptr, nullptr);
         EmployeeRow adminRow;
@@ -250,6 +251,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             // The shared components the pages are built from.
             {"components/AppDialog", {{"title", "Title"}}},
             {"components/AppIcon", {{"name", "search_outlined"}}},
+            {"components/FilledFieldBackground",
+             {{"field", QVariant::fromValue<QObject *>(&field)}}},
             {"components/AppSheet", {}},
             {"components/LazyPopup", {}},
             {"components/ActiveCallPill", {{"participants", 2}, {"video", true}}},

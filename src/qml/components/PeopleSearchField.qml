@@ -16,6 +16,10 @@ TextField {
     text: picker.text
     onTextEdited: picker.search(text)
     onAccepted: picker.search(text)
+    background: FilledFieldBackground {
+        objectName: "people_search_fill"
+        field: field
+    }
 
     AppIcon {
         id: searchIcon

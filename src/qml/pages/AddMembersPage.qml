@@ -77,15 +77,9 @@ Item {
             text: page.controller.query
             onTextEdited: page.controller.query = text
             onAccepted: page.controller.query = text
-            // The app's filled field with curved corners, outlined in the primary colour
-            // while typing.
-            background: Rectangle {
+            background: FilledFieldBackground {
                 objectName: "add_members_search_fill"
-                implicitHeight: Theme.controlSize
-                radius: Theme.radiusField
-                color: Theme.inputFill
-                border.width: searchField.activeFocus ? 1 : 0
-                border.color: Theme.primary
+                field: searchField
             }
             AppIcon {
                 id: searchIcon

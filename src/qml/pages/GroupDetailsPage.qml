@@ -206,12 +206,8 @@ Item {
             placeholderText: qsTrId("groupMembersSearch")
             leftPadding: Theme.spacingMedium
             rightPadding: Theme.spacingMedium
-            background: Rectangle {
-                implicitHeight: Theme.controlSize
-                radius: Theme.radiusField
-                color: Theme.inputFill
-                border.width: membersSearch.activeFocus ? 1 : 0
-                border.color: Theme.primary
+            background: FilledFieldBackground {
+                field: membersSearch
             }
             onTextChanged: page.controller.query = text
         }

@@ -307,6 +307,7 @@ Item {
                     onClicked: page.pickPhoto()
                 }
                 TextField {
+                    id: groupNameField
                     objectName: "new_group_name"
                     Layout.fillWidth: true
                     placeholderText: qsTrId("newGroupName")
@@ -315,6 +316,9 @@ Item {
                     text: page.controller.groupName
                     onTextEdited: page.controller.groupName = text
                     onAccepted: page.controller.create()
+                    background: FilledFieldBackground {
+                        field: groupNameField
+                    }
                 }
                 Label {
                     visible: page.controller.selected.length > 0
@@ -346,14 +350,13 @@ Item {
         }
     }
 
-    Button {
+    FilledPillButton {
         id: actionButton
         objectName: "new_group_next"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spacingLarge
-        highlighted: true
         enabled: page.membersStep ? page.controller.canGoNext : !page.controller.creating
         text: page.membersStep ? page.controller.nextLabel
                                : page.controller.creating ? qsTrId("newGroupWorking")
