@@ -150,7 +150,9 @@ QCoro::Task<int> Room::requestHistory(int historyCount, Direction direction,
                 co_await owner->roomStore().roomsBox().put(id_, *record, &t);
             }
         }
-        if (answer.chunk.isEmpty() || !answer.end) {
+        // The last page of a room's history comes without an end token: its events are
+        // stored and shown like any other page's, and the cleared prevBatch ends the paging.
+        if (answer.chunk.isEmpty()) {
             co_return;
         }
         TimelineUpdate timeline;

@@ -144,6 +144,76 @@ TEST_F(TimelineTest, PagesHistoryFromTheStoreThenFromTheServer) {
     EXPECT_EQ(await(client->database().getEventIdList(room.get())).size(), 255);
 }
 
+// The homeserver leaves "end" out of its last page of history, as servers do once the room's
+// first event is reached: that page is shown and stored like any other, and paging stops.
+TEST_F(TimelineTest, TheLastPageOfHistoryIsShownAndStoredAndPagingStops) {
+    struct Case {
+        const char *name;
+        int roomEvents;
+        int firstSynced;
+        int requests;
+    };
+    const Case cases[] = {
+        {"45 events, the last page short", 45, 1, 2},
+        {"61 events, the last page full", 61, 1, 2},
+        {"the whole room synced, the one page empty", 10, 100, 1},
+    };
+    homeserver.setServesHistory(true);
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("!paged%1:localhost").arg(made++);
+        const QString path =
+            QStringLiteral("/_matrix/client/v3/rooms/") + id + QStringLiteral("/messages");
+        homeserver.setInitialTimelineLimit(c.firstSynced);
+        homeserver.setSyncAnswersHeld(true);
+        homeserver.createRoom(alice, {}, QStringLiteral("Paged"), id);
+        for (int i = 0; homeserver.roomEvents(id).size() < c.roomEvents; ++i) {
+            homeserver.sendTextMessage(id, alice, QStringLiteral("message %1").arg(i));
+        }
+        QStringList all;
+        for (const QJsonObject &event : homeserver.roomEvents(id)) {
+            all.prepend(event.value(QStringLiteral("event_id")).toString());
+        }
+        homeserver.setSyncAnswersHeld(false);
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto room = client->getRoomById(id);
+            return room && room->lastEvent() && room->lastEvent()->eventId == all.first();
+        }));
+
+        {
+            auto room = client->getRoomById(id);
+            auto timeline = open(*room, 100);
+            ASSERT_EQ(timeline->chunk.events.size(), std::min(c.firstSynced, c.roomEvents));
+            for (int i = 0; i < 5 && room->prevBatch(); ++i) {
+                await(room->requestHistory());
+            }
+            EXPECT_EQ(homeserver.server().requests(path).size(), c.requests);
+            EXPECT_TRUE(processEventsUntil([&] { return idsOf(*timeline) == all; }))
+                << "shown " << timeline->chunk.events.size() << " of " << all.size();
+            EXPECT_FALSE(room->prevBatch()) << "the room knows its history has no more";
+            const auto record = await(client->database().roomsBox().get(id));
+            ASSERT_TRUE(record);
+            EXPECT_TRUE(record->value(QStringLiteral("prev_batch")).isNull());
+
+            await(timeline->requestHistory());
+            EXPECT_EQ(homeserver.server().requests(path).size(), c.requests)
+                << "the timeline asks no more";
+            EXPECT_TRUE(idsOf(*timeline) == all);
+            timeline->cancelSubscriptions();
+        }
+
+        restartClient();
+        auto reopened = client->getRoomById(id);
+        ASSERT_TRUE(reopened);
+        EXPECT_FALSE(reopened->prevBatch());
+        auto timeline = open(*reopened, 100);
+        EXPECT_TRUE(idsOf(*timeline) == all)
+            << "stored " << timeline->chunk.events.size() << " of " << all.size();
+        timeline->cancelSubscriptions();
+    }
+}
+
 TEST_F(TimelineTest, UnsentEchoesOnTopDoNotShiftTheStorePages) {
     QJsonArray events = numberedMessages(40);
     events.append(message(QStringLiteral("txn-failed"), baseTs + 50'000, QStringLiteral("lost"),

@@ -2475,6 +2475,45 @@ TEST_F(ChatPageViewTest, TheTimelineRunsUnderTheHeaderAndItsOldestMessageStandsB
     }
 }
 
+// A room the account first saw with only its newest messages: scrolled up with the wheel to
+// the top, the page loads the rest, whose last page comes without an "end" token, and shows
+// the room's very first message; with nothing older it offers no more loading.
+TEST_F(ChatPageViewTest, ScrollingToTheTopShowsTheRoomsFirstMessage) {
+    homeserver.setServesHistory(true);
+    homeserver.setInitialTimelineLimit(5);
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    homeserver.setSyncAnswersHeld(true);
+    homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
+    QStringList sent;
+    for (int i = 0; i < 40; ++i) {
+        sent.append(homeserver.sendTextMessage(roomId, bob, QStringLiteral("message %1").arg(i)));
+    }
+    homeserver.setSyncAnswersHeld(false);
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(roomId);
+        return room && room->lastEvent() && room->lastEvent()->eventId == sent.last();
+    }));
+    ASSERT_NO_FATAL_FAILURE(openView());
+    QQuickWindow *window = pageItem->window();
+    const QPointF overList = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    QQuickItem *first = nullptr;
+    const bool reached = settle([&] {
+        const int row = controller->model().rowOfEvent(sent.first());
+        first = row >= 0 ? eventItem(row) : nullptr;
+        if (first && first->isVisible() && !controller->model().requestingHistory()) {
+            return true;
+        }
+        if (!list->property("moving").toBool() && !list->property("atYBeginning").toBool()) {
+            sendWheel(window, overList, 120, clickTime += 100);
+        }
+        return false;
+    });
+    ASSERT_TRUE(reached) << "rows " << controller->model().rows().size() << ", asked "
+                         << requests(QStringLiteral("/messages"), "GET").size() << " times";
+    EXPECT_EQ(requests(QStringLiteral("/messages"), "GET").size(), 1);
+    EXPECT_FALSE(controller->model().canRequestHistory()) << "no more to load";
+}
+
 // An event the page could not load: the banner offers to jump back to it or to go on reading.
 TEST_F(ChatPageViewTest, TheBannerOfAnEventThatCouldNotBeLoadedJumpsOrCloses) {
     ASSERT_NO_FATAL_FAILURE(seedRoom());
