@@ -14,7 +14,9 @@
 //   bench_startup [rooms] [warm runs] [live messages] [message interval ms] [idle seconds]
 //
 // ZV_BENCH_WRAP_WARM="heaptrack -o warm" puts a profiler in front of the warm starts, and
-// ZV_BENCH_FIRST_FRAME_ONLY=1 ends them at their first frame.
+// ZV_BENCH_FIRST_FRAME_ONLY=1 ends them at their first frame, ZV_BENCH_EXIT_AT_LIST=1 at the
+// populated list without tearing the app down, so what a heap profiler reports as leaked is
+// what the list held.
 
 #include "api/clock.h"
 #include "app/app_router.h"
@@ -293,6 +295,10 @@ private:
             listShown_ = true;
             settleAfterFirstSync();
             return;
+        }
+        if (!cold_ && qEnvironmentVariableIsSet("ZV_BENCH_EXIT_AT_LIST")) {
+            std::fflush(stdout);
+            std::exit(0);
         }
         if (startOnly_ || !app) {
             QCoreApplication::exit(0);

@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "app/exception_to_user_text.h"
+#include "app/free_memory_release.h"
 #include "app/guarded_zone.h"
 #include "app/secure_values.h"
 #include "client/jwt_sign_in.h"
@@ -12,7 +13,9 @@
 #include "services/app_setting.h"
 #include "services/settings_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 #include <QtConcurrent>
 #include <qcorofuture.h>
 
@@ -151,6 +154,10 @@ QCoro::Task<void> AppStartup::runRootApp(std::shared_ptr<ClientList> clients,
     }
     services_.rootView->showChatApp(clients, appLock, store);
     co_await preloadFirstClient(std::move(loads));
+    // Once the list has been built from the stored rooms and drawn, what the start freed on
+    // the way goes back to the system.
+    QTimer::singleShot(settledAfterLoads, QCoreApplication::instance(),
+                       [] { releaseFreeMemory(); });
 }
 
 QCoro::Task<AppLockStartState> AppStartup::readAppLockStartState() {

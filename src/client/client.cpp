@@ -361,6 +361,15 @@ QCoro::Task<void> Client::runStartupLoads() {
     }
     sortRooms();
     co_await loadAccountData();
+    if (!self) {
+        co_return;
+    }
+    // What the reads above brought into the store's page cache is not needed again soon.
+    try {
+        co_await database_->releaseCachedPages();
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to release the store's cached pages"), e);
+    }
 }
 
 QCoro::Task<void> Client::loadAccountData() {

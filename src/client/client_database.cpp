@@ -121,6 +121,10 @@ QCoro::Task<void> ClientDatabase::open() {
     }
 }
 
+QCoro::Task<void> ClientDatabase::releaseCachedPages() {
+    co_await collection_.database().execute(QStringLiteral("PRAGMA shrink_memory"));
+}
+
 QCoro::Task<void> ClientDatabase::migrate(int oldVersion) {
     Logger::instance().info(QStringLiteral("Migrate store database from version %1 to %2")
                                 .arg(oldVersion)

@@ -97,6 +97,9 @@ public:
 
     // Rooms and their events (client_database_rooms.cpp).
     QCoro::Task<QList<std::shared_ptr<Room>>> getRoomList(Client &client);
+    // Lets go of the pages the store holds in memory (the start's reads of every room fill the
+    // page cache, which later reads seldom need again); the next read of one decrypts it anew.
+    QCoro::Task<void> releaseCachedPages();
     QCoro::Task<void> storeRoomUpdate(QString roomId, const JoinedRoomUpdate &update,
                                       std::optional<Event> lastEvent, Client &client,
                                       StoreTransaction *running = nullptr);

@@ -333,21 +333,40 @@ public:
         co_return keys;
     }
 
-    // Reads the table itself: sees committed rows only, and leaves the cache alone.
+    // Reads the table itself: sees committed rows only, and leaves the cache alone. The rows
+    // are decoded where they are read, on the database thread, each row's text let go as soon
+    // as its value is made: a large table's texts and values are never all in memory at
+    // once, and the awaiting thread's heap holds only what its caller keeps.
     QCoro::Task<BoxEntries<V>> getAllValues(UnreadableValueHandler onUnreadable = {}) {
         collection_->ensureOpen();
-        const QList<SqlRow> rows = co_await collection_->database().query(
-            QStringLiteral("SELECT k, v FROM %1").arg(name_));
-        BoxEntries<V> entries;
-        entries.reserve(rows.size());
-        for (const SqlRow &row : rows) {
-            QString key = row.value(0).toString();
-            std::optional<V> value = decode(key, row.value(1), onUnreadable);
-            if (value) {
-                entries.append({std::move(key), std::move(*value)});
+        using Read = std::pair<BoxEntries<V>, QList<std::pair<QString, QString>>>;
+        const auto readAll =
+            [sql = QStringLiteral("SELECT k, v FROM %1").arg(name_)](SqliteConnection &connection) {
+                QList<SqlRow> rows = connection.query(sql);
+                Read values;
+                values.first.reserve(rows.size());
+                for (SqlRow &row : rows) {
+                    QString key = row.value(0).toString();
+                    try {
+                        if (std::optional<V> value = decodeValue(row.value(1))) {
+                            values.first.append({std::move(key), std::move(*value)});
+                        }
+                    } catch (const std::exception &e) {
+                        values.second.append({std::move(key), QString::fromUtf8(e.what())});
+                    }
+                    row = SqlRow();
+                }
+                return values;
+            };
+        Read read = co_await collection_->database().run(readAll);
+        for (const std::pair<QString, QString> &failed : std::as_const(read.second)) {
+            const Exception error(failed.second);
+            if (!onUnreadable) {
+                throw error;
             }
+            onUnreadable(failed.first, error);
         }
-        co_return entries;
+        co_return std::move(read.first);
     }
 
     QCoro::Task<void> deleteKey(QString key, StoreTransaction *transaction = nullptr) {

@@ -75,6 +75,16 @@ void SqliteConnection::setKey(const QString &passphrase) {
     }
 }
 
+qint64 SqliteConnection::cachedPageBytes() const {
+    int current = 0;
+    int highest = 0;
+    if (!handle_ || sqlite3_db_status(handle_, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0) !=
+                        SQLITE_OK) {
+        return 0;
+    }
+    return current;
+}
+
 void SqliteConnection::execute(const QString &sql, const QList<QVariant> &args) {
     query(sql, args);
 }

@@ -60,6 +60,9 @@ public:
 
     void setStatementObserver(StatementObserver observer);
 
+    // The bytes the connection's page cache holds now.
+    qint64 cachedPageBytes() const;
+
 private:
     sqlite3_stmt *prepare(const QString &sql);
     void bind(sqlite3_stmt *statement, const QList<QVariant> &args);

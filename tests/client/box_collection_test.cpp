@@ -553,6 +553,43 @@ TEST_F(StoreTest, AValueThatDoesNotDecodeIsLeftOutWhenTheReaderAsks) {
     EXPECT_EQ(rows(boxA).value(QStringLiteral("list")), QStringLiteral("{\"a\":1}"));
 }
 
+// A whole-table read gives every row in the table's order, and a row that does not decode
+// reaches the reader's handler with the reason.
+TEST_F(StoreTest, AWholeTableReadKeepsTheTableOrderAndTellsWhyARowIsLeftOut) {
+    QStringList keys;
+    for (int i = 0; i < 1'500; ++i) {
+        // Not in key order: the table's order is the order of the writes.
+        keys.append(QStringLiteral("key %1").arg((i * 7'919) % 1'500));
+        await(database->execute(QStringLiteral("INSERT INTO box_a (k, v) VALUES (?, ?)"),
+                                {keys.last(), QStringLiteral("{\"n\":%1}").arg(i)}));
+    }
+    await(database->execute(QStringLiteral("INSERT INTO box_a (k, v) VALUES (?, ?)"),
+                            {QStringLiteral("cut"), QStringLiteral("{\"n\":")}));
+    QStringList reasons;
+    const UnreadableValueHandler report = [&](const QString &key, const std::exception &e) {
+        reasons.append(key + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    };
+
+    const BoxEntries<QJsonObject> all =
+        await(Box<QJsonObject>(boxA, *collection).getAllValues(report));
+
+    ASSERT_EQ(all.size(), keys.size());
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        ASSERT_EQ(all.at(i).first, keys.at(i));
+        ASSERT_EQ(all.at(i).second, (QJsonObject{{"n", int(i)}}));
+    }
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons.first().startsWith(QStringLiteral("cut: Stored value is not valid JSON")))
+        << reasons.first().toStdString();
+    try {
+        (void)await(Box<QJsonObject>(boxA, *collection).getAllValues());
+        ADD_FAILURE() << "a row that does not decode fails a read without a handler";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Stored value is not valid JSON")))
+            << e.message().toStdString();
+    }
+}
+
 TEST_F(StoreTest, CloseWaitsForTheRunningTransaction) {
     Box<QString> box(boxA, *collection);
     Events events;

@@ -676,6 +676,43 @@ TEST_F(ClientRoomsTest, APlaceholderMemberStartsOneLookupAndTheFoundMemberIsKept
     EXPECT_EQ(lookups(), 1);
 }
 
+// A start reads every stored room, its state and receipts once; the store's pages it read
+// then leave memory, and the rooms show what was stored all the same.
+TEST_F(ClientRoomsTest, AStartLetsGoOfTheStorePagesItReadForTheRoomList) {
+    QStringList names;
+    QStringList ids;
+    for (int i = 0; i < 40; ++i) {
+        names.append(QStringLiteral("Stored room %1 ").arg(i) + QString(200, QLatin1Char('x')));
+        ids.append(homeserver.createRoom(alice, {bob}, names.last()));
+    }
+    initAndSync();
+    await(client->dispose());
+    client.reset();
+    makeClient(openDatabase());
+    ClientInitParameters parameters;
+    parameters.startSync = false;
+
+    await(client->init(parameters));
+
+    ASSERT_TRUE(client->startupLoads() && client->startupLoads()->done());
+    ASSERT_EQ(client->rooms.size(), ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const std::shared_ptr<Room> room = client->getRoomById(ids.at(i));
+        ASSERT_TRUE(room) << ids.at(i).toStdString();
+        EXPECT_EQ(room->name(), names.at(i));
+        ASSERT_TRUE(room->stateEvent(eventType::roomCreate));
+        EXPECT_EQ(room->stateEvent(eventType::roomCreate)->sender(), alice);
+    }
+    SqliteDatabase &database = client->database().collection().database();
+    const auto cached = [&] {
+        return await(database.run([](SqliteConnection &c) { return c.cachedPageBytes(); }));
+    };
+    const qint64 afterStart = cached();
+    (void)await(client->database().preloadRoomStatesBox().getAllValues());
+    (void)await(client->database().roomsBox().getAllValues());
+    EXPECT_LT(afterStart, cached()) << "the room list's pages are held after the start";
+}
+
 TEST_F(ClientRoomsTest, ADamagedRoomRecordIsSkippedAndTheOthersLoad) {
     ClientDatabase &db = client->database();
     const QJsonObject good{{QStringLiteral("id"), QStringLiteral("!good:localhost")},

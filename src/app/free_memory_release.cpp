@@ -1,0 +1,17 @@
+#include "app/free_memory_release.h"
+
+// Any C library header tells which C library this is.
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace zv {
+
+void releaseFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace zv
