@@ -112,34 +112,41 @@ Item {
         RowLayout {
             objectName: "profile_actions"
             visible: page.controller.valid && !page.controller.isOwnProfile
-            Layout.alignment: Qt.AlignHCenter
-            spacing: Theme.spacingLarge
-            Button {
+            Layout.fillWidth: true
+            spacing: Theme.spacingSmall
+            InfoActionButton {
                 objectName: "profile_action_message"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                iconName: "chat"
                 text: qsTrId("profileMessage")
                 onClicked: page.controller.openDirectChat()
             }
-            Button {
+            InfoActionButton {
                 objectName: "profile_action_call"
                 visible: page.controller.canCall
-                flat: true
-                icon.name: "call"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                iconName: "call"
                 text: qsTrId("profileCall")
                 onClicked: page.controller.call()
             }
-            Button {
+            InfoActionButton {
                 objectName: "profile_action_video"
                 visible: page.controller.canVideoCall
-                flat: true
-                icon.name: "videocam"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                iconName: "videocam"
                 text: qsTrId("profileVideoCall")
                 onClicked: page.controller.videoCall()
             }
-            Button {
+            InfoActionButton {
                 id: moreButton
                 objectName: "profile_action_more"
                 visible: page.controller.menuEntries.length > 0
-                flat: true
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                iconName: "more_horiz"
                 text: qsTrId("more")
                 onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
             }
