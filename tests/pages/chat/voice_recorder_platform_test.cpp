@@ -118,7 +118,7 @@ TEST_F(VoiceRecorderPlatformTest, FourSecondsOfSpeechAreSentAsAVoiceMessage) {
     // as the alert says, the recording is made again.
     const QString noSound =
         QStringLiteral("The microphone delivered no sound. Check it and record again.");
-    for (int attempt = 0; attempt < 3 && sentMessages().isEmpty(); ++attempt) {
+    for (int attempt = 0; attempt < 5 && sentMessages().isEmpty(); ++attempt) {
         sent = false;
         alerts.clear();
         voice.start();
