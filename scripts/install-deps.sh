@@ -51,6 +51,11 @@ PACKAGES=(
   # credential store, QR codes, media
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-bin dbus-daemon libqrencode-dev libzxing-dev libmpv-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # the recorder's input through the sound server (without it GStreamer records silence)
+  gstreamer1.0-pulseaudio
+  # a sound server of their own where the machine has none, and speech for its microphone:
+  # the recorder and playback tests and the development run (scripts/private-pulseaudio.sh)
+  pulseaudio pulseaudio-utils espeak-ng
   # tests, and the format check they run first
   libgtest-dev libgmock-dev xvfb xauth clang-format
   # the development session's own notification service and tray host (scripts/run-dev.sh)

@@ -38,6 +38,35 @@ if [[ -n "${ZV_DEV_SESSION:-}" ]]; then
     fi
 fi
 
+# Without a sound server (a bare terminal, a container) voice messages could be neither
+# recorded nor played. A private PulseAudio (scripts/private-pulseaudio.sh) stands in: what
+# plays goes to its null sink, and its microphone hears the sink, into which espeak-ng speech
+# is played over and over, so a recording holds words. A sound server that answers is used
+# as it is. The check starts no server of its own (autospawn off).
+ZV_DEV_PULSE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zv-dev-pulse-XXXXXX")
+printf 'autospawn = no\n' >"$ZV_DEV_PULSE_DIR/client.conf"
+if ! PULSE_CLIENTCONFIG="$ZV_DEV_PULSE_DIR/client.conf" pactl info >/dev/null 2>&1; then
+    bash scripts/private-pulseaudio.sh "$ZV_DEV_PULSE_DIR/server" \
+        >"$ZV_DEV_PULSE_DIR/pulseaudio.log" 2>&1 &
+    DEV_HELPER_PIDS+=($!)
+    export PULSE_SERVER="unix:$ZV_DEV_PULSE_DIR/server/run/pulse/native"
+    for _ in $(seq 100); do
+        pactl info >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    if pactl info >/dev/null 2>&1; then
+        echo "No sound server: a private PulseAudio with a null sink plays the sound ($PULSE_SERVER)."
+        if espeak-ng -w "$ZV_DEV_PULSE_DIR/speech.wav" \
+            "This is the development run's microphone. It hears this voice, over and over." \
+            2>/dev/null; then
+            while paplay --device=zv_null "$ZV_DEV_PULSE_DIR/speech.wav" 2>/dev/null; do :; done &
+            DEV_HELPER_PIDS+=($!)
+        fi
+    else
+        echo "The private PulseAudio did not start (see $ZV_DEV_PULSE_DIR/pulseaudio.log)." >&2
+    fi
+fi
+
 # The server's standard input is not this terminal: its commands, which play the phone that
 # is already signed in, are sent over loopback instead.
 # The development profile names this port for the company server.
@@ -54,7 +83,7 @@ fi
 "$BUILD_DIR/tools/dev_server/zavivari-devserver" --company-port "$COMPANY_PORT" \
     "${UPDATE_ARGS[@]}" </dev/null &
 SERVER_PID=$!
-trap 'kill $SERVER_PID "${DEV_HELPER_PIDS[@]}" 2>/dev/null || true' EXIT
+trap 'kill $SERVER_PID "${DEV_HELPER_PIDS[@]}" 2>/dev/null || true; rm -rf "$ZV_DEV_PULSE_DIR"' EXIT
 cat <<COMMANDS
 Development server commands (from another terminal while the app runs):
   approve the waiting sign-in:  curl http://127.0.0.1:$COMPANY_PORT/dev/approve

@@ -2,6 +2,8 @@
 #include "media/mpv_player.h"
 #include "media/mpv_shutdown.h"
 #include "support/encoded_media.h"
+#include "support/private_pulse_audio.h"
+#include "support/test_inputs.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -76,6 +78,35 @@ TEST(MpvPlayerTest, AToneWithNowhereToSoundSaysItCannotBePlayed) {
             EXPECT_TRUE(player.playing());
         }
     }
+}
+
+// Through a sound server (the test's own, with a null sink in place of a sound card) the
+// voice message plays: its stream reaches the server and its position moves on.
+TEST(MpvPlayerTest, AVoiceFilePlaysThroughASoundServer) {
+    testing::PrivatePulseAudio pulse;
+    ZV_REQUIRE_TEST_INPUT(pulse.missing());
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("voice.wav");
+    if (!testing::writeToneAudio(path, 4)) {
+        GTEST_SKIP() << "this libmpv cannot encode audio";
+    }
+    MpvPlayer player(MpvPlayerOutputs{QStringLiteral("pulse"), QStringLiteral("null")});
+    std::optional<QString> failure;
+    QObject::connect(&player, &MediaPlayer::failed,
+                     [&](const QString &error, bool) { failure = error; });
+    QObject::connect(&player, &MediaPlayer::opened, &player, [&player] { player.play(); });
+    player.open(path);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return failure.has_value() || !pulse.playingStreams().isEmpty(); }, 60000))
+        << failure.value_or(QString()).toStdString();
+    ASSERT_FALSE(failure) << failure->toStdString();
+    const qint64 heardFrom = player.position();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return failure.has_value() || player.position() >= heardFrom + 500; }, 60000));
+    EXPECT_FALSE(failure) << failure.value_or(QString()).toStdString();
+    EXPECT_TRUE(player.playing());
+    player.pause();
+    EXPECT_TRUE(processEventsUntil([&] { return !player.playing(); }, 60000));
 }
 
 TEST(MpvPlayerTest, AVideoIsDrawnIntoFrames) {

@@ -13,11 +13,11 @@ const char *__ubsan_default_options() {
 }
 
 // Leaks inside third-party libraries that the project cannot fix: PulseAudio
-// when Qt Multimedia plays, SDL's audio start that libmpv tries last when no
-// sound device opens, fontconfig's caches kept to the end of the
-// process when QML draws text, D-Bus connection state, and ffmpeg's decoder
-// threads, which libmpv's first-frame reading starts and which now and then
-// still hold a block of av_malloc when the process ends.
+// when Qt Multimedia plays, GStreamer's elements when it records, SDL's audio
+// start that libmpv tries last when no sound device opens, fontconfig's caches
+// kept to the end of the process when QML draws text, D-Bus connection state,
+// and ffmpeg's decoder threads, which libmpv's first-frame reading starts and
+// which now and then still hold a block of av_malloc when the process ends.
 //
 // Qt 6.4's software scene graph (what offscreen windows use) frees the
 // texture of an image only at the frame after the image goes, and never when
@@ -32,6 +32,7 @@ const char *__ubsan_default_options() {
 // texture holds, nothing else.
 const char *__lsan_default_suppressions() {
     return "leak:libpulse\n"
+           "leak:libgst\n"
            "leak:libSDL2\n"
            "leak:libfontconfig\n"
            "leak:libdbus\n"

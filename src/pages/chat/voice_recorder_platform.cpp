@@ -7,6 +7,7 @@
 #include <QAudioDevice>
 #include <QAudioInput>
 #include <QAudioSource>
+#include <QFile>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaFormat>
@@ -74,6 +75,7 @@ public:
 
     QCoro::Task<QString> stop() override {
         stopLevels();
+        const bool recorded = recorder_.duration() > 0;
         if (recorder_.recorderState() != QMediaRecorder::StoppedState) {
             recorder_.stop();
             if (recorder_.recorderState() != QMediaRecorder::StoppedState) {
@@ -81,7 +83,14 @@ public:
                                std::chrono::seconds(5));
             }
         }
-        co_return recorder_.actualLocation().toLocalFile();
+        const QString path = recorder_.actualLocation().toLocalFile();
+        // GStreamer's source now and then stops at once as the encoder is linked to it (Qt
+        // 6.4): the recorder says it records, but the file gets only its header. Such a file
+        // holds no sound; without it the user is told so and nothing is sent.
+        if (!recorded && !path.isEmpty()) {
+            QFile::remove(path);
+        }
+        co_return path;
     }
 
     void cancel() override {
