@@ -945,8 +945,13 @@ TEST_F(SharedViewsTest, TheCallPillTakesOnAccentOnTheOpenChatsRow) {
         auto *count = named(pill.get(), QStringLiteral("chat_list_call_participants"));
         ASSERT_TRUE(count);
         EXPECT_EQ(count->property("text").toString(), QStringLiteral("2"));
-        EXPECT_EQ(count->property("color").value<QColor>(),
-                  selected ? theme->onAccent() : theme->primary());
+        const QColor ink = selected ? theme->onAccent() : theme->primary();
+        EXPECT_EQ(count->property("color").value<QColor>(), ink);
+        // Its ground is the same colour at 10 %, with corners of 14.
+        const QColor ground = pill->property("color").value<QColor>();
+        EXPECT_EQ(ground.rgb(), ink.rgb());
+        EXPECT_NEAR(ground.alphaF(), 0.1, 0.003);
+        EXPECT_EQ(pill->property("radius").toReal(), 14);
     }
 }
 

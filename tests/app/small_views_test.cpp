@@ -335,6 +335,16 @@ Item {
     view.item()->setProperty("wide", true);
     EXPECT_FALSE(
         glass->findChild<QQuickItem *>(QStringLiteral("narrow_layout_glass_surface"))->isVisible());
+
+    // Covered edges: the whole stands inside the safe area at the left, top and right.
+    SafeArea *safeArea = SafeArea::of(*qmlEngine(view.item()));
+    ASSERT_NE(safeArea, nullptr);
+    safeArea->setInsets(QMarginsF(30, 20, 50, 40));
+    EXPECT_EQ(header->implicitHeight(), 20 + 44 + 60);
+    EXPECT_EQ(sceneBox(glass), QRectF(30 + 16, 20 + 4 + 7, 30, 30));
+    EXPECT_EQ(sceneBox(view.child("second_action")), QRectF(400 - 50 - 16 - 30, 20 + 4, 30, 44));
+    EXPECT_EQ(sceneBox(bottom), QRectF(30 + 16, 20 + 4 + 44 + 8, 400 - 80 - 32, 40));
+    safeArea->setInsets(QMarginsF());
 }
 
 // Idle (empty, no focus), the search field shows its hint centred after the icon and no hint

@@ -1,6 +1,8 @@
 #include "pages/chat/chat_read_state.h"
 
 #include "api/matrix_names.h"
+#include "calls/call_membership.h"
+#include "calls/group_call_controller.h"
 #include "client/client.h"
 #include "client/hidden_events.h"
 #include "pages/chat/unread_tracker.h"
@@ -89,43 +91,22 @@ QList<EventReceipt> eventReceipts(const Room &room, const QString &eventId,
 }
 
 bool hasActiveCallMembership(const Room &room, const Client *client) {
-    const auto memberships = room.states().value(eventType::callMember);
-    const QString own = client ? client->userID().value_or(QString()) : QString();
-    const QString device = client ? client->deviceID().value_or(QString()) : QString();
-    for (auto it = memberships.cbegin(); it != memberships.cend(); ++it) {
-        const QJsonObject content = it->content();
-        if (content.isEmpty()) {
-            continue;
-        }
-        const bool ownDevice =
-            it->sender() == own &&
-            (content.value(QStringLiteral("device_id")).toString() == device ||
-             content.value(QStringLiteral("membershipID")).toString() == own + ':' + device);
-        if (!ownDevice) {
-            return true;
-        }
-    }
-    return false;
+    return client && hasActiveCallMembership(room, *client, client->clock().now());
 }
 
 std::optional<ActiveCallSummary> activeCallSummary(const Room &room, const Client *client) {
-    if (!hasActiveCallMembership(room, client)) {
+    if (!client) {
+        return std::nullopt;
+    }
+    // Only memberships that have not expired count: a device that went without leaving
+    // leaves no call behind.
+    const QDateTime now = client->clock().now();
+    if (!hasActiveCallMembership(room, *client, now)) {
         return std::nullopt;
     }
     ActiveCallSummary summary;
-    QSet<QString> users;
-    const auto memberships = room.states().value(eventType::callMember);
-    for (auto it = memberships.cbegin(); it != memberships.cend(); ++it) {
-        const QJsonObject content = it->content();
-        if (content.isEmpty()) {
-            continue;
-        }
-        users.insert(it->sender());
-        summary.video =
-            summary.video ||
-            content.value(QStringLiteral("m.call.intent")).toString() != QLatin1String("voice");
-    }
-    summary.participants = int(users.size());
+    summary.participants = distinctCallDeviceCount(room, now);
+    summary.video = callIntentOfRoom(room, *client, now) == CallIntent::video;
     return summary;
 }
 

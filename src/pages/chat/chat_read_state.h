@@ -25,14 +25,16 @@ struct EventReceipt {
 // receipt, then main-thread receipts of users not listed yet.
 QList<EventReceipt> eventReceipts(const Room &room, const QString &eventId,
                                   const QString &ownUserId);
-// Someone other than this device takes part in a call of the room.
+// Someone other than this device takes part in a call of the room: a membership of another
+// device that has not expired by the client's clock.
 bool hasActiveCallMembership(const Room &room, const Client *client);
 
 // What the chat list's call pill shows of a room's running call.
 struct ActiveCallSummary {
-    // Distinct users among the current call memberships.
+    // Distinct users among the current call memberships: one on two devices counts once.
     int participants = 0;
-    // One of the memberships asks for video ("m.call.intent" other than "voice").
+    // One of the other devices' current memberships asks for video ("m.call.intent" other
+    // than "voice").
     bool video = false;
 };
 // None unless hasActiveCallMembership holds.

@@ -36,9 +36,7 @@ GroupDetailsController::GroupDetailsController(DialogHost *dialogs, std::shared_
 }
 
 GroupDetailsController::~GroupDetailsController() {
-    if (pendingChoice_) {
-        pendingChoice_->finish(std::nullopt);
-    }
+    answerMemberPicker(pendingChoice_, std::nullopt);
 }
 
 void GroupDetailsController::setRoomId(const QString &roomId) {
@@ -76,9 +74,7 @@ void GroupDetailsController::release() {
     presence_.cancel();
     sync_.cancel();
     callSupport_.cancel();
-    if (pendingChoice_) {
-        std::exchange(pendingChoice_, {})->finish(std::nullopt);
-    }
+    answerMemberPicker(pendingChoice_, std::nullopt);
 }
 
 std::shared_ptr<Room> GroupDetailsController::room() const {
@@ -392,29 +388,15 @@ QCoro::Task<void> GroupDetailsController::runMemberActionTask(QString userId, in
 
 QCoro::Task<std::optional<RoomMember>>
 GroupDetailsController::chooseMember(QString title, QList<RoomMember> members) {
-    if (pendingChoice_) {
-        pendingChoice_->finish(std::nullopt);
-    }
-    auto pending = std::make_shared<PendingMemberChoice>();
-    pendingChoice_ = pending;
-    const Ticket ticket = this->ticket();
-    emit memberChoiceRequested(title, memberRowItemsOf(members));
-    const std::optional<QString> answer = co_await answerOf(pending);
-    if (!ticket || !answer || answer->isEmpty()) {
-        co_return std::nullopt;
-    }
-    for (const RoomMember &member : members) {
-        if (member.userId() == *answer) {
-            co_return member;
-        }
-    }
-    co_return std::nullopt;
+    const ShowMemberPickerSheet show = [this](const QString &shown,
+                                              const QList<MemberRowItem> &rows) {
+        emit memberChoiceRequested(shown, rows);
+    };
+    return showMemberPicker(pendingChoice_, ticket(), show, std::move(members), title);
 }
 
 void GroupDetailsController::answerMemberChoice(const QString &userId) {
-    if (pendingChoice_) {
-        std::exchange(pendingChoice_, {})->finish(userId);
-    }
+    answerMemberPicker(pendingChoice_, userId);
 }
 
 void GroupDetailsController::leaveGroup() {

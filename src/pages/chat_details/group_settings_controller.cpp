@@ -73,9 +73,7 @@ GroupSettingsController::GroupSettingsController(DialogHost *dialogs, std::share
 }
 
 GroupSettingsController::~GroupSettingsController() {
-    if (pendingChoice_) {
-        pendingChoice_->finish(std::nullopt);
-    }
+    answerMemberPicker(pendingChoice_, std::nullopt);
 }
 
 void GroupSettingsController::setRoomId(const QString &roomId) {
@@ -91,9 +89,7 @@ void GroupSettingsController::onActiveClientChanged(const std::shared_ptr<Client
 
 void GroupSettingsController::release() {
     roomState_.cancel();
-    if (pendingChoice_) {
-        std::exchange(pendingChoice_, {})->finish(std::nullopt);
-    }
+    answerMemberPicker(pendingChoice_, std::nullopt);
 }
 
 void GroupSettingsController::start() {
@@ -312,31 +308,23 @@ QCoro::Task<void> GroupSettingsController::addAdminTask() {
             candidates.append(member);
         }
     }
-    if (pendingChoice_) {
-        pendingChoice_->finish(std::nullopt);
-    }
-    auto pending = std::make_shared<PendingMemberChoice>();
-    pendingChoice_ = pending;
-    emit memberChoiceRequested(qtTrId("addAdminTitle"), memberRowItemsOf(candidates));
-    const std::optional<QString> answer = co_await answerOf(pending);
-    if (!ticket || !answer || answer->isEmpty()) {
+    const ShowMemberPickerSheet show = [this](const QString &title,
+                                              const QList<MemberRowItem> &rows) {
+        emit memberChoiceRequested(title, rows);
+    };
+    const std::optional<RoomMember> chosen = co_await showMemberPicker(
+        pendingChoice_, ticket, show, candidates, qtTrId("addAdminTitle"));
+    if (!chosen) {
         co_return;
     }
-    for (const RoomMember &member : std::as_const(candidates)) {
-        if (member.userId() == *answer) {
-            std::function<QCoro::Task<void>()> action = [current, member] {
-                return setAdmin(current, member, true);
-            };
-            co_await saveSetting(std::move(action));
-            co_return;
-        }
-    }
+    std::function<QCoro::Task<void>()> action = [current, member = *chosen] {
+        return setAdmin(current, member, true);
+    };
+    co_await saveSetting(std::move(action));
 }
 
 void GroupSettingsController::answerMemberChoice(const QString &userId) {
-    if (pendingChoice_) {
-        std::exchange(pendingChoice_, {})->finish(userId);
-    }
+    answerMemberPicker(pendingChoice_, userId);
 }
 
 QCoro::Task<bool>

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "api/async.h"
+#include "app/page_state.h"
+#include "pages/chat_details/member_row.h"
+#include "room/room_member.h"
 
+#include <QList>
 #include <QString>
 #include <qcorosignal.h>
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -36,5 +41,21 @@ inline QCoro::Task<std::optional<QString>> answerOf(std::shared_ptr<PendingMembe
     }
     co_return pending->answer;
 }
+
+// How a page shows its view's member-picker sheet: the title and the members' rows.
+using ShowMemberPickerSheet =
+    std::function<void(const QString &title, const QList<MemberRowItem> &members)>;
+
+// The group pages' member picker: dismisses the choice `open` holds, keeps a new one there for
+// the view's answer (answerMemberPicker) and shows the sheet. Gives the member chosen, or
+// nothing when the sheet is dismissed or replaced, when the answer names none of the members,
+// or when `page` has ended by then.
+QCoro::Task<std::optional<RoomMember>> showMemberPicker(std::shared_ptr<PendingMemberChoice> &open,
+                                                        PageState::Ticket page,
+                                                        const ShowMemberPickerSheet &show,
+                                                        QList<RoomMember> members,
+                                                        const QString &title);
+// The view's answer to the choice `open` holds: a user id, or "" or nothing to dismiss it.
+void answerMemberPicker(std::shared_ptr<PendingMemberChoice> &open, std::optional<QString> userId);
 
 } // namespace zv

@@ -13,11 +13,13 @@ Rectangle {
     property bool selected: false
     readonly property color contentColor: selected ? Theme.onAccent : Theme.primary
     readonly property int iconSize: 14
+    readonly property int cornerRadius: 14
 
     implicitWidth: content.implicitWidth + 2 * Theme.spacingSmall
     implicitHeight: content.implicitHeight + Theme.spacingXSmall
-    radius: height / 2
-    color: Theme.tint(contentColor, Theme.TintMedium)
+    // Corners of 14; a pill lower than 28 gets round ends (the radius stops at half the height).
+    radius: cornerRadius
+    color: Qt.rgba(contentColor.r, contentColor.g, contentColor.b, 0.1)
     Behavior on color { ColorAnimation { duration: Theme.durationStandard } }
 
     Row {
@@ -25,6 +27,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: Theme.spacingXSmall
         AppIcon {
+            objectName: "chat_list_call_icon"
             anchors.verticalCenter: parent.verticalCenter
             size: pill.iconSize
             color: pill.contentColor

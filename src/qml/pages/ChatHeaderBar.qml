@@ -4,7 +4,8 @@ import ZaviVari
 // The chat page's top bar: one row as high as `barHeight` of the leading view, the title
 // filling what is left (on a glass pill unless `plainTitle`) and the action views, each after
 // a gap; when `bottomHeight` is above 0, the bottom view under it on a glass panel. It stands
-// inset from the left, top and right edges, and asks for the whole width.
+// inset from the left, top and right edges inside the window's safe area there, and asks for
+// the whole width.
 Item {
     id: bar
 
@@ -18,14 +19,15 @@ Item {
     property Item backdrop: null
     readonly property bool titleOnGlass: ChatHeaderLayout.titleOnGlass(plainTitle)
 
-    implicitHeight: ChatHeaderLayout.implicitHeight(barHeight, bottomHeight)
+    implicitHeight: SafeArea.top + ChatHeaderLayout.implicitHeight(barHeight, bottomHeight)
 
     Item {
         id: row
         objectName: "chat_header_row"
-        x: ChatHeaderLayout.sideInset
-        y: ChatHeaderLayout.topInset
-        width: Math.max(0, bar.width - 2 * ChatHeaderLayout.sideInset)
+        x: SafeArea.left + ChatHeaderLayout.sideInset
+        y: SafeArea.top + ChatHeaderLayout.topInset
+        width: Math.max(0, bar.width - SafeArea.left - SafeArea.right
+                           - 2 * ChatHeaderLayout.sideInset)
         height: bar.barHeight
 
         // A row, so that a leading view that is hidden takes no room.

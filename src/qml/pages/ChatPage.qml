@@ -1015,10 +1015,17 @@ Item {
                         }
 
                         actionViews: [
-                            ChatSelectionActions {
+                            // The selection's actions, on a glass pill in the narrow layout.
+                            NarrowLayoutGlass {
+                                objectName: "chat_selection_actions_glass"
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: content.controller.selection.active
-                                controller: content.controller
+                                shape: NarrowLayoutGlass.Shape.Pill
+                                wide: page.wide
+                                backdrop: messagesLayer
+                                ChatSelectionActions {
+                                    controller: content.controller
+                                }
                             },
 
                             // Calls stay hidden until the homeserver offers them.

@@ -582,6 +582,38 @@ TEST_F(ChatPageViewTest, InSelectionModeAClickSelectsTheMessage) {
     EXPECT_TRUE(settle([&] { return controller->selection().count() == 0; }));
 }
 
+// The selection's actions stand plain in the wide layout and on a glass pill in the narrow.
+TEST_F(ChatPageViewTest, TheSelectionsActionsStandOnGlassInTheNarrowLayoutOnly) {
+    seedRoom();
+    openView();
+    controller->selection().enterMode();
+    QQuickItem *second = nullptr;
+    ASSERT_TRUE(settle([&] {
+        second = eventItem(1);
+        return second && second->property("selecting").toBool();
+    }));
+    click(second, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return controller->selection().count() == 1; }));
+    QQuickItem *glass = nullptr;
+    ASSERT_TRUE(settle([&] {
+        glass = findShown(QStringLiteral("chat_selection_actions_glass"));
+        return glass && glass->isVisible();
+    }));
+    QQuickItem *surface = findShown(glass, QStringLiteral("narrow_layout_glass_surface"));
+    QQuickItem *actions = findShown(glass, QStringLiteral("chat_selection_actions"));
+    ASSERT_TRUE(surface && actions);
+    ASSERT_TRUE(pageItem->property("wide").toBool());
+    EXPECT_FALSE(surface->isVisible());
+    EXPECT_TRUE(actions->isVisible());
+
+    QQuickWindow *window = pageItem->window();
+    window->resize(700, window->height());
+    ASSERT_TRUE(settle([&] { return !pageItem->property("wide").toBool(); }));
+    EXPECT_TRUE(surface->isVisible());
+    EXPECT_EQ(surface->property("radius").toReal(), glass->height() / 2) << "a pill";
+    EXPECT_GT(glass->width(), glass->height()) << "a pill round the selected message's actions";
+}
+
 TEST_F(ChatPageViewTest, TappingADateChipOffersTheDayPickerAtThatDay) {
     seedRoom();
     openView();

@@ -148,6 +148,86 @@ TEST_F(ChatFolderEditorTest, RenamingMovesEveryChatWithItsOrderAndTheFilterFollo
     EXPECT_FALSE(serverTags(a).contains("u.Projects"));
 }
 
+// Only the joined chats the list shows are offered, those in the folder first, each part in
+// the client's order: spaces, the bridge's Telegram spaces, invitations and Saved Messages
+// never, whatever their tags.
+TEST_F(ChatFolderEditorTest, OffersTheJoinedChatsOfTheListThoseInTheFolderFirst) {
+    ChatListController &page = openPage();
+    const QString bot = QStringLiteral("@telegrambot:localhost");
+    for (const char *chat : {"alpha", "beta", "gamma"}) {
+        sync.joined(QString::fromLatin1(chat))
+            .name(QString::fromLatin1(chat))
+            .message(bob, QStringLiteral("hello"))
+            .tag(QStringLiteral("u.All"));
+    }
+    sync.joined(QStringLiteral("beta")).tag(work);
+    sync.joined(QStringLiteral("space"))
+        .create(bob, QStringLiteral("m.space"))
+        .name(QStringLiteral("space"))
+        .tag(work)
+        .tag(QStringLiteral("u.All"));
+    sync.joined(QStringLiteral("telegram"))
+        .create(bot, QStringLiteral("m.space"))
+        .name(QStringLiteral("telegram"))
+        .state(QStringLiteral("m.bridge"), QStringLiteral("tg"),
+               QJsonObject{{"protocol", QJsonObject{{"id", "telegram"}}}})
+        .tag(work)
+        .tag(QStringLiteral("u.All"));
+    sync.joined(QStringLiteral("saved"))
+        .name(QStringLiteral("saved"))
+        .message(sync.ownUserId(), QStringLiteral("note"))
+        .tag(roomTag::savedMessages)
+        .tag(work)
+        .tag(QStringLiteral("u.All"));
+    sync.invited(QStringLiteral("invited"), bob);
+    sync.applyTo(*client);
+    // The client's order of the three chats.
+    QStringList order;
+    for (const std::shared_ptr<Room> &room : client->rooms) {
+        for (const char *chat : {"alpha", "beta", "gamma"}) {
+            if (room->id() == sync.roomIdFor(QString::fromLatin1(chat))) {
+                order.append(QString::fromLatin1(chat));
+            }
+        }
+    }
+    ASSERT_EQ(order.size(), 3);
+    QStringList others = order;
+    others.removeAll(QStringLiteral("beta"));
+
+    struct Case {
+        const char *name;
+        QString tag;
+        QStringList offered;
+        QStringList selected;
+    };
+    const Case cases[] = {
+        {"a folder of one chat", work, QStringList{QStringLiteral("beta")} + others, {"beta"}},
+        {"a folder no chat is in", QStringLiteral("u.Empty"), order, {}},
+        {"a folder every chat is in", QStringLiteral("u.All"), order, order},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ChatFolderEditor> editor(page.createFolderEditor(c.tag, nullptr));
+        ASSERT_TRUE(editor);
+        QStringList offered;
+        QStringList ticked;
+        for (const QVariant &row : editor->rows()) {
+            const QVariantMap map = row.toMap();
+            offered.append(map.value("name").toString());
+            if (map.value("selected").toBool()) {
+                ticked.append(map.value("name").toString());
+            }
+        }
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(ticked, c.selected);
+        QStringList selectedNames;
+        for (const QString &id : editor->selectedIds()) {
+            selectedNames.append(client->getRoomById(id)->displayName());
+        }
+        EXPECT_EQ(selectedNames, c.selected);
+    }
+}
+
 TEST_F(ChatFolderEditorTest, UntickingAChatTakesItOutAndAFailedRequestKeepsTheEditorOpen) {
     OpenDialogHost dialogs;
     ChatListController &page =

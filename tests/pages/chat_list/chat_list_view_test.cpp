@@ -959,13 +959,35 @@ TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningC
         .typing({QStringLiteral("@bob:localhost")});
     sync.direct(QStringLiteral("@bob:localhost"), QStringLiteral("bobchat"));
     sync.presence(QStringLiteral("@bob:localhost"), QStringLiteral("online"));
+    // A membership for an hour from `startedMinutesAgo` minutes before the client's clock.
+    const auto membership = [&](const char *device, const char *intent, int startedMinutesAgo) {
+        return QJsonObject{{"device_id", device},
+                           {"m.call.intent", intent},
+                           {"focus_active", QJsonObject{{"type", "livekit"}}},
+                           {"expires", 3600000},
+                           {"created_at", client->clock().now().toMSecsSinceEpoch() -
+                                              qint64(startedMinutesAgo) * 60000}};
+    };
     sync.joined(QStringLiteral("plans"))
         .state(eventType::callMember, QStringLiteral("_@bob:localhost_BOBDEV"),
-               QJsonObject{{"device_id", "BOBDEV"}, {"m.call.intent", "video"}},
-               QStringLiteral("@bob:localhost"))
+               membership("BOBDEV", "video", 5), QStringLiteral("@bob:localhost"))
         .state(eventType::callMember, QStringLiteral("_@bob:localhost_BOBPHONE"),
-               QJsonObject{{"device_id", "BOBPHONE"}, {"m.call.intent", "video"}},
-               QStringLiteral("@bob:localhost"));
+               membership("BOBPHONE", "video", 1), QStringLiteral("@bob:localhost"));
+    // Carol's phone went an hour and a half ago without leaving. Dan talks; this device of
+    // Alice's asks for video, which makes no video call of it: a voice call of two.
+    sync.joined(QStringLiteral("ops"))
+        .state(eventType::callMember, QStringLiteral("_@carol:localhost_CAROLPHONE"),
+               membership("CAROLPHONE", "video", 90), QStringLiteral("@carol:localhost"));
+    sync.joined(QStringLiteral("standup"))
+        .name(QStringLiteral("Standup"))
+        .message(QStringLiteral("@dan:localhost"), QStringLiteral("joining"))
+        .state(eventType::callMember, QStringLiteral("_@dan:localhost_DANDESK"),
+               membership("DANDESK", "voice", 2), QStringLiteral("@dan:localhost"));
+    const QString ownDevice = client->deviceID().value_or(QString());
+    sync.joined(QStringLiteral("standup"))
+        .state(eventType::callMember, QStringLiteral("_@alice:localhost_") + ownDevice,
+               membership(ownDevice.toUtf8().constData(), "video", 1),
+               QStringLiteral("@alice:localhost"));
     sync.applyTo(*client);
     resize(1100);
     const QString rowName = QStringLiteral("chat_list_item_") + roomId("bobchat");
@@ -985,7 +1007,21 @@ TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningC
     EXPECT_TRUE(pill->isVisible());
     EXPECT_EQ(find(pill, QStringLiteral("chat_list_call_participants"))->property("text"),
               QStringLiteral("1"));
+    EXPECT_EQ(find(pill, QStringLiteral("chat_list_call_icon"))->property("name"),
+              QStringLiteral("videocam_outlined"));
     EXPECT_FALSE(find(item(rowName), QStringLiteral("chat_list_call_pill"))->isVisible());
+    EXPECT_FALSE(find(item(QStringLiteral("chat_list_item_") + roomId("ops")),
+                      QStringLiteral("chat_list_call_pill"))
+                     ->isVisible())
+        << "an expired membership is no running call";
+    QQuickItem *standup = item(QStringLiteral("chat_list_item_") + roomId("standup"));
+    ASSERT_TRUE(standup);
+    QQuickItem *voicePill = find(standup, QStringLiteral("chat_list_call_pill"));
+    ASSERT_TRUE(voicePill && voicePill->isVisible());
+    EXPECT_EQ(find(voicePill, QStringLiteral("chat_list_call_icon"))->property("name"),
+              QStringLiteral("mic_none"));
+    EXPECT_EQ(find(voicePill, QStringLiteral("chat_list_call_participants"))->property("text"),
+              QStringLiteral("2"));
     // Bob types: the dots bounce in his row only.
     EXPECT_TRUE(find(item(rowName), QStringLiteral("chat_list_row_typing_dots"))->isVisible());
     EXPECT_FALSE(find(plans, QStringLiteral("chat_list_row_typing_dots"))->isVisible());
