@@ -10,7 +10,9 @@
 //   bench_startup [rooms] [warm runs] [live messages] [message interval ms] [idle seconds]
 //
 // ZV_BENCH_WRAP_WARM="heaptrack -o warm" puts a profiler in front of the warm starts, and
-// ZV_BENCH_FIRST_FRAME_ONLY=1 ends them at their first frame.
+// ZV_BENCH_FIRST_FRAME_ONLY=1 ends them at their first frame. ZV_BENCH_WRAP_COLD does the
+// same for the cold start, and ZV_BENCH_END_AT_SETTLED=1 ends it without its teardown once
+// settled, so a heap profiler reports what the first sync left allocated.
 
 #include "api/clock.h"
 #include "app/app_router.h"
@@ -236,6 +238,12 @@ private:
                 malloc_info(0, stderr);
             }
 #endif
+            // For a heap profiler's look at what stays: every live allocation counts as
+            // leaked when the process ends here, without its teardown.
+            if (qEnvironmentVariableIsSet("ZV_BENCH_END_AT_SETTLED")) {
+                std::fflush(stdout);
+                std::_Exit(0);
+            }
             QCoreApplication::exit(0);
         });
     }

@@ -152,6 +152,46 @@ void Room::storeStateEvent(const RoomEvent &event) {
     }
 }
 
+namespace {
+
+template <typename Value>
+QMap<QString, Value> ownCopyOfMap(const QMap<QString, Value> &map) {
+    QMap<QString, Value> copy;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        copy.insert(copy.cend(), ownCopy(it.key()), ownCopy(it.value()));
+    }
+    return copy;
+}
+
+} // namespace
+
+Room::KeptEvents Room::KeptEvents::ownCopy() const {
+    KeptEvents copy;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        copy.states.insert(copy.states.cend(), zv::ownCopy(it.key()), ownCopyOfMap(it.value()));
+    }
+    copy.ephemerals = ownCopyOfMap(ephemerals);
+    copy.roomAccountData = ownCopyOfMap(roomAccountData);
+    return copy;
+}
+
+Room::KeptEvents Room::keptEvents() const {
+    return {states_, ephemerals_, roomAccountData_};
+}
+
+void Room::replaceKeptEvents(const KeptEvents &original, KeptEvents copy) {
+    // A change since keptEvents() detached the room's map from the original.
+    if (states_.isSharedWith(original.states)) {
+        states_ = std::move(copy.states);
+    }
+    if (ephemerals_.isSharedWith(original.ephemerals)) {
+        ephemerals_ = std::move(copy.ephemerals);
+    }
+    if (roomAccountData_.isSharedWith(original.roomAccountData)) {
+        roomAccountData_ = std::move(copy.roomAccountData);
+    }
+}
+
 QString Room::name() const {
     const RoomEvent *event = stateEvent(eventType::roomName);
     return event ? textOf(event->content().value(QStringLiteral("name"))).value_or(QString())
