@@ -91,6 +91,30 @@ double allocatedMegabytes() {
 #endif
 }
 
+// The mappings holding more than a megabyte resident: the main heap, the arenas of other
+// threads, the JavaScript heap, libraries and fonts.
+void reportLargeMappings() {
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    QByteArray range;
+    QByteArray name;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (!fields.isEmpty() && fields.first().contains('-') && !line.endsWith(" kB")) {
+            range = fields.first();
+            name = fields.size() >= 6 ? fields.at(5) : QByteArray("[anonymous]");
+        } else if (line.startsWith("Rss:") && fields.size() >= 2) {
+            const double megabytes = fields.at(1).toDouble() / 1024.0;
+            if (megabytes >= 1.0) {
+                std::fprintf(stderr, "  mapping %s %s: %.1f MB resident\n", range.constData(),
+                             name.constData(), megabytes);
+            }
+        }
+    }
+}
+
 // ---- The app's process -------------------------------------------------------------
 
 qint64 launchedAt() {
@@ -236,6 +260,7 @@ private:
             // The allocator's arenas, to tell what is free but resident from what is held.
             if (qEnvironmentVariableIsSet("ZV_BENCH_MALLOC_INFO")) {
                 malloc_info(0, stderr);
+                reportLargeMappings();
             }
 #endif
             // For a heap profiler's look at what stays: every live allocation counts as

@@ -1,6 +1,7 @@
 #include "room/room.h"
 
 #include "api/async.h"
+#include "api/equal_as_written.h"
 #include "api/format_exception.h"
 #include "api/get_room_events_response.h"
 #include "api/json_fields.h"
@@ -172,11 +173,20 @@ Room::KeptEvents Room::KeptEvents::ownCopy() const {
     }
     copy.ephemerals = ownCopyOfMap(ephemerals);
     copy.roomAccountData = ownCopyOfMap(roomAccountData);
+    if (lastEvent) {
+        copy.lastEvent = zv::ownCopy(*lastEvent);
+    }
+    copy.summary = summary;
+    if (summary.heroes) {
+        for (QString &hero : *copy.summary.heroes) {
+            hero = zv::ownCopy(hero);
+        }
+    }
     return copy;
 }
 
 Room::KeptEvents Room::keptEvents() const {
-    return {states_, ephemerals_, roomAccountData_};
+    return {states_, ephemerals_, roomAccountData_, lastEvent_, summary_};
 }
 
 void Room::replaceKeptEvents(const KeptEvents &original, KeptEvents copy) {
@@ -189,6 +199,13 @@ void Room::replaceKeptEvents(const KeptEvents &original, KeptEvents copy) {
     }
     if (roomAccountData_.isSharedWith(original.roomAccountData)) {
         roomAccountData_ = std::move(copy.roomAccountData);
+    }
+    // Records without sharing to tell by: the same when they write the same.
+    if (equalAsWritten(lastEvent_, original.lastEvent)) {
+        lastEvent_ = std::move(copy.lastEvent);
+    }
+    if (equalAsWritten(summary_, original.summary)) {
+        summary_ = std::move(copy.summary);
     }
 }
 

@@ -299,6 +299,8 @@ public:
         QMap<QString, QMap<QString, RoomEvent>> states;
         QMap<QString, BasicEvent> ephemerals;
         QMap<QString, BasicEvent> roomAccountData;
+        std::optional<Event> lastEvent;
+        RoomSummary summary;
 
         // A copy that shares no memory with this one; safe on any thread.
         KeptEvents ownCopy() const;

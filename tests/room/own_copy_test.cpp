@@ -60,10 +60,12 @@ TEST(OwnCopyTest, ARoomTakesACopyOfWhatItKeepsExceptWhatChangedSince) {
         const char *name;
         bool stateChanged;
         bool accountDataChanged;
+        bool lastEventChanged;
     };
-    const QList<Case> cases{{"nothing changed", false, false},
-                            {"a state event stored since", true, false},
-                            {"account data given since", false, true}};
+    const QList<Case> cases{{"nothing changed", false, false, false},
+                            {"a state event stored since", true, false, false},
+                            {"account data given since", false, true, false},
+                            {"a newer last event since", false, false, true}};
     const BasicEvent tag(QStringLiteral("m.tag"),
                          QJsonObject{{QStringLiteral("tags"), QJsonObject{}}});
     const BasicEvent later(QStringLiteral("m.fully_read"),
@@ -73,6 +75,7 @@ TEST(OwnCopyTest, ARoomTakesACopyOfWhatItKeepsExceptWhatChangedSince) {
         Room room(nullptr, roomId);
         room.storeStateEvent(RoomEvent(memberEvent()));
         room.applyRoomAccountData(tag);
+        room.setLastEvent(memberEvent());
         const Room::KeptEvents original = room.keptEvents();
         Room::KeptEvents copy = original.ownCopy();
 
@@ -87,9 +90,13 @@ TEST(OwnCopyTest, ARoomTakesACopyOfWhatItKeepsExceptWhatChangedSince) {
         if (c.accountDataChanged) {
             room.applyRoomAccountData(later);
         }
+        if (c.lastEventChanged) {
+            room.setLastEvent(name);
+        }
         const QChar *copiedText = copy.states.first().first().type().constData();
         const QChar *copiedTagText = copy.roomAccountData.first().type.constData();
         const QChar *originalText = original.states.first().first().type().constData();
+        const QChar *copiedLastText = copy.lastEvent->eventId.constData();
         room.replaceKeptEvents(original, std::move(copy));
 
         const RoomEvent *member =
@@ -103,6 +110,10 @@ TEST(OwnCopyTest, ARoomTakesACopyOfWhatItKeepsExceptWhatChangedSince) {
         EXPECT_EQ(room.roomAccountData().value(tag.type).content, tag.content);
         EXPECT_EQ(room.roomAccountData().value(tag.type).type.constData() == copiedTagText,
                   !c.accountDataChanged);
+        ASSERT_TRUE(room.lastEvent());
+        EXPECT_EQ(room.lastEvent()->eventId,
+                  c.lastEventChanged ? name.eventId : memberEvent().eventId);
+        EXPECT_EQ(room.lastEvent()->eventId.constData() == copiedLastText, !c.lastEventChanged);
     }
 }
 
