@@ -173,6 +173,12 @@ TEST_F(ClientSyncTest, AfterTheInitialSyncEveryRoomKeepsItsStateAndEveryEventIsS
     await(client->init());
     ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
     ASSERT_TRUE(statuses.contains(SyncStatus::finished));
+    // Each room once, each the one the client holds.
+    ASSERT_EQ(client->rooms.size(), roomIds.size());
+    for (const auto &room : std::as_const(client->rooms)) {
+        EXPECT_EQ(client->getRoomById(room->id()), room);
+        EXPECT_EQ(room->membership(), Membership::join);
+    }
 
     for (int r = 0; r < roomIds.size(); ++r) {
         SCOPED_TRACE(roomIds[r].toStdString());
