@@ -16,7 +16,9 @@
 // ZV_BENCH_WRAP_WARM="heaptrack -o warm" puts a profiler in front of the warm starts, and
 // ZV_BENCH_FIRST_FRAME_ONLY=1 ends them at their first frame, ZV_BENCH_EXIT_AT_LIST=1 at the
 // populated list without tearing the app down, so what a heap profiler reports as leaked is
-// what the list held.
+// what the list held. ZV_BENCH_WRAP_COLD does the same for the cold start, and
+// ZV_BENCH_END_AT_SETTLED=1 ends it without its teardown once settled, so a heap profiler
+// reports what the first sync left allocated.
 
 #include "api/clock.h"
 #include "app/app_router.h"
@@ -104,6 +106,30 @@ double allocatedMegabytes() {
 #else
     return 0;
 #endif
+}
+
+// The mappings holding more than a megabyte resident: the main heap, the arenas of other
+// threads, the JavaScript heap, libraries and fonts.
+void reportLargeMappings() {
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    QByteArray range;
+    QByteArray name;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (!fields.isEmpty() && fields.first().contains('-') && !line.endsWith(" kB")) {
+            range = fields.first();
+            name = fields.size() >= 6 ? fields.at(5) : QByteArray("[anonymous]");
+        } else if (line.startsWith("Rss:") && fields.size() >= 2) {
+            const double megabytes = fields.at(1).toDouble() / 1024.0;
+            if (megabytes >= 1.0) {
+                std::fprintf(stderr, "  mapping %s %s: %.1f MB resident\n", range.constData(),
+                             name.constData(), megabytes);
+            }
+        }
+    }
 }
 
 // ---- The app's process -------------------------------------------------------------
@@ -361,8 +387,15 @@ private:
             // The allocator's arenas, to tell what is free but resident from what is held.
             if (qEnvironmentVariableIsSet("ZV_BENCH_MALLOC_INFO")) {
                 malloc_info(0, stderr);
+                reportLargeMappings();
             }
 #endif
+            // For a heap profiler's look at what stays: every live allocation counts as
+            // leaked when the process ends here, without its teardown.
+            if (qEnvironmentVariableIsSet("ZV_BENCH_END_AT_SETTLED")) {
+                std::fflush(stdout);
+                std::_Exit(0);
+            }
             settled_ = true;
             exitWhenSettled();
         });

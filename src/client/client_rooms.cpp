@@ -84,13 +84,16 @@ std::shared_ptr<Room> newRoomFor(Client &client, const QString &roomId,
                                   update.timeline ? update.timeline->prevBatch : std::nullopt);
 }
 
+// A room made for the update ahead of its turn is taken when the client still lacks the room.
 template <typename Update>
 std::shared_ptr<Room> updateRoomsByRoomUpdate(Client &client, const QString &roomId,
-                                              const Update &update) {
+                                              const Update &update,
+                                              std::shared_ptr<Room> madeAhead = nullptr) {
     const qsizetype index = indexOfRoom(client, roomId);
     const Membership membership = membershipOf(update);
-    std::shared_ptr<Room> room =
-        index >= 0 ? client.rooms[index] : newRoomFor(client, roomId, update);
+    std::shared_ptr<Room> room = index >= 0  ? client.rooms[index]
+                                 : madeAhead ? std::move(madeAhead)
+                                             : newRoomFor(client, roomId, update);
     if (index < 0) {
         if (membership == Membership::invite) {
             client.rooms.prepend(room);
@@ -248,6 +251,15 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
         co_await database_->prefetchForRoomsUpdate(update);
         if (update.join) {
             const auto &map = *update.join;
+            // The new rooms are made together first: made one by one among the store rows of
+            // the rooms before them, each room's own small pieces would keep pages of that
+            // short-lived memory from going back once a large answer is handled.
+            QHash<QString, std::shared_ptr<Room>> madeAhead;
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                if (indexOfRoom(*this, it.key()) < 0) {
+                    madeAhead.insert(it.key(), newRoomFor(*this, it.key(), it.value()));
+                }
+            }
             RoomsProgress progress(map.size());
             for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
                 if (const std::optional<double> shown = progress.next()) {
@@ -255,7 +267,8 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                 }
                 const QString &roomId = it.key();
                 const JoinedRoomUpdate &room = it.value();
-                std::shared_ptr<Room> target = updateRoomsByRoomUpdate(*this, roomId, room);
+                std::shared_ptr<Room> target =
+                    updateRoomsByRoomUpdate(*this, roomId, room, madeAhead.take(roomId));
                 const bool limited = room.timeline && room.timeline->limited.value_or(false);
                 if (limited) {
                     co_await database_->deleteFragmentList(TupleKey(roomId, QString()),

@@ -3,7 +3,9 @@
 #include "api/async.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_names.h"
+#include "api/on_thread_pool.h"
 #include "client/client.h"
+#include "room/room.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +26,29 @@ void returnFreedHeapToSystem() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+// What the rooms keep of a large sync answer was built on this thread among the answer's
+// short-lived memory (store rows, deliveries), a few small pieces in each page of it. Copied
+// afresh on the pool, it lies together there; put back, it lets those pages go.
+QCoro::Task<void> recopyKeptEvents(QList<std::shared_ptr<Room>> rooms) {
+    QList<Room::KeptEvents> originals;
+    originals.reserve(rooms.size());
+    for (const auto &room : std::as_const(rooms)) {
+        originals.append(room->keptEvents());
+    }
+    auto copyAll = [originals] {
+        QList<Room::KeptEvents> copies;
+        copies.reserve(originals.size());
+        for (const Room::KeptEvents &kept : originals) {
+            copies.append(kept.ownCopy());
+        }
+        return copies;
+    };
+    QList<Room::KeptEvents> copies = co_await onThreadPool(std::move(copyAll));
+    for (qsizetype i = 0; i < rooms.size(); ++i) {
+        rooms[i]->replaceKeptEvents(originals.at(i), std::move(copies[i]));
+    }
 }
 
 } // namespace
@@ -243,6 +268,15 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
         }
         throttleUntil_ = clock().now();
         if (initialSync) {
+            // The page cache grew with the answer's rows; it fills again as reads need it.
+            co_await database_->database().execute(QStringLiteral("PRAGMA shrink_memory"));
+            if (!self) {
+                co_return;
+            }
+            co_await recopyKeptEvents(rooms);
+            if (!self) {
+                co_return;
+            }
             returnFreedHeapToSystem();
         }
         onSyncStatus.add(SyncStatusUpdate{SyncStatus::finished, {}, {}});

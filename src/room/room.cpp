@@ -1,6 +1,7 @@
 #include "room/room.h"
 
 #include "api/async.h"
+#include "api/equal_as_written.h"
 #include "api/format_exception.h"
 #include "api/get_room_events_response.h"
 #include "api/json_fields.h"
@@ -149,6 +150,62 @@ void Room::storeStateEvent(const RoomEvent &event) {
     }
     if (host_) {
         host_->onRoomStateEvent.add(RoomStateUpdate{id_, event});
+    }
+}
+
+namespace {
+
+template <typename Value>
+QMap<QString, Value> ownCopyOfMap(const QMap<QString, Value> &map) {
+    QMap<QString, Value> copy;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        copy.insert(copy.cend(), ownCopy(it.key()), ownCopy(it.value()));
+    }
+    return copy;
+}
+
+} // namespace
+
+Room::KeptEvents Room::KeptEvents::ownCopy() const {
+    KeptEvents copy;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        copy.states.insert(copy.states.cend(), zv::ownCopy(it.key()), ownCopyOfMap(it.value()));
+    }
+    copy.ephemerals = ownCopyOfMap(ephemerals);
+    copy.roomAccountData = ownCopyOfMap(roomAccountData);
+    if (lastEvent) {
+        copy.lastEvent = zv::ownCopy(*lastEvent);
+    }
+    copy.summary = summary;
+    if (summary.heroes) {
+        for (QString &hero : *copy.summary.heroes) {
+            hero = zv::ownCopy(hero);
+        }
+    }
+    return copy;
+}
+
+Room::KeptEvents Room::keptEvents() const {
+    return {states_, ephemerals_, roomAccountData_, lastEvent_, summary_};
+}
+
+void Room::replaceKeptEvents(const KeptEvents &original, KeptEvents copy) {
+    // A change since keptEvents() detached the room's map from the original.
+    if (states_.isSharedWith(original.states)) {
+        states_ = std::move(copy.states);
+    }
+    if (ephemerals_.isSharedWith(original.ephemerals)) {
+        ephemerals_ = std::move(copy.ephemerals);
+    }
+    if (roomAccountData_.isSharedWith(original.roomAccountData)) {
+        roomAccountData_ = std::move(copy.roomAccountData);
+    }
+    // Records without sharing to tell by: the same when they write the same.
+    if (equalAsWritten(lastEvent_, original.lastEvent)) {
+        lastEvent_ = std::move(copy.lastEvent);
+    }
+    if (equalAsWritten(summary_, original.summary)) {
+        summary_ = std::move(copy.summary);
     }
 }
 

@@ -291,6 +291,23 @@ public:
     const QMap<QString, QMap<QString, RoomEvent>> &states() const { return states_; }
     const QMap<QString, BasicEvent> &ephemerals() const { return ephemerals_; }
     const QMap<QString, BasicEvent> &roomAccountData() const { return roomAccountData_; }
+
+    // What the room keeps of the events it was given. Stored while a large sync answer is
+    // handled, its small pieces lie among that work's short-lived memory and keep those pages
+    // from going back once it is freed: a copy made afresh on another thread replaces it.
+    struct KeptEvents {
+        QMap<QString, QMap<QString, RoomEvent>> states;
+        QMap<QString, BasicEvent> ephemerals;
+        QMap<QString, BasicEvent> roomAccountData;
+        std::optional<Event> lastEvent;
+        RoomSummary summary;
+
+        // A copy that shares no memory with this one; safe on any thread.
+        KeptEvents ownCopy() const;
+    };
+    KeptEvents keptEvents() const;
+    // Takes the copy of what keptEvents() gave; a part changed since stays as it is.
+    void replaceKeptEvents(const KeptEvents &original, KeptEvents copy);
     // Transaction ids of the events on their way out.
     const QStringList &sendingTransactionIds() const { return sendingTransactionIds_; }
     // True while only the preloaded state types are loaded.

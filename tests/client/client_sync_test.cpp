@@ -3,6 +3,8 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "room/room.h"
+#include "store/tuple_key.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
@@ -152,6 +154,57 @@ TEST_F(ClientSyncTest, ListenersGetEachAnswerButTheStreamKeepsNoneOfIt) {
     ASSERT_TRUE(processEventsUntil([&] { return delivered.size() == 2; }));
     EXPECT_EQ(delivered.last(), QStringLiteral("s_pushed"));
     EXPECT_FALSE(client->onSync.latest().has_value());
+}
+
+// Once a first sync is stored, the rooms' state is copied afresh and put back: every room
+// still reads what the server sent, and the store holds every room and event of the answer.
+TEST_F(ClientSyncTest, AfterTheInitialSyncEveryRoomKeepsItsStateAndEveryEventIsStored) {
+    const QString bob = QStringLiteral("@bob:localhost");
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    QStringList roomIds;
+    for (int r = 0; r < 4; ++r) {
+        const QString roomId = homeserver.createRoom(bob, {QStringLiteral("@alice:localhost")},
+                                                     QStringLiteral("Room %1").arg(r));
+        for (int e = 0; e < 3; ++e) {
+            homeserver.sendTextMessage(roomId, bob, QStringLiteral("Message %1").arg(e));
+        }
+        roomIds.append(roomId);
+    }
+    await(client->init());
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
+    ASSERT_TRUE(statuses.contains(SyncStatus::finished));
+    // Each room once, each the one the client holds.
+    ASSERT_EQ(client->rooms.size(), roomIds.size());
+    for (const auto &room : std::as_const(client->rooms)) {
+        EXPECT_EQ(client->getRoomById(room->id()), room);
+        EXPECT_EQ(room->membership(), Membership::join);
+    }
+
+    for (int r = 0; r < roomIds.size(); ++r) {
+        SCOPED_TRACE(roomIds[r].toStdString());
+        const std::shared_ptr<Room> room = client->getRoomById(roomIds[r]);
+        ASSERT_TRUE(room);
+        EXPECT_EQ(room->name(), QStringLiteral("Room %1").arg(r));
+        const RoomEvent *member = room->stateEvent(QStringLiteral("m.room.member"), bob);
+        ASSERT_TRUE(member);
+        EXPECT_EQ(member->content().value(QStringLiteral("membership")).toString(),
+                  QStringLiteral("join"));
+        ASSERT_TRUE(room->lastEvent());
+        EXPECT_EQ(room->lastEvent()->content.value(QStringLiteral("body")).toString(),
+                  QStringLiteral("Message 2"));
+        EXPECT_TRUE(await(client->database().roomsBox().get(roomIds[r])));
+        const QList<QJsonObject> events = homeserver.roomEvents(roomIds[r]);
+        ASSERT_FALSE(events.isEmpty());
+        for (const QJsonObject &event : events) {
+            const QString eventId = event.value(QStringLiteral("event_id")).toString();
+            if (event.value(QStringLiteral("type")).toString() !=
+                QStringLiteral("m.room.message")) {
+                continue;
+            }
+            EXPECT_TRUE(await(client->database().eventsBox().get(TupleKey(roomIds[r], eventId))))
+                << eventId.toStdString();
+        }
+    }
 }
 
 TEST_F(ClientSyncTest, ProcessingFailureKeepsTheSinceTokenAndRepeatsIt) {

@@ -54,5 +54,68 @@ TEST(OwnCopyTest, ARoomKeepsItsOwnCopiesOfStateAndItsId) {
     EXPECT_NE(kept->sender().constData(), event.sender.constData());
 }
 
+// What a room keeps is swapped for a copy made elsewhere only where it did not change since.
+TEST(OwnCopyTest, ARoomTakesACopyOfWhatItKeepsExceptWhatChangedSince) {
+    struct Case {
+        const char *name;
+        bool stateChanged;
+        bool accountDataChanged;
+        bool lastEventChanged;
+    };
+    const QList<Case> cases{{"nothing changed", false, false, false},
+                            {"a state event stored since", true, false, false},
+                            {"account data given since", false, true, false},
+                            {"a newer last event since", false, false, true}};
+    const BasicEvent tag(QStringLiteral("m.tag"),
+                         QJsonObject{{QStringLiteral("tags"), QJsonObject{}}});
+    const BasicEvent later(QStringLiteral("m.fully_read"),
+                           QJsonObject{{QStringLiteral("event_id"), QStringLiteral("$x")}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Room room(nullptr, roomId);
+        room.storeStateEvent(RoomEvent(memberEvent()));
+        room.applyRoomAccountData(tag);
+        room.setLastEvent(memberEvent());
+        const Room::KeptEvents original = room.keptEvents();
+        Room::KeptEvents copy = original.ownCopy();
+
+        Event name(QJsonObject{{QStringLiteral("name"), QStringLiteral("Team")}},
+                   QStringLiteral("m.room.name"), QStringLiteral("$n:localhost"),
+                   QStringLiteral("@alice:localhost"), QDateTime::fromMSecsSinceEpoch(9, Qt::UTC),
+                   nullptr, EventStatus::synced, std::nullopt, QString());
+        name.roomId = roomId;
+        if (c.stateChanged) {
+            room.storeStateEvent(RoomEvent(name));
+        }
+        if (c.accountDataChanged) {
+            room.applyRoomAccountData(later);
+        }
+        if (c.lastEventChanged) {
+            room.setLastEvent(name);
+        }
+        const QChar *copiedText = copy.states.first().first().type().constData();
+        const QChar *copiedTagText = copy.roomAccountData.first().type.constData();
+        const QChar *originalText = original.states.first().first().type().constData();
+        const QChar *copiedLastText = copy.lastEvent->eventId.constData();
+        room.replaceKeptEvents(original, std::move(copy));
+
+        const RoomEvent *member =
+            room.stateEvent(QStringLiteral("m.room.member"), QStringLiteral("@alice:localhost"));
+        ASSERT_TRUE(member);
+        EXPECT_EQ(member->toJson(), RoomEvent(memberEvent()).toJson());
+        EXPECT_EQ(room.name(), c.stateChanged ? QStringLiteral("Team") : QString());
+        // The room reads from the copy, or from what it had when that changed since.
+        EXPECT_EQ(member->type().constData(), c.stateChanged ? originalText : copiedText);
+        EXPECT_EQ(room.roomAccountData().contains(later.type), c.accountDataChanged);
+        EXPECT_EQ(room.roomAccountData().value(tag.type).content, tag.content);
+        EXPECT_EQ(room.roomAccountData().value(tag.type).type.constData() == copiedTagText,
+                  !c.accountDataChanged);
+        ASSERT_TRUE(room.lastEvent());
+        EXPECT_EQ(room.lastEvent()->eventId,
+                  c.lastEventChanged ? name.eventId : memberEvent().eventId);
+        EXPECT_EQ(room.lastEvent()->eventId.constData() == copiedLastText, !c.lastEventChanged);
+    }
+}
+
 } // namespace
 } // namespace zv
