@@ -121,8 +121,17 @@ std::optional<V> decodeBoxValue(const QVariant &stored) {
 template <BoxValue V>
 class BoxCache final : public BoxCacheBase {
 public:
-    // A value, the known-absent mark (an empty optional), or nothing known.
-    const std::optional<V> *find(const QString &key) const {
+    // A value, the known-absent mark (an empty optional), or nothing known. A deferred value
+    // is made here, once it is read.
+    const std::optional<V> *find(const QString &key) {
+        if (!deferred.isEmpty()) {
+            const auto later = deferred.find(key);
+            if (later != deferred.end()) {
+                std::optional<V> value = later.value()();
+                deferred.erase(later);
+                return &values.insert(key, std::move(value)).value();
+            }
+        }
         const auto it = values.constFind(key);
         if (it != values.constEnd()) {
             return &it.value();
@@ -132,7 +141,19 @@ public:
 
     void set(const QString &key, std::optional<V> value) {
         const bool present = value.has_value();
+        deferred.remove(key);
         values.insert(key, std::move(value));
+        noteKey(key, present);
+    }
+
+    // A present value that is made only if it is read.
+    void setDeferred(const QString &key, std::function<V()> make) {
+        values.remove(key);
+        deferred.insert(key, std::move(make));
+        noteKey(key, true);
+    }
+
+    void noteKey(const QString &key, bool present) {
         if (keys) {
             if (present && !keySet.contains(key)) {
                 keySet.insert(key);
@@ -145,10 +166,24 @@ public:
 
     // A read must not overwrite what a write put there while it waited.
     void setIfUnknown(const QString &key, std::optional<V> value) {
-        if (!find(key)) {
+        if (!knows(key)) {
             set(key, std::move(value));
         }
     }
+
+    // Whether find() has an answer, without making a deferred value.
+    bool knows(const QString &key) const {
+        return complete || values.contains(key) || deferred.contains(key);
+    }
+    bool knownAbsent(const QString &key) const {
+        if (deferred.contains(key)) {
+            return false;
+        }
+        const auto it = values.constFind(key);
+        return it != values.constEnd() ? !it.value().has_value() : complete;
+    }
+
+    qsizetype size() const { return values.size() + deferred.size(); }
 
     void setKeys(QStringList list) {
         keySet = QSet<QString>(list.cbegin(), list.cend());
@@ -158,6 +193,7 @@ public:
     // After the table was emptied: nothing is in it but what is written later.
     void markEmpty() {
         values.clear();
+        deferred.clear();
         keySet.clear();
         keys = QStringList();
         complete = true;
@@ -165,21 +201,25 @@ public:
 
     void forget(const QString &key) override {
         values.remove(key);
+        deferred.remove(key);
         dropDerived();
     }
 
     void forgetAll() override {
         values.clear();
+        deferred.clear();
         dropDerived();
     }
 
     void shrinkToLimit() override {
-        if (limit && values.size() > *limit) {
+        if (limit && size() > *limit) {
             forgetAll();
         }
     }
 
     QHash<QString, std::optional<V>> values;
+    // Present values written by a running transaction and not read since, by what makes them.
+    QHash<QString, std::function<V()>> deferred;
     std::optional<QStringList> keys;
     QSet<QString> keySet;
     // Whether every key without an entry in values is known to be absent.
@@ -250,6 +290,24 @@ public:
         cache_->set(key, std::move(value));
     }
 
+    // The write of put() inside a transaction, for a JSON value that costs to build: make runs
+    // on the database thread when the statement does, and here only if the value is read
+    // back before. It is called on both threads, each on a copy of its own, so it must only
+    // read what it holds.
+    void putDeferred(QString key, std::function<V()> make,
+                     StoreTransaction &transaction) requires(std::same_as<V, QJsonArray> ||
+                                                             std::same_as<V, QJsonObject>) {
+        collection_->ensureOpen();
+        ensureOwn(transaction);
+        std::function<V()> copy = make;
+        transaction.execute(deleteKeySql_, {key});
+        transaction.execute(insertSql_,
+                            {key, QVariant::fromValue(DeferredJson{
+                                      [make = std::move(copy)] { return QJsonValue(make()); }})});
+        transaction.touch(cache_, key);
+        cache_->setDeferred(key, std::move(make));
+    }
+
     // A value that does not decode fails the read unless onUnreadable is given; so for getAll
     // and getAllValues.
     QCoro::Task<std::optional<V>> get(QString key, UnreadableValueHandler onUnreadable = {}) {
@@ -272,7 +330,7 @@ public:
         QStringList uncached;
         QSet<QString> seen;
         for (const QString &key : std::as_const(keys)) {
-            if (!cache_->find(key) && !seen.contains(key)) {
+            if (!cache_->knows(key) && !seen.contains(key)) {
                 seen.insert(key);
                 uncached.append(key);
             }
@@ -318,14 +376,18 @@ public:
         keys.reserve(rows.size());
         for (const SqlRow &row : rows) {
             const QString key = row.value(0).toString();
-            const std::optional<V> *cached = cache_->find(key);
-            if (!cached || cached->has_value()) {
+            if (!cache_->knownAbsent(key)) {
                 keys.append(key);
             }
         }
         QSet<QString> listed(keys.cbegin(), keys.cend());
         for (auto it = cache_->values.cbegin(); it != cache_->values.cend(); ++it) {
             if (it.value().has_value() && !listed.contains(it.key())) {
+                keys.append(it.key());
+            }
+        }
+        for (auto it = cache_->deferred.cbegin(); it != cache_->deferred.cend(); ++it) {
+            if (!listed.contains(it.key())) {
                 keys.append(it.key());
             }
         }
@@ -383,7 +445,7 @@ public:
     // this many entries in the cache, it is emptied.
     void setCacheLimit(qsizetype entries) { cache_->limit = entries; }
     // The keys the cache answers for, present or known absent.
-    qsizetype cachedValueCount() const { return cache_->values.size(); }
+    qsizetype cachedValueCount() const { return cache_->size(); }
 
 private:
     void ensureOwn(const StoreTransaction &transaction) const {

@@ -3,7 +3,9 @@
 #include "api/exception.h"
 
 #include <QHash>
+#include <QJsonValue>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +26,13 @@ public:
 
 private:
     int resultCode_;
+};
+
+// A statement argument whose JSON text is made where the statement runs, on the
+// connection's thread: what the caller hands over is the data, not its serialised form.
+// make must not touch anything the caller's thread may change meanwhile.
+struct DeferredJson {
+    std::function<QJsonValue()> make;
 };
 
 // One row of a query: TEXT as QString, INTEGER as qint64, REAL as double,
@@ -80,3 +89,5 @@ private:
 };
 
 } // namespace zv
+
+Q_DECLARE_METATYPE(zv::DeferredJson)
