@@ -121,38 +121,93 @@ std::optional<V> decodeBoxValue(const QVariant &stored) {
 template <BoxValue V>
 class BoxCache final : public BoxCacheBase {
 public:
-    // A value, the known-absent mark (an empty optional), or nothing known. A deferred value
-    // is made here, once it is read.
+    // A value, the known-absent mark (an empty optional), or what makes a present value
+    // written by a running transaction; that one is made only once it is read.
+    struct Slot {
+        std::optional<V> value;
+        std::function<V()> make;
+    };
+
+    // A value, the known-absent mark, or nothing known. A deferred value is made here.
     const std::optional<V> *find(const QString &key) {
-        if (!deferred.isEmpty()) {
-            const auto later = deferred.find(key);
-            if (later != deferred.end()) {
-                std::optional<V> value = later.value()();
-                deferred.erase(later);
-                return &values.insert(key, std::move(value)).value();
-            }
+        const auto it = values.find(key);
+        if (it == values.end()) {
+            return complete ? &absent : nullptr;
         }
-        const auto it = values.constFind(key);
-        if (it != values.constEnd()) {
-            return &it.value();
+        Slot &slot = it.value();
+        if (slot.make) {
+            slot.value = std::exchange(slot.make, {})();
         }
-        return complete ? &absent : nullptr;
+        return &slot.value;
     }
 
     void set(const QString &key, std::optional<V> value) {
         const bool present = value.has_value();
-        deferred.remove(key);
-        values.insert(key, std::move(value));
+        values.insert(key, Slot{std::move(value), {}});
         noteKey(key, present);
     }
 
     // A present value that is made only if it is read.
     void setDeferred(const QString &key, std::function<V()> make) {
-        values.remove(key);
-        deferred.insert(key, std::move(make));
+        values.insert(key, Slot{std::nullopt, std::move(make)});
         noteKey(key, true);
     }
 
+    // A read must not overwrite what a write put there while it waited.
+    void setIfUnknown(const QString &key, std::optional<V> value) {
+        if (!knows(key)) {
+            set(key, std::move(value));
+        }
+    }
+
+    // Whether find() has an answer, without making a deferred value.
+    bool knows(const QString &key) const { return complete || values.contains(key); }
+    bool knownAbsent(const QString &key) const {
+        const auto it = values.constFind(key);
+        return it != values.constEnd() ? !isPresent(it.value()) : complete;
+    }
+    static bool isPresent(const Slot &slot) { return slot.value.has_value() || bool(slot.make); }
+
+    qsizetype size() const { return values.size(); }
+
+    void setKeys(QStringList list) {
+        keySet = QSet<QString>(list.cbegin(), list.cend());
+        keys = std::move(list);
+    }
+
+    // After the table was emptied: nothing is in it but what is written later.
+    void markEmpty() {
+        values.clear();
+        keySet.clear();
+        keys = QStringList();
+        complete = true;
+    }
+
+    void forget(const QString &key) override {
+        values.remove(key);
+        dropDerived();
+    }
+
+    void forgetAll() override {
+        values.clear();
+        dropDerived();
+    }
+
+    void shrinkToLimit() override {
+        if (limit && values.size() > *limit) {
+            forgetAll();
+        }
+    }
+
+    QHash<QString, Slot> values;
+    std::optional<QStringList> keys;
+    QSet<QString> keySet;
+    // Whether every key without an entry in values is known to be absent.
+    bool complete = false;
+    // How many entries a commit leaves in memory; none: all of them.
+    std::optional<qsizetype> limit;
+
+private:
     void noteKey(const QString &key, bool present) {
         if (keys) {
             if (present && !keySet.contains(key)) {
@@ -164,70 +219,6 @@ public:
         }
     }
 
-    // A read must not overwrite what a write put there while it waited.
-    void setIfUnknown(const QString &key, std::optional<V> value) {
-        if (!knows(key)) {
-            set(key, std::move(value));
-        }
-    }
-
-    // Whether find() has an answer, without making a deferred value.
-    bool knows(const QString &key) const {
-        return complete || values.contains(key) || deferred.contains(key);
-    }
-    bool knownAbsent(const QString &key) const {
-        if (deferred.contains(key)) {
-            return false;
-        }
-        const auto it = values.constFind(key);
-        return it != values.constEnd() ? !it.value().has_value() : complete;
-    }
-
-    qsizetype size() const { return values.size() + deferred.size(); }
-
-    void setKeys(QStringList list) {
-        keySet = QSet<QString>(list.cbegin(), list.cend());
-        keys = std::move(list);
-    }
-
-    // After the table was emptied: nothing is in it but what is written later.
-    void markEmpty() {
-        values.clear();
-        deferred.clear();
-        keySet.clear();
-        keys = QStringList();
-        complete = true;
-    }
-
-    void forget(const QString &key) override {
-        values.remove(key);
-        deferred.remove(key);
-        dropDerived();
-    }
-
-    void forgetAll() override {
-        values.clear();
-        deferred.clear();
-        dropDerived();
-    }
-
-    void shrinkToLimit() override {
-        if (limit && size() > *limit) {
-            forgetAll();
-        }
-    }
-
-    QHash<QString, std::optional<V>> values;
-    // Present values written by a running transaction and not read since, by what makes them.
-    QHash<QString, std::function<V()>> deferred;
-    std::optional<QStringList> keys;
-    QSet<QString> keySet;
-    // Whether every key without an entry in values is known to be absent.
-    bool complete = false;
-    // How many entries a commit leaves in memory; none: all of them.
-    std::optional<qsizetype> limit;
-
-private:
     void dropDerived() {
         keys.reset();
         keySet.clear();
@@ -299,11 +290,11 @@ public:
                                                              std::same_as<V, QJsonObject>) {
         collection_->ensureOpen();
         ensureOwn(transaction);
-        std::function<V()> copy = make;
         transaction.execute(deleteKeySql_, {key});
-        transaction.execute(insertSql_,
-                            {key, QVariant::fromValue(DeferredJson{
-                                      [make = std::move(copy)] { return QJsonValue(make()); }})});
+        transaction.execute(
+            insertSql_, {key, QVariant::fromValue(
+                                  DeferredJson{std::make_shared<const std::function<QJsonValue()>>(
+                                      [copy = make] { return QJsonValue(copy()); })})});
         transaction.touch(cache_, key);
         cache_->setDeferred(key, std::move(make));
     }
@@ -382,12 +373,7 @@ public:
         }
         QSet<QString> listed(keys.cbegin(), keys.cend());
         for (auto it = cache_->values.cbegin(); it != cache_->values.cend(); ++it) {
-            if (it.value().has_value() && !listed.contains(it.key())) {
-                keys.append(it.key());
-            }
-        }
-        for (auto it = cache_->deferred.cbegin(); it != cache_->deferred.cend(); ++it) {
-            if (!listed.contains(it.key())) {
+            if (detail::BoxCache<V>::isPresent(it.value()) && !listed.contains(it.key())) {
                 keys.append(it.key());
             }
         }

@@ -183,7 +183,7 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const QList<QVariant> &args
         const int index = i + 1;
         int rc = SQLITE_OK;
         if (arg.metaType() == QMetaType::fromType<DeferredJson>()) {
-            const QByteArray text = encodeJson(arg.value<DeferredJson>().make());
+            const QByteArray text = encodeJson((*arg.value<DeferredJson>().make)());
             rc = sqlite3_bind_text64(statement, index, text.constData(),
                                      sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         } else if (arg.isNull()) {

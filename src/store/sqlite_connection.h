@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,7 +33,8 @@ private:
 // connection's thread: what the caller hands over is the data, not its serialised form.
 // make must not touch anything the caller's thread may change meanwhile.
 struct DeferredJson {
-    std::function<QJsonValue()> make;
+    // Shared: the statement's argument list is copied on its way.
+    std::shared_ptr<const std::function<QJsonValue()>> make;
 };
 
 // One row of a query: TEXT as QString, INTEGER as qint64, REAL as double,
