@@ -1,10 +1,12 @@
 #pragma once
 
 #include "api/async.h"
+#include "api/stream_delivery_queue.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 
 #include <exception>
 #include <functional>
@@ -45,8 +47,9 @@ private:
 };
 
 // A broadcast stream that remembers the last value added. Listeners get each
-// element later on their context object's thread, never inside add(); a
-// listener that subscribes after an add sees that value only as latest().
+// element later on their context object's thread, never inside add(), in the
+// order of the adds of all streams; a listener that subscribes after an add
+// sees that value only as latest().
 template <typename T>
 class CachedStreamController {
 public:
@@ -63,30 +66,31 @@ public:
 
     void add(const T &value) {
         state_->latest = value;
-        for (const auto &[id, entry] : state_->listeners) {
-            deliver(id, entry.context, [value](const Entry &e) {
-                if (e.onValue) {
-                    e.onValue(value);
-                }
-            });
+        if (state_->listeners.empty()) {
+            return;
         }
+        // One copy of the value for every listener.
+        deliver([value = std::make_shared<const T>(value)](const Entry &e) {
+            if (e.onValue) {
+                e.onValue(*value);
+            }
+        });
     }
 
     void addError(const std::exception_ptr &error) {
-        for (const auto &[id, entry] : state_->listeners) {
-            deliver(id, entry.context, [error](const Entry &e) {
-                if (e.onError) {
-                    e.onError(error);
-                }
-            });
-        }
+        deliver([error](const Entry &e) {
+            if (e.onError) {
+                e.onError(error);
+            }
+        });
     }
 
     [[nodiscard]] Subscription listen(QObject *context, Listener onValue,
                                       ErrorListener onError = {}) {
         const int id = state_->nextId++;
         state_->listeners.emplace(
-            id, Entry{QPointer<QObject>(context), std::move(onValue), std::move(onError)});
+            id, std::make_shared<const Entry>(
+                    Entry{QPointer<QObject>(context), std::move(onValue), std::move(onError)}));
         std::weak_ptr<State> weak = state_;
         return Subscription([weak, id] {
             if (auto state = weak.lock()) {
@@ -170,33 +174,70 @@ private:
     };
     struct State {
         std::optional<T> latest;
-        std::map<int, Entry> listeners;
+        // Shared, so that a delivery holds its listener while an unsubscribe drops it.
+        std::map<int, std::shared_ptr<const Entry>> listeners;
         std::map<int, std::function<void(const std::exception_ptr &)>> closeWaits;
         std::exception_ptr closedBy;
         int nextId = 0;
     };
 
+    // The listeners on this thread hear of a value through the thread's delivery queue, all
+    // from one entry and in the order of the adds of every stream; a listener on another
+    // thread gets a queued call of its own.
     template <typename Call>
-    void deliver(int id, const QPointer<QObject> &context, Call call) {
-        if (!context) {
+    void deliver(Call call) {
+        QThread *here = QThread::currentThread();
+        bool local = false;
+        for (const auto &[id, entry] : state_->listeners) {
+            if (!entry->context) {
+                continue;
+            }
+            if (entry->context->thread() == here) {
+                local = true;
+                continue;
+            }
+            std::weak_ptr<State> weak = state_;
+            QMetaObject::invokeMethod(
+                entry->context.data(),
+                [weak, id = id, call] {
+                    if (const std::shared_ptr<const Entry> e = listenerOf(weak, id)) {
+                        call(*e);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        if (!local) {
             return;
         }
-        std::weak_ptr<State> weak = state_;
-        QMetaObject::invokeMethod(
-            context.data(),
-            [weak, id, call] {
-                auto state = weak.lock();
-                if (!state) {
-                    return;
+        // The listeners subscribed by now: every later one has a higher id.
+        StreamDeliveryQueue::current().post(
+            [weak = std::weak_ptr<State>(state_), end = state_->nextId, here, call] {
+                for (int id = 0; id < end; ++id) {
+                    const std::shared_ptr<State> state = weak.lock();
+                    if (!state) {
+                        return;
+                    }
+                    // Unsubscribed between add() and delivery: dropped.
+                    const auto it = state->listeners.lower_bound(id);
+                    if (it == state->listeners.end() || it->first >= end) {
+                        return;
+                    }
+                    id = it->first;
+                    const std::shared_ptr<const Entry> entry = it->second;
+                    if (entry->context && entry->context->thread() == here) {
+                        call(*entry);
+                    }
                 }
-                // Unsubscribed between add() and delivery: drop it.
-                const auto it = state->listeners.find(id);
-                if (it != state->listeners.end()) {
-                    const Entry entry = it->second;
-                    call(entry);
-                }
-            },
-            Qt::QueuedConnection);
+            });
+    }
+
+    static std::shared_ptr<const Entry> listenerOf(const std::weak_ptr<State> &weak, int id) {
+        const std::shared_ptr<State> state = weak.lock();
+        if (!state) {
+            return nullptr;
+        }
+        const auto it = state->listeners.find(id);
+        return it != state->listeners.end() ? it->second : nullptr;
     }
 
     std::shared_ptr<State> state_ = std::make_shared<State>();

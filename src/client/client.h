@@ -322,8 +322,10 @@ public:
     bool isCompanyOwner() const override;
     // Rebuilds the rooms from the store (client_rooms.cpp).
     QCoro::Task<void> loadRoomList();
+    // Prefetched: the store's reads for these events were made ahead (a sync answer's rooms).
     QCoro::Task<void> handleRoomEvents(Room &room, QList<RoomEvent> events, EventUpdateType type,
-                                       StoreTransaction *transaction, bool store = true);
+                                       StoreTransaction *transaction, bool store = true,
+                                       bool prefetched = false);
     QCoro::Task<void> updateRoomsByEventUpdate(Room &room, const RoomEvent &event,
                                                EventUpdateType type);
     // Room events that stayed encrypted, oldest first; the encryption manager decrypts them

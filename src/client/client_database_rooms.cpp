@@ -22,8 +22,13 @@ QString firstPart(const QString &key) {
     return key.section(QLatin1Char('|'), 0, 0);
 }
 
+// The TupleKey of the two, made without its list of parts: a large sync makes one for each
+// of its events several times.
 QString eventKey(const QString &roomId, const QString &eventId) {
-    return TupleKey(roomId, eventId);
+    QString key;
+    key.reserve(roomId.size() + 1 + eventId.size());
+    key.append(roomId).append(QLatin1Char('|')).append(eventId);
+    return key;
 }
 
 QString fragmentKey(const QString &roomId, const QString &fragment) {
@@ -316,7 +321,14 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
         }
         ev.status = status;
         const std::optional<QString> transactionId = ev.transactionId();
-        co_await eventsBox().put(eventKey(roomId, ev.eventId), ev.toJson(), running);
+        if (running) {
+            // A large sync stores tens of thousands of events: each is serialised where it is
+            // written, not on this thread.
+            eventsBox().putDeferred(
+                eventKey(roomId, ev.eventId), [ev] { return ev.toJson(); }, *running);
+        } else {
+            co_await eventsBox().put(eventKey(roomId, ev.eventId), ev.toJson(), running);
+        }
 
         const QString listKey = fragmentKey(roomId, isSent(status) ? QString() : sendingFragment);
         const auto placeInList = [&](QStringList &list) {
@@ -352,18 +364,24 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
 
     if (event.stateKey() && (type == EventUpdateType::timeline || type == EventUpdateType::state ||
                              type == EventUpdateType::inviteState)) {
-        QJsonObject json = event.toJson();
-        if (full) {
-            json.insert(QStringLiteral("room_id"), roomId);
-        }
-        if (event.type() == eventType::roomMember) {
-            co_await roomMembersBox().put(TupleKey(roomId, *event.stateKey()), json, running);
-        } else if (host.importantStateEvents().contains(event.type())) {
-            co_await preloadRoomStatesBox().put(TupleKey(roomId, event.type(), *event.stateKey()),
-                                                json, running);
+        const auto stateJson = [event, roomId] {
+            QJsonObject json = event.toJson();
+            if (event.full()) {
+                json.insert(QStringLiteral("room_id"), roomId);
+            }
+            return json;
+        };
+        Box<QJsonObject> &box = event.type() == eventType::roomMember ? roomMembersBox()
+                                : host.importantStateEvents().contains(event.type())
+                                    ? preloadRoomStatesBox()
+                                    : nonPreloadRoomStatesBox();
+        const QString key = event.type() == eventType::roomMember
+                                ? QString(TupleKey(roomId, *event.stateKey()))
+                                : QString(TupleKey(roomId, event.type(), *event.stateKey()));
+        if (running) {
+            box.putDeferred(key, stateJson, *running);
         } else {
-            co_await nonPreloadRoomStatesBox().put(
-                TupleKey(roomId, event.type(), *event.stateKey()), json, running);
+            co_await box.put(key, stateJson(), running);
         }
     }
 }

@@ -284,12 +284,13 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                     state = withoutOlderState(*target, state);
                 }
                 if (!state.isEmpty()) {
-                    co_await handleRoomEvents(*target, state, EventUpdateType::state, transaction);
+                    co_await handleRoomEvents(*target, state, EventUpdateType::state, transaction,
+                                              true, true);
                 }
                 if (room.timeline && room.timeline->events && !room.timeline->events->isEmpty()) {
                     co_await handleRoomEvents(*target,
                                               roomEventsOf(*room.timeline->events, *target),
-                                              timelineType, transaction);
+                                              timelineType, transaction, true, true);
                 }
                 if (room.ephemeral && !room.ephemeral->isEmpty()) {
                     co_await target->applyEphemeralEvents(*room.ephemeral, transaction);
@@ -360,7 +361,8 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                 std::shared_ptr<Room> target = updateRoomsByRoomUpdate(*this, roomId, room);
                 if (room.inviteState && !room.inviteState->isEmpty()) {
                     co_await handleRoomEvents(*target, roomEventsOf(*room.inviteState),
-                                              EventUpdateType::inviteState, transaction);
+                                              EventUpdateType::inviteState, transaction, true,
+                                              true);
                 }
                 co_await database_->storeRoomUpdate(roomId, room, target->lastEvent(), *this,
                                                     transaction);
@@ -382,9 +384,9 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
 
 QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
                                            EventUpdateType type, StoreTransaction *transaction,
-                                           bool store) {
+                                           bool store, bool prefetched) {
     QList<Event> callEvents;
-    if (store && events.size() > 1) {
+    if (store && !prefetched && events.size() > 1) {
         co_await database_->prefetchForEventUpdates(room.id(), events, type);
     }
     for (RoomEvent event : std::as_const(events)) {

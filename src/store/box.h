@@ -121,34 +121,54 @@ std::optional<V> decodeBoxValue(const QVariant &stored) {
 template <BoxValue V>
 class BoxCache final : public BoxCacheBase {
 public:
-    // A value, the known-absent mark (an empty optional), or nothing known.
-    const std::optional<V> *find(const QString &key) const {
-        const auto it = values.constFind(key);
-        if (it != values.constEnd()) {
-            return &it.value();
+    // A value, the known-absent mark (an empty optional), or what makes a present value
+    // written by a running transaction; that one is made only once it is read.
+    struct Slot {
+        std::optional<V> value;
+        std::function<V()> make;
+    };
+
+    // A value, the known-absent mark, or nothing known. A deferred value is made here.
+    const std::optional<V> *find(const QString &key) {
+        const auto it = values.find(key);
+        if (it == values.end()) {
+            return complete ? &absent : nullptr;
         }
-        return complete ? &absent : nullptr;
+        Slot &slot = it.value();
+        if (slot.make) {
+            slot.value = std::exchange(slot.make, {})();
+        }
+        return &slot.value;
     }
 
     void set(const QString &key, std::optional<V> value) {
         const bool present = value.has_value();
-        values.insert(key, std::move(value));
-        if (keys) {
-            if (present && !keySet.contains(key)) {
-                keySet.insert(key);
-                keys->append(key);
-            } else if (!present && keySet.remove(key)) {
-                keys->removeOne(key);
-            }
-        }
+        values.insert(key, Slot{std::move(value), {}});
+        noteKey(key, present);
+    }
+
+    // A present value that is made only if it is read.
+    void setDeferred(const QString &key, std::function<V()> make) {
+        values.insert(key, Slot{std::nullopt, std::move(make)});
+        noteKey(key, true);
     }
 
     // A read must not overwrite what a write put there while it waited.
     void setIfUnknown(const QString &key, std::optional<V> value) {
-        if (!find(key)) {
+        if (!knows(key)) {
             set(key, std::move(value));
         }
     }
+
+    // Whether find() has an answer, without making a deferred value.
+    bool knows(const QString &key) const { return complete || values.contains(key); }
+    bool knownAbsent(const QString &key) const {
+        const auto it = values.constFind(key);
+        return it != values.constEnd() ? !isPresent(it.value()) : complete;
+    }
+    static bool isPresent(const Slot &slot) { return slot.value.has_value() || bool(slot.make); }
+
+    qsizetype size() const { return values.size(); }
 
     void setKeys(QStringList list) {
         keySet = QSet<QString>(list.cbegin(), list.cend());
@@ -179,7 +199,7 @@ public:
         }
     }
 
-    QHash<QString, std::optional<V>> values;
+    QHash<QString, Slot> values;
     std::optional<QStringList> keys;
     QSet<QString> keySet;
     // Whether every key without an entry in values is known to be absent.
@@ -188,6 +208,17 @@ public:
     std::optional<qsizetype> limit;
 
 private:
+    void noteKey(const QString &key, bool present) {
+        if (keys) {
+            if (present && !keySet.contains(key)) {
+                keySet.insert(key);
+                keys->append(key);
+            } else if (!present && keySet.remove(key)) {
+                keys->removeOne(key);
+            }
+        }
+    }
+
     void dropDerived() {
         keys.reset();
         keySet.clear();
@@ -250,6 +281,24 @@ public:
         cache_->set(key, std::move(value));
     }
 
+    // The write of put() inside a transaction, for a JSON value that costs to build: make runs
+    // on the database thread when the statement does, and here only if the value is read
+    // back before. It is called on both threads, each on a copy of its own, so it must only
+    // read what it holds.
+    void putDeferred(QString key, std::function<V()> make,
+                     StoreTransaction &transaction) requires(std::same_as<V, QJsonArray> ||
+                                                             std::same_as<V, QJsonObject>) {
+        collection_->ensureOpen();
+        ensureOwn(transaction);
+        transaction.execute(deleteKeySql_, {key});
+        transaction.execute(
+            insertSql_, {key, QVariant::fromValue(
+                                  DeferredJson{std::make_shared<const std::function<QJsonValue()>>(
+                                      [copy = make] { return QJsonValue(copy()); })})});
+        transaction.touch(cache_, key);
+        cache_->setDeferred(key, std::move(make));
+    }
+
     // A value that does not decode fails the read unless onUnreadable is given; so for getAll
     // and getAllValues.
     QCoro::Task<std::optional<V>> get(QString key, UnreadableValueHandler onUnreadable = {}) {
@@ -272,7 +321,7 @@ public:
         QStringList uncached;
         QSet<QString> seen;
         for (const QString &key : std::as_const(keys)) {
-            if (!cache_->find(key) && !seen.contains(key)) {
+            if (!cache_->knows(key) && !seen.contains(key)) {
                 seen.insert(key);
                 uncached.append(key);
             }
@@ -318,14 +367,13 @@ public:
         keys.reserve(rows.size());
         for (const SqlRow &row : rows) {
             const QString key = row.value(0).toString();
-            const std::optional<V> *cached = cache_->find(key);
-            if (!cached || cached->has_value()) {
+            if (!cache_->knownAbsent(key)) {
                 keys.append(key);
             }
         }
         QSet<QString> listed(keys.cbegin(), keys.cend());
         for (auto it = cache_->values.cbegin(); it != cache_->values.cend(); ++it) {
-            if (it.value().has_value() && !listed.contains(it.key())) {
+            if (detail::BoxCache<V>::isPresent(it.value()) && !listed.contains(it.key())) {
                 keys.append(it.key());
             }
         }
@@ -402,7 +450,7 @@ public:
     // this many entries in the cache, it is emptied.
     void setCacheLimit(qsizetype entries) { cache_->limit = entries; }
     // The keys the cache answers for, present or known absent.
-    qsizetype cachedValueCount() const { return cache_->values.size(); }
+    qsizetype cachedValueCount() const { return cache_->size(); }
 
 private:
     void ensureOwn(const StoreTransaction &transaction) const {

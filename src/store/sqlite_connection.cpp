@@ -192,7 +192,11 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const QList<QVariant> &args
         const QVariant &arg = args[i];
         const int index = i + 1;
         int rc = SQLITE_OK;
-        if (arg.isNull()) {
+        if (arg.metaType() == QMetaType::fromType<DeferredJson>()) {
+            const QByteArray text = encodeJson((*arg.value<DeferredJson>().make)());
+            rc = sqlite3_bind_text64(statement, index, text.constData(),
+                                     sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else if (arg.isNull()) {
             rc = sqlite3_bind_null(statement, index);
         } else {
             switch (arg.metaType().id()) {

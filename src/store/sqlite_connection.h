@@ -3,12 +3,15 @@
 #include "api/exception.h"
 
 #include <QHash>
+#include <QJsonValue>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,6 +27,14 @@ public:
 
 private:
     int resultCode_;
+};
+
+// A statement argument whose JSON text is made where the statement runs, on the
+// connection's thread: what the caller hands over is the data, not its serialised form.
+// make must not touch anything the caller's thread may change meanwhile.
+struct DeferredJson {
+    // Shared: the statement's argument list is copied on its way.
+    std::shared_ptr<const std::function<QJsonValue()>> make;
 };
 
 // One row of a query: TEXT as QString, INTEGER as qint64, REAL as double,
@@ -83,3 +94,5 @@ private:
 };
 
 } // namespace zv
+
+Q_DECLARE_METATYPE(zv::DeferredJson)

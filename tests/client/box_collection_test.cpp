@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -417,6 +419,66 @@ TEST_F(StoreTest, TableReadsInsideATransactionSeeOnlyCommittedRows) {
     const BoxEntries<QString> after = await(box.getAllValues());
     ASSERT_EQ(after.size(), 1);
     EXPECT_EQ(after.first(), std::pair(QStringLiteral("new"), QStringLiteral("v")));
+}
+
+TEST_F(StoreTest, DeferredWritesAreMadeWhereTheyAreWrittenOrWhenReadBack) {
+    struct Case {
+        const char *name;
+        bool readInside;
+        bool fails;
+        // Where the value was made: "here" (this thread) and "there" (the database's).
+        QStringList madeOn;
+        std::optional<QJsonObject> readAfter;
+    };
+    const QJsonObject value{{QStringLiteral("body"), QStringLiteral("hello")}};
+    const std::vector<Case> cases{
+        {"made on the database thread only", false, false, {QStringLiteral("there")}, value},
+        {"read back inside: made here too",
+         true,
+         false,
+         {QStringLiteral("here"), QStringLiteral("there")},
+         value},
+        {"a failed transaction leaves nothing", true, true, {QStringLiteral("here")}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        await(database->execute(QStringLiteral("DELETE FROM box_a")));
+        Box<QJsonObject> box(boxA, *collection);
+        QThread *here = QThread::currentThread();
+        QMutex lock;
+        QStringList madeOn;
+        std::optional<QJsonObject> inside;
+        QStringList keysInside;
+        const auto write = [&](StoreTransaction &t) -> QCoro::Task<void> {
+            box.putDeferred(
+                QStringLiteral("k"),
+                [&, value] {
+                    const QMutexLocker locked(&lock);
+                    madeOn.append(QThread::currentThread() == here ? QStringLiteral("here")
+                                                                   : QStringLiteral("there"));
+                    return value;
+                },
+                t);
+            keysInside = co_await box.getAllKeys();
+            if (c.readInside) {
+                inside = co_await box.get(QStringLiteral("k"));
+            }
+            if (c.fails) {
+                throw Exception(QStringLiteral("the action failed"));
+            }
+        };
+        if (c.fails) {
+            EXPECT_THROW(await(collection->transaction(write)), Exception);
+        } else {
+            await(collection->transaction(write));
+        }
+        EXPECT_EQ(keysInside, QStringList{QStringLiteral("k")});
+        EXPECT_EQ(inside, c.readInside ? std::optional(value) : std::nullopt);
+        EXPECT_EQ(madeOn, c.madeOn);
+        EXPECT_EQ(await(box.get(QStringLiteral("k"))), c.readAfter);
+        EXPECT_EQ(rows(boxA).value(QStringLiteral("k")),
+                  c.readAfter ? QStringLiteral("{\"body\":\"hello\"}") : QString());
+    }
 }
 
 TEST_F(StoreTest, ValuesReadBackByTheirKind) {

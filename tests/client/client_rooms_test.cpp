@@ -310,6 +310,75 @@ TEST_F(ClientRoomsTest, ALargeAnswerReportsItsProgressInWholePercents) {
                                    [](double a, double b) { return b <= a; }) == shown.cend());
 }
 
+TEST_F(ClientRoomsTest, EveryEventOfALargeFirstSyncReachesEachListenerAndTheStore) {
+    constexpr int roomCount = 40;
+    constexpr int eventsPerRoom = 8;
+    QStringList roomIds;
+    for (int r = 0; r < roomCount; ++r) {
+        const QString roomId =
+            homeserver.createRoom(alice, {bob}, QStringLiteral("Room %1").arg(r));
+        for (int e = 0; e < eventsPerRoom; ++e) {
+            homeserver.sendTextMessage(roomId, e % 2 ? alice : bob, QStringLiteral("m%1").arg(e));
+        }
+        roomIds.append(roomId);
+    }
+    // Two listeners of the timeline on contexts of their own, and one of the updates.
+    QObject first;
+    QObject second;
+    QHash<QString, QStringList> heardFirst;
+    QHash<QString, QStringList> heardSecond;
+    qsizetype updates = 0;
+    const Subscription a = client->onTimelineEvent.listen(
+        &first, [&](const Event &event) { heardFirst[event.room->id()].append(event.eventId); });
+    const Subscription b = client->onTimelineEvent.listen(
+        &second, [&](const Event &event) { heardSecond[event.room->id()].append(event.eventId); });
+    const Subscription c =
+        client->onEventUpdate.listen(&second, [&](const EventUpdateMarker &) { ++updates; });
+    initAndSync();
+    await(client->onEventUpdate.delivered());
+
+    ASSERT_EQ(client->rooms.size(), roomCount);
+    qsizetype handled = 0;
+    for (const QString &roomId : std::as_const(roomIds)) {
+        SCOPED_TRACE(roomId.toStdString());
+        QStringList sent;
+        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+            sent.append(event.value(QStringLiteral("event_id")).toString());
+        }
+        EXPECT_EQ(heardFirst.value(roomId), sent);
+        EXPECT_EQ(heardSecond.value(roomId), sent);
+        handled += sent.size();
+        // Stored as the server sent them, newest first in the room's list.
+        QStringList newestFirst = sent;
+        std::reverse(newestFirst.begin(), newestFirst.end());
+        EXPECT_EQ(fragment(roomId), newestFirst);
+        const std::optional<QJsonObject> last = storedEvent(roomId, sent.last());
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->value(QStringLiteral("content")).toObject().value(QStringLiteral("body")),
+                  QStringLiteral("m%1").arg(eventsPerRoom - 1));
+        EXPECT_TRUE(await(client->database().roomMembersBox().get(TupleKey(roomId, bob))));
+    }
+    // Each timeline event once, and the room state that came before them.
+    EXPECT_GE(updates, handled);
+
+    // After a restart the store gives the same events back.
+    await(client->dispose());
+    client.reset();
+    makeClient(openDatabase());
+    await(client->init());
+    const std::shared_ptr<Room> room = client->getRoomById(roomIds.last());
+    ASSERT_TRUE(room);
+    QStringList stored;
+    for (const Event &event : await(client->database().getEventList(room.get()))) {
+        stored.append(event.eventId);
+    }
+    QStringList sent;
+    for (const QJsonObject &event : homeserver.roomEvents(roomIds.last())) {
+        sent.prepend(event.value(QStringLiteral("event_id")).toString());
+    }
+    EXPECT_EQ(stored, sent);
+}
+
 TEST_F(ClientRoomsTest, AStoredLargeFirstSyncLeavesItsEventsInTheStoreNotInMemory) {
     constexpr int roomCount = 60;
     constexpr int eventsPerRoom = 20;
