@@ -251,6 +251,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             // The shared components the pages are built from.
             {"components/AppDialog", {{"title", "Title"}}},
             {"components/AppIcon", {{"name", "search_outlined"}}},
+            {"components/AppSwitch", {{"text", "Show answers"}, {"checked", true}}},
             {"components/FilledFieldBackground",
              {{"field", QVariant::fromValue<QObject *>(&field)}}},
             {"components/AppSheet", {}},

@@ -933,6 +933,30 @@ TEST_F(SharedViewsTest, ACreateOnceBuilderKeepsItsObjectWhileTheKeyStays) {
     EXPECT_TRUE(last.isNull());
 }
 
+// A switch is a white thumb on a track of the primary colour when on and of the theme's off
+// colour when off, with nothing drawn round the track.
+TEST_F(SharedViewsTest, ASwitchIsAWhiteThumbOnATrackOfItsState) {
+    AnimatedViews::of(engine)->setAnimationsDisabled(true);
+    Theme *theme = Theme::of(engine);
+    auto control = makeFrom("AppSwitch { x: 20; y: 20 }");
+    ASSERT_TRUE(control);
+    const auto pixel = [&](int x, int y) {
+        return QColor(window.grabWindow().pixel(20 + x, 20 + y)).name();
+    };
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        control->setProperty("checked", on);
+        ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(&window));
+        const QString track = (on ? theme->primary() : theme->switchTrackOff()).name();
+        // The thumb stands at the end of its state, the track shows at the other.
+        const int thumbX = on ? 32 : 12;
+        const int trackX = on ? 8 : 36;
+        EXPECT_EQ(pixel(thumbX, 12), QStringLiteral("#ffffff"));
+        EXPECT_EQ(pixel(trackX, 12), track);
+        EXPECT_EQ(pixel(22, 1), track) << "the track's edge has no outline";
+    }
+}
+
 // A chat's running call pill is drawn in the primary colour, and in onAccent on the row of
 // the chat open beside the list, whose fill is the accent.
 TEST_F(SharedViewsTest, TheCallPillTakesOnAccentOnTheOpenChatsRow) {

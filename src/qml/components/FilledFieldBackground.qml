@@ -8,6 +8,6 @@ Rectangle {
     implicitHeight: Theme.controlSize
     radius: Theme.radiusField
     color: Theme.inputFill
-    border.width: field.activeFocus ? 1 : 0
+    border.width: field.activeFocus ? 1.5 : 0
     border.color: Theme.primary
 }

@@ -38,7 +38,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
             text: qsTrId("macOpenAtLogin")
         }
-        Switch {
+        AppSwitch {
             objectName: "mac_open_at_login_switch"
             checked: section.settings !== null && section.settings.openAtLogin
             enabled: section.settings !== null && section.settings.loginSwitchEnabled
@@ -61,7 +61,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
             text: qsTrId("macMenuBarIcon")
         }
-        Switch {
+        AppSwitch {
             objectName: "mac_menu_bar_visible_switch"
             checked: section.settings === null || section.settings.menuBarVisible
             enabled: section.settings !== null && section.settings.menuBarSwitchEnabled

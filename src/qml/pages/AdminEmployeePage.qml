@@ -265,7 +265,7 @@ Item {
                         description: qsTrId("adminAdminAllows")
                         expanded: page.showAllDescriptions
                                   || (page.controller !== null && page.controller.isAdmin)
-                        Switch {
+                        AppSwitch {
                             objectName: "role_admin"
                             width: parent.width
                             text: qsTrId("adminAdmin")
@@ -294,7 +294,7 @@ Item {
                         description: qsTrId("adminRoleLoginApproverAllows")
                         expanded: page.showAllDescriptions
                                   || (page.controller !== null && page.controller.loginApprover)
-                        Switch {
+                        AppSwitch {
                             objectName: "role_login_approver"
                             width: parent.width
                             text: qsTrId("adminRoleLoginApprover")

@@ -132,7 +132,7 @@ Item {
                     textFormat: Text.PlainText
                     text: qsTrId("adminDeactivated")
                 }
-                Switch {
+                AppSwitch {
                     objectName: "employee_include_deactivated"
                     checked: page.controller ? page.controller.includeDeactivated : false
                     onToggled: page.controller.includeDeactivated = checked

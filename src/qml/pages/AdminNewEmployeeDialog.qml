@@ -167,7 +167,7 @@ AppSheet {
                         description: qsTrId("adminAdminAllows")
                         expanded: dialog.showAllDescriptions
                                   || (dialog.form !== null && dialog.form.admin)
-                        Switch {
+                        AppSwitch {
                             objectName: "generate_role_admin"
                             width: parent.width
                             text: qsTrId("adminAdmin")
@@ -185,7 +185,7 @@ AppSheet {
                         description: qsTrId("adminRoleLoginApproverAllows")
                         expanded: dialog.showAllDescriptions
                                   || (dialog.form !== null && dialog.form.loginApprover)
-                        Switch {
+                        AppSwitch {
                             objectName: dialog.byPhone ? "add_role_login_approver"
                                                        : "generate_role_login_approver"
                             width: parent.width

@@ -183,7 +183,7 @@ Item {
                     wide: page.wide
                     hasAction: false
                     title: modelData.label
-                    trailingItem: Switch {
+                    trailingItem: AppSwitch {
                         objectName: switchRow.modelData.key
                         checked: switchRow.modelData.on
                         enabled: !page.controller.busy && page.controller.canChangeLevels

@@ -44,7 +44,7 @@ Item {
                 iconName: "notifications_off"
                 title: qsTrId("muteAllNotifications")
                 hasAction: !page.controller.busy
-                trailingItem: Switch {
+                trailingItem: AppSwitch {
                     objectName: "mute_all_switch"
                     enabled: !page.controller.busy
                     checked: page.controller.muted
@@ -64,7 +64,7 @@ Item {
                 wide: page.wide
                 iconName: "volume_up"
                 title: qsTrId("notificationsSound")
-                trailingItem: Switch {
+                trailingItem: AppSwitch {
                     objectName: "message_sound_switch"
                     checked: page.controller.messageSound
                     onToggled: page.controller.setMessageSound(checked)
@@ -85,7 +85,7 @@ Item {
                 iconColor: page.controller.ringtoneLocked ? page.lockedIconColor : "transparent"
                 title: qsTrId("notificationsRingtone")
                 hasAction: !page.controller.ringtoneLocked
-                trailingItem: Switch {
+                trailingItem: AppSwitch {
                     objectName: "ringtone_switch"
                     enabled: !page.controller.ringtoneLocked
                     checked: page.controller.ringtone

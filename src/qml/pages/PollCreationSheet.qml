@@ -113,13 +113,13 @@ AppSheet {
 
             Rectangle { width: parent.width; height: 1; color: Theme.divider }
 
-            Switch {
+            AppSwitch {
                 objectName: "poll_answers_visible"
                 text: qsTrId("pollAnswersVisible")
                 checked: sheet.creation ? sheet.creation.answersVisible : true
                 onToggled: sheet.creation.answersVisible = checked
             }
-            Switch {
+            AppSwitch {
                 objectName: "poll_allow_multiple"
                 text: qsTrId("pollAllowMultipleAnswers")
                 checked: sheet.creation ? sheet.creation.allowMultiple : false

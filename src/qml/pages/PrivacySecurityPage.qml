@@ -131,7 +131,7 @@ Item {
                 wide: page.wide
                 iconName: "lock"
                 title: qsTrId("appLockUse")
-                trailingItem: Switch {
+                trailingItem: AppSwitch {
                     objectName: "app_lock_switch"
                     checked: page.controller.lockEnabled
                     onToggled: page.controller.setLockEnabled(checked)
@@ -151,7 +151,7 @@ Item {
                 wide: page.wide
                 iconName: "fingerprint"
                 title: qsTrId("appLockBiometricsRow")
-                trailingItem: Switch {
+                trailingItem: AppSwitch {
                     checked: page.controller.useBiometrics
                     onToggled: page.controller.toggleBiometricUnlock()
                 }
