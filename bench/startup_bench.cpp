@@ -746,6 +746,31 @@ startCompanyServer(testing::FakeHomeserver &homeserver) {
     return company;
 }
 
+// How far the homeserver's request log had come: its sync and joined-rooms requests.
+struct SyncRequests {
+    qsizetype syncs = 0;
+    qsizetype joinedRooms = 0;
+};
+
+SyncRequests syncRequests(const testing::FakeHomeserver &homeserver) {
+    return {homeserver.server().requests(QStringLiteral("/_matrix/client/v3/sync")).size(),
+            homeserver.server().requests(QStringLiteral("/_matrix/client/v3/joined_rooms")).size()};
+}
+
+// The initial syncs (without a since-token) sent since then, which after a warm start's
+// comparison of its rooms with the server's tell that it cleared its cache, and the
+// comparisons.
+void reportSyncRequests(const testing::FakeHomeserver &homeserver, const SyncRequests &before) {
+    int initialSyncs = 0;
+    const auto syncs = homeserver.server().requests(QStringLiteral("/_matrix/client/v3/sync"));
+    for (qsizetype i = before.syncs; i < syncs.size(); ++i) {
+        initialSyncs += syncs.at(i).query.hasQueryItem(QStringLiteral("since")) ? 0 : 1;
+    }
+    const SyncRequests now = syncRequests(homeserver);
+    std::printf("  initial sync requests sent: %d\n", initialSyncs);
+    std::printf("  joined-rooms requests sent: %d\n", int(now.joinedRooms - before.joinedRooms));
+}
+
 // What the app asked of the company server, one line per endpoint.
 void reportCompanyRequests(const testing::FakeCompanyServer &company) {
     QMap<QString, int> counts;
@@ -765,6 +790,9 @@ QCoro::Task<void> runAll(QTemporaryDir &dir) {
     homeserver.setJwtSecret(testing::defaultJwtSecret());
     const std::unique_ptr<testing::FakeCompanyServer> company = startCompanyServer(homeserver);
     homeserver.setInitialTimelineLimit(eventsPerRoom);
+    // A start compares the store's rooms with the server's joined rooms, as against a real
+    // server.
+    homeserver.setJoinedRoomsServed(true);
     homeserver.addUser(benchUser, QStringLiteral("pw"));
     homeserver.addUser(otherUser, QStringLiteral("pw"), QStringLiteral("Colleague"));
     QStringList liveRooms;
@@ -781,17 +809,11 @@ QCoro::Task<void> runAll(QTemporaryDir &dir) {
     }
     const QString program = QCoreApplication::applicationFilePath();
     std::printf("cold start, first sign-in (%d rooms x %d events):\n", roomCount, eventsPerRoom);
-    const int syncsBefore =
-        int(homeserver.server().requests(QStringLiteral("/_matrix/client/v3/sync")).size());
+    SyncRequests before = syncRequests(homeserver);
     if (co_await runChild(program, dir, QStringLiteral("cold"), homeserver, liveRooms) != 0) {
         throw Exception(QStringLiteral("The cold start failed"));
     }
-    int initialSyncs = 0;
-    const auto syncs = homeserver.server().requests(QStringLiteral("/_matrix/client/v3/sync"));
-    for (qsizetype i = syncsBefore; i < syncs.size(); ++i) {
-        initialSyncs += syncs.at(i).query.hasQueryItem(QStringLiteral("since")) ? 0 : 1;
-    }
-    std::printf("  initial sync requests sent: %d\n", initialSyncs);
+    reportSyncRequests(homeserver, before);
     reportCompanyRequests(*company);
     company->server().clearRequests();
     for (int run = 1; run <= warmRuns; ++run) {
@@ -799,10 +821,14 @@ QCoro::Task<void> runAll(QTemporaryDir &dir) {
         std::printf("warm start %d of %d%s:\n", run, warmRuns, last ? ", then idle and live" : "");
         std::fflush(stdout);
         const QString mode = last ? QStringLiteral("warm") : QStringLiteral("warm-start");
+        before = syncRequests(homeserver);
         const int status = co_await runChild(program, dir, mode, homeserver, liveRooms);
         if (status != 0) {
             throw Exception(QStringLiteral("A warm start failed"));
         }
+        // The store's rooms are the server's: a warm start that compares them keeps its cache
+        // (no initial sync).
+        reportSyncRequests(homeserver, before);
         reportCompanyRequests(*company);
         company->server().clearRequests();
     }

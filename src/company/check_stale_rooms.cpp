@@ -33,6 +33,7 @@ QCoro::Task<bool> checkStaleRooms(std::function<QCoro::Task<void>()> clearCache,
             gone += !onServer.contains(roomId);
         }
         if (gone == 0) {
+            Logger::instance().debug(QStringLiteral("The joined rooms are all on the server"));
             co_return false;
         }
         Logger::instance().warning(QString::number(gone) +

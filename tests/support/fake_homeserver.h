@@ -184,6 +184,15 @@ public:
                                           const QString &stateKey = {}) const;
     // "join", "invite", "leave" or empty.
     QString membership(const QString &roomId, const QString &userId) const;
+    // The ids of the rooms the user is joined to, as "GET /joined_rooms" lists them.
+    QStringList joinedRooms(const QString &userId) const;
+    // Off unless set: "GET /joined_rooms" answers 404 M_UNRECOGNIZED, as a server without
+    // the endpoint, since many tests give their clients stored rooms this server never had,
+    // which the app's daily comparison would clear. On, it lists joinedRooms of the user.
+    void setJoinedRoomsServed(bool served) { joinedRoomsServed_ = served; }
+    // Drops the room with its events, as an administrator's purge does: it is gone from
+    // "GET /joined_rooms", and syncs, also those of its members, say nothing more of it.
+    void purgeRoom(const QString &roomId);
 
     void setAccountData(const QString &userId, const QString &type, const QJsonObject &content);
     // The user's tags of the room (tag -> content), as PUT and DELETE .../rooms/{roomId}/tags/
@@ -513,6 +522,7 @@ private:
     bool privateChatPowerLevels_ = false;
     bool countsUnread_ = false;
     bool servesHistory_ = false;
+    bool joinedRoomsServed_ = false;
 
     // End-to-end keys, per user "|" device.
     struct DeviceKeysState {

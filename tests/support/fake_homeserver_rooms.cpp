@@ -272,6 +272,16 @@ void FakeHomeserver::installRoomRoutes() {
                     }
                     return ScriptedResponse::json(QJsonObject());
                 });
+    // The rooms the user is joined to now, as a server's own membership table lists them.
+    routeAuthed("GET", clientPrefix + QStringLiteral("/joined_rooms"),
+                [this](const RecordedRequest &, const FakeSession &session) {
+                    if (!joinedRoomsServed_) {
+                        return error(404, "M_UNRECOGNIZED", "Unrecognized request");
+                    }
+                    return ScriptedResponse::json(
+                        QJsonObject{{QStringLiteral("joined_rooms"),
+                                     QJsonArray::fromStringList(joinedRooms(session.userId))}});
+                });
     // Inviting: a member asks a user in who is neither joined nor invited already.
     routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/invite"),
                 [this](const RecordedRequest &request, const FakeSession &session) {
@@ -746,6 +756,20 @@ QString FakeHomeserver::membership(const QString &roomId, const QString &userId)
         return {};
     }
     return membershipAt(*room, userId, streamPosition_);
+}
+
+QStringList FakeHomeserver::joinedRooms(const QString &userId) const {
+    QStringList joined;
+    for (const Room &room : rooms_) {
+        if (membershipAt(room, userId, streamPosition_) == QStringLiteral("join")) {
+            joined.append(room.roomId);
+        }
+    }
+    return joined;
+}
+
+void FakeHomeserver::purgeRoom(const QString &roomId) {
+    rooms_.remove(roomId);
 }
 
 QString FakeHomeserver::membershipAt(const Room &room, const QString &userId,

@@ -1244,6 +1244,8 @@ int main(int argc, char **argv) {
     }
     // Chats with messages the user has not read count as unread, as on a real server.
     homeserver.setCountsUnread(true);
+    // The app compares its stored rooms with the server's joined rooms once a day.
+    homeserver.setJoinedRoomsServed(true);
     // Calls: the homeserver announces the media-server authorisation, which the company server
     // serves under "/livekit"; delayed call leaves are sent when their delay runs out.
     const QString liveKitService =
