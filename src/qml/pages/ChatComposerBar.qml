@@ -14,6 +14,8 @@ ColumnLayout {
 
     required property ChatPageController controller
     property bool wide: true
+    // What the narrow layout's glass blurs: the messages under the composer.
+    property Item backdrop: null
     readonly property ChatComposer composer: controller.composer
     // Hover, pin and press of the emoji button (the wide layout hovers, the narrow one toggles).
     readonly property EmojiButtonState emojiState: controller.emojiButton
@@ -191,116 +193,125 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
+    // The row of buttons and the field; in the narrow layout it stands on a glass pill.
+    NarrowLayoutGlass {
+        objectName: "composer_glass"
         Layout.fillWidth: true
         Layout.margins: Theme.spacingSmall
-        spacing: Theme.spacingCompact
         visible: !bar.controller.voiceRecorder.active
+        shape: NarrowLayoutGlass.Shape.Pill
+        wide: bar.wide
+        backdrop: bar.backdrop
 
-        ToolButton {
-            id: attachButton
-            objectName: "composer_attach_button"
-            implicitWidth: Theme.controlSize
-            implicitHeight: Theme.controlSize
-            contentItem: AppIcon {
-                name: "attach_file"
-                color: Theme.textSecondary
+        RowLayout {
+            width: parent.width
+            spacing: Theme.spacingCompact
+
+            ToolButton {
+                id: attachButton
+                objectName: "composer_attach_button"
+                implicitWidth: Theme.controlSize
+                implicitHeight: Theme.controlSize
+                contentItem: AppIcon {
+                    name: "attach_file"
+                    color: Theme.textSecondary
+                }
+                ToolTip.visible: hovered
+                ToolTip.text: qsTrId("chatFile")
+                onClicked: bar.controller.toggleAttachMenu()
             }
-            ToolTip.visible: hovered
-            ToolTip.text: qsTrId("chatFile")
-            onClicked: bar.controller.toggleAttachMenu()
-        }
 
-        ScrollView {
-            Layout.fillWidth: true
-            Layout.maximumHeight: 160
-            TextArea {
-                id: field
-                objectName: "composer_field"
-                textFormat: TextEdit.PlainText
-                placeholderText: bar.controller.composer.editingMedia ? qsTrId("chatAddCaption")
-                                 : bar.wide ? qsTrId("chatWriteMessage")
-                                            : qsTrId("chatMessageHint")
-                wrapMode: TextEdit.Wrap
-                enabled: bar.controller.canSend
-                Keys.onPressed: (event) => {
-                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Up
-                            || event.key === Qt.Key_Escape || event.key === Qt.Key_Enter
-                            || event.key === Qt.Key_Tab || event.key === Qt.Key_Down)
-                        event.accepted = bar.controller.composerKey(event.key, event.modifiers)
-                    else if (event.matches(StandardKey.Paste))
-                        // Files and pictures go to the send-file dialog; text pastes as usual.
-                        event.accepted = bar.controller.pasteFromClipboard()
-                }
-                onTextChanged: {
-                    if (text !== bar.composer.text)
-                        bar.controller.composerEdited(text, cursorPosition)
-                }
-                onCursorPositionChanged: {
-                    if (text === bar.composer.text)
-                        bar.composer.setValue(text, selectionStart, selectionEnd)
-                }
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: {
-                        formatMenu.selectionStartAt = field.selectionStart
-                        formatMenu.selectionEndAt = field.selectionEnd
-                        formatMenu.popup()
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.maximumHeight: 160
+                TextArea {
+                    id: field
+                    objectName: "composer_field"
+                    textFormat: TextEdit.PlainText
+                    placeholderText: bar.controller.composer.editingMedia ? qsTrId("chatAddCaption")
+                                     : bar.wide ? qsTrId("chatWriteMessage")
+                                                : qsTrId("chatMessageHint")
+                    wrapMode: TextEdit.Wrap
+                    enabled: bar.controller.canSend
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Up
+                                || event.key === Qt.Key_Escape || event.key === Qt.Key_Enter
+                                || event.key === Qt.Key_Tab || event.key === Qt.Key_Down)
+                            event.accepted = bar.controller.composerKey(event.key, event.modifiers)
+                        else if (event.matches(StandardKey.Paste))
+                            // Files and pictures go to the send-file dialog; text pastes as usual.
+                            event.accepted = bar.controller.pasteFromClipboard()
+                    }
+                    onTextChanged: {
+                        if (text !== bar.composer.text)
+                            bar.controller.composerEdited(text, cursorPosition)
+                    }
+                    onCursorPositionChanged: {
+                        if (text === bar.composer.text)
+                            bar.composer.setValue(text, selectionStart, selectionEnd)
+                    }
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: {
+                            formatMenu.selectionStartAt = field.selectionStart
+                            formatMenu.selectionEndAt = field.selectionEnd
+                            formatMenu.popup()
+                        }
                     }
                 }
             }
-        }
 
-        ToolButton {
-            id: emojiButton
-            objectName: "composer_emoji_button"
-            implicitWidth: Theme.controlSize
-            implicitHeight: Theme.controlSize
-            // A keyboard while the panel covers the keyboard's place in the narrow layout.
-            contentItem: AppIcon {
-                name: !bar.wide && bar.controller.emojiPanelShown ? "keyboard"
-                                                                  : "sentiment_satisfied"
-                color: Theme.textSecondary
-            }
-            ToolTip.visible: hovered
-            ToolTip.text: qsTrId("chatEmoji")
-            onClicked: bar.emojiState.pressed()
-            HoverHandler {
-                objectName: "composer_emoji_button_hover"
-                acceptedDevices: PointerDevice.Mouse
-                onHoveredChanged: {
-                    if (hovered)
-                        bar.emojiState.pointerEntered(EmojiButtonState.Area.button)
-                    else
-                        bar.emojiState.pointerLeft(EmojiButtonState.Area.button)
+            ToolButton {
+                id: emojiButton
+                objectName: "composer_emoji_button"
+                implicitWidth: Theme.controlSize
+                implicitHeight: Theme.controlSize
+                // A keyboard while the panel covers the keyboard's place in the narrow layout.
+                contentItem: AppIcon {
+                    name: !bar.wide && bar.controller.emojiPanelShown ? "keyboard"
+                                                                      : "sentiment_satisfied"
+                    color: Theme.textSecondary
+                }
+                ToolTip.visible: hovered
+                ToolTip.text: qsTrId("chatEmoji")
+                onClicked: bar.emojiState.pressed()
+                HoverHandler {
+                    objectName: "composer_emoji_button_hover"
+                    acceptedDevices: PointerDevice.Mouse
+                    onHoveredChanged: {
+                        if (hovered)
+                            bar.emojiState.pointerEntered(EmojiButtonState.Area.button)
+                        else
+                            bar.emojiState.pointerLeft(EmojiButtonState.Area.button)
+                    }
                 }
             }
-        }
 
-        ToolButton {
-            id: sendButton
-            objectName: "send_button"
-            implicitWidth: Theme.controlSize
-            implicitHeight: Theme.controlSize
-            // Sends, or confirms an edit; with nothing typed it records a voice message.
-            readonly property bool sendMode: field.text !== "" || bar.controller.composer.editing
-            readonly property bool voiceAvailable: true
-            contentItem: AppIcon {
-                name: !sendButton.sendMode ? "mic_none_outlined"
-                      : bar.controller.composer.editing ? "check_rounded" : "send_rounded"
-                color: sendButton.palette.buttonText
-                opacity: sendButton.enabled ? 1 : 0.4
-            }
-            enabled: bar.controller.canSend && (sendMode || voiceAvailable)
-            ToolTip.visible: hovered
-            ToolTip.text: sendMode ? qsTrId("chatSend") : qsTrId("chatVoiceMessage")
-            onClicked: {
-                if (!sendMode) {
-                    bar.controller.voiceRecorder.start()
-                    return
+            ToolButton {
+                id: sendButton
+                objectName: "send_button"
+                implicitWidth: Theme.controlSize
+                implicitHeight: Theme.controlSize
+                // Sends, or confirms an edit; with nothing typed it records a voice message.
+                readonly property bool sendMode: field.text !== "" || bar.controller.composer.editing
+                readonly property bool voiceAvailable: true
+                contentItem: AppIcon {
+                    name: !sendButton.sendMode ? "mic_none_outlined"
+                          : bar.controller.composer.editing ? "check_rounded" : "send_rounded"
+                    color: sendButton.palette.buttonText
+                    opacity: sendButton.enabled ? 1 : 0.4
                 }
-                bar.controller.send()
-                bar.focusField()
+                enabled: bar.controller.canSend && (sendMode || voiceAvailable)
+                ToolTip.visible: hovered
+                ToolTip.text: sendMode ? qsTrId("chatSend") : qsTrId("chatVoiceMessage")
+                onClicked: {
+                    if (!sendMode) {
+                        bar.controller.voiceRecorder.start()
+                        return
+                    }
+                    bar.controller.send()
+                    bar.focusField()
+                }
             }
         }
     }

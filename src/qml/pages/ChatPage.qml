@@ -810,6 +810,7 @@ Item {
                             visible: composerArea.composing && composerArea.mayWrite
                             controller: content.controller
                             wide: page.wide
+                            backdrop: messagesLayer
                         }
 
                         // Why the user may not write, in the composer's place.
@@ -1110,14 +1111,29 @@ Item {
                         }
                     }
 
-                    ChatSearchBar {
-                        id: searchBar
+                    // The in-chat search; in the narrow layout on a glass pill like the header's
+                    // buttons.
+                    NarrowLayoutGlass {
+                        objectName: "chat_search_glass"
                         Layout.fillWidth: true
+                        Layout.leftMargin: page.wide ? 0 : Theme.spacingSmall
+                        Layout.rightMargin: page.wide ? 0 : Theme.spacingSmall
+                        Layout.topMargin: page.wide ? 0 : Theme.spacingXSmall
                         visible: content.controller.search.open
-                        controller: content.controller
-                        compact: content.controller.search.open
-                                 && content.controller.search.compactIn(content.width, page.wide,
-                                                                        content.textScale)
+                        shape: NarrowLayoutGlass.Shape.Pill
+                        wide: page.wide
+                        backdrop: messagesLayer
+
+                        ChatSearchBar {
+                            id: searchBar
+                            width: parent.width
+                            visible: content.controller.search.open
+                            controller: content.controller
+                            compact: content.controller.search.open
+                                     && content.controller.search.compactIn(content.width,
+                                                                            page.wide,
+                                                                            content.textScale)
+                        }
                     }
 
                     // Ctrl+F: this chat's search, opened and focused while the chat is shown.

@@ -614,6 +614,55 @@ TEST_F(ChatPageViewTest, TheSelectionsActionsStandOnGlassInTheNarrowLayoutOnly) 
     EXPECT_GT(glass->width(), glass->height()) << "a pill round the selected message's actions";
 }
 
+TEST_F(ChatPageViewTest, TheComposerAndTheSearchStandOnGlassInTheNarrowLayoutOnly) {
+    seedRoom();
+    openView();
+    controller->openSearch();
+    const QStringList glassNames{QStringLiteral("composer_glass"),
+                                 QStringLiteral("chat_search_glass")};
+    QList<QQuickItem *> surfaces;
+    for (const QString &name : glassNames) {
+        QQuickItem *glass = nullptr;
+        ASSERT_TRUE(settle([&] {
+            glass = findShown(name);
+            return glass && glass->isVisible() && glass->height() > 0;
+        })) << name.toStdString();
+        QQuickItem *surface = findShown(glass, QStringLiteral("narrow_layout_glass_surface"));
+        ASSERT_TRUE(surface) << name.toStdString();
+        surfaces.append(surface);
+    }
+    auto *composerField = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_field"));
+    auto *searchField = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_page_search_field"));
+    ASSERT_TRUE(composerField && searchField);
+    ASSERT_TRUE(pageItem->property("wide").toBool());
+    for (QQuickItem *surface : surfaces)
+        EXPECT_FALSE(surface->isVisible()) << "the wide layout draws its bars as they were";
+
+    QQuickWindow *window = pageItem->window();
+    const QSize wideSize = window->size();
+    window->resize(480, 800);
+    ASSERT_TRUE(settle([&] { return !pageItem->property("wide").toBool(); }));
+    for (qsizetype i = 0; i < surfaces.size(); ++i) {
+        QQuickItem *surface = surfaces[i];
+        QQuickItem *glass = surface->parentItem();
+        const std::string name = glassNames[i].toStdString();
+        EXPECT_TRUE(surface->isVisible()) << name;
+        EXPECT_EQ(surface->property("radius").toReal(), glass->height() / 2) << name;
+        EXPECT_GT(glass->width(), pageItem->width() / 2) << name << " spans the column";
+        EXPECT_LE(glass->width(), pageItem->width()) << name;
+    }
+    EXPECT_TRUE(composerField->isVisible());
+    EXPECT_TRUE(searchField->isVisible());
+    const QPointF fieldInSurface = composerField->mapToItem(surfaces[0], QPointF(0, 0));
+    EXPECT_GE(fieldInSurface.y(), 0) << "the field stands on the composer's glass";
+    EXPECT_LE(fieldInSurface.y() + composerField->height(), surfaces[0]->height() + 0.5);
+
+    window->resize(wideSize);
+    ASSERT_TRUE(settle([&] { return pageItem->property("wide").toBool(); }));
+    for (QQuickItem *surface : surfaces)
+        EXPECT_FALSE(surface->isVisible());
+}
+
 TEST_F(ChatPageViewTest, TappingADateChipOffersTheDayPickerAtThatDay) {
     seedRoom();
     openView();
