@@ -55,6 +55,17 @@ protected:
         sync.applyTo(*client);
     }
 
+    // A scripted recording started on the page and held for this many level ticks.
+    void recordTicks(int ticks) {
+        VoiceRecorder *voice = page->voiceRecorder();
+        voice->setTicking(false);
+        voice->start();
+        ASSERT_TRUE(voice->active());
+        for (int i = 0; i < ticks; ++i) {
+            voice->tick();
+        }
+    }
+
     void type(const QString &text) {
         page->composer().setValue(text);
         page->onInputChanged(text);
@@ -415,13 +426,8 @@ TEST_F(ChatPageComposerTest, AVoiceMessageAnswersTheMessageRepliedTo) {
     openPage(roomId);
     page->replyAction(bobMessage);
     ASSERT_TRUE(page->composer().replying());
+    ASSERT_NO_FATAL_FAILURE(recordTicks(20));
     VoiceRecorder *voice = page->voiceRecorder();
-    voice->setTicking(false);
-    voice->start();
-    ASSERT_TRUE(voice->active());
-    for (int i = 0; i < 20; ++i) {
-        voice->tick();
-    }
     const qsizetype before = sentContents().size();
     await(voice->finish());
     ASSERT_TRUE(settle([&] { return sentContents().size() > before; }));
@@ -473,13 +479,8 @@ TEST_F(ChatPageComposerTest, TheShownSendButtonSendsTheRecordingWhileRecording) 
     ASSERT_TRUE(shownSend());
     EXPECT_FALSE(inRecorderBar(shownSend())) << "the composer's own before a recording";
 
+    ASSERT_NO_FATAL_FAILURE(recordTicks(20));
     VoiceRecorder *voice = page->voiceRecorder();
-    voice->setTicking(false);
-    voice->start();
-    ASSERT_TRUE(voice->active());
-    for (int i = 0; i < 20; ++i) {
-        voice->tick();
-    }
     ASSERT_TRUE(settle([&] { return shownSend() && inRecorderBar(shownSend()); }));
     const qsizetype before = sentContents().size();
     ASSERT_NO_FATAL_FAILURE(tapItem(&window, shownSend()));
@@ -618,13 +619,8 @@ TEST_F(ChatPageComposerTest, AVoiceRecordingIsReadBehindTheLoadingDialog) {
         QObject::connect(page.get(), &ChatPageController::errorReported, page.get(),
                          [&](const QString &text) { reported.append(text); });
         const qsizetype before = sentContents().size();
+        ASSERT_NO_FATAL_FAILURE(recordTicks(10));
         VoiceRecorder *voice = page->voiceRecorder();
-        voice->setTicking(false);
-        voice->start();
-        ASSERT_TRUE(voice->active());
-        for (int i = 0; i < 10; ++i) {
-            voice->tick();
-        }
         auto finished = std::make_shared<bool>(false);
         runDetached(
             [](QPointer<VoiceRecorder> voice, std::shared_ptr<bool> finished) -> QCoro::Task<void> {

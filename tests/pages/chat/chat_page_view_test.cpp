@@ -249,6 +249,17 @@ protected:
         return item ? item->findChild<QQuickItem *>(QStringLiteral("chat_event")) : nullptr;
     }
 
+    // Selection mode, and a click on the second newest message, which it selects.
+    void selectSecondNewest(QQuickItem *&second) {
+        controller->selection().enterMode();
+        ASSERT_TRUE(settle([&] {
+            second = eventItem(1);
+            return second && second->property("selecting").toBool();
+        }));
+        click(second, Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return controller->selection().count() == 1; }));
+    }
+
     // Anything drawn in the window, popups included.
     static QQuickItem *findShown(QQuickItem *from, const QString &name) {
         if (from->objectName() == name) {
@@ -566,14 +577,8 @@ TEST_F(ChatPageViewTest, TheMenusMoreReactionsButtonOpensTheReactionPicker) {
 TEST_F(ChatPageViewTest, InSelectionModeAClickSelectsTheMessage) {
     seedRoom();
     openView();
-    controller->selection().enterMode();
     QQuickItem *second = nullptr;
-    ASSERT_TRUE(settle([&] {
-        second = eventItem(1);
-        return second && second->property("selecting").toBool();
-    }));
-    click(second, Qt::LeftButton);
-    ASSERT_TRUE(settle([&] { return controller->selection().count() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(selectSecondNewest(second));
     EXPECT_EQ(controller->selectedEventsText(), QStringLiteral("hello 3"));
     // The tile's own taps stay blocked: no menu, no reply.
     EXPECT_FALSE(second->property("menuOpen").toBool());
@@ -586,14 +591,8 @@ TEST_F(ChatPageViewTest, InSelectionModeAClickSelectsTheMessage) {
 TEST_F(ChatPageViewTest, TheSelectionsActionsStandOnGlassInTheNarrowLayoutOnly) {
     seedRoom();
     openView();
-    controller->selection().enterMode();
     QQuickItem *second = nullptr;
-    ASSERT_TRUE(settle([&] {
-        second = eventItem(1);
-        return second && second->property("selecting").toBool();
-    }));
-    click(second, Qt::LeftButton);
-    ASSERT_TRUE(settle([&] { return controller->selection().count() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(selectSecondNewest(second));
     QQuickItem *glass = nullptr;
     ASSERT_TRUE(settle([&] {
         glass = findShown(QStringLiteral("chat_selection_actions_glass"));
