@@ -80,7 +80,9 @@ TEST_F(VoiceRecorderTest, AFourSecondRecordingIsSentAsAVoiceMessage) {
 // name whatever that says, else from its bytes; a type with a known extension renames the file.
 TEST_F(VoiceRecorderTest, AVoiceMessageIsTypedByItsBytesThenItsName) {
     initAndSync();
-    const auto header = [](QByteArray start) { return start + QByteArray(64, '\0'); };
+    const auto header = [](const QByteArray &start) -> QByteArray {
+        return start + QByteArray(64, '\0');
+    };
     struct Case {
         const char *fileName;
         QByteArray bytes;
