@@ -584,9 +584,14 @@ TEST_F(ContactPagesTest, IgnoringDropsTheRequestAndAFailedActionSaysWhy) {
     for (const Case &c : cases) {
         SCOPED_TRACE((c.accept ? "accept" : "ignore") + std::string(c.serverAway ? " away" : ""));
         homeserver.setAway(FakeHomeserver::Away::none);
+        // The requests reach the client by its sync, after the previous case's answer: a late
+        // one would take the request away under the page.
         const QJsonObject requests{{bob, QJsonObject{{"display_name", "Bob"}}}};
         homeserver.setAccountData(ownUserId(), contactRequestsAccountDataType, requests);
-        client->applyAccountData(BasicEvent(contactRequestsAccountDataType, requests));
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto stored = client->accountData().constFind(contactRequestsAccountDataType);
+            return stored != client->accountData().constEnd() && stored->content == requests;
+        }));
         ContactsPageController page(shared);
         ASSERT_EQ(page.requests().size(), 1);
         QList<std::pair<QString, int>> shown;
