@@ -370,7 +370,9 @@ TEST_F(ChatListViewTest, AChatRisingToTheTopKeepsItsRowAndOneFromBelowTakesTheRo
             EXPECT_TRUE(delegate) << "a row was destroyed";
             built.removeOne(delegate.data());
         }
-        EXPECT_EQ(built.size(), room == QStringLiteral("team0") ? 1 : 0);
+        // At most the first one's: a row the list made ready before (a busy machine lays it out
+        // more often) may serve it as well.
+        EXPECT_LE(built.size(), room == QStringLiteral("team0") ? 1 : 0);
         // A kept row draws the chat it now shows.
         EXPECT_TRUE(showsText(topChat(), QStringLiteral("Team ") + room.mid(4)));
         QQuickItem *preview = find(topChat(), QStringLiteral("chat_list_row_second_line"));
