@@ -12,9 +12,11 @@
 #include "support/fake_homeserver.h"
 #include "support/quick_input.h"
 
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,30 @@ namespace {
 
 using testing::await;
 using testing::processEventsUntil;
+
+// The QML files an engine has compiled (each reaches its interceptors once, when first loaded).
+class CompiledViews : public QQmlAbstractUrlInterceptor {
+public:
+    explicit CompiledViews(QQmlEngine &engine)
+        : engine_(engine) {
+        engine_.addUrlInterceptor(this);
+    }
+    ~CompiledViews() override { engine_.removeUrlInterceptor(this); }
+    CompiledViews(const CompiledViews &) = delete;
+    CompiledViews &operator=(const CompiledViews &) = delete;
+
+    QUrl intercept(const QUrl &url, DataType type) override {
+        if (type == QmlFile) {
+            files_.insert(url.fileName());
+        }
+        return url;
+    }
+    bool compiled(const QString &file) const { return files_.contains(file); }
+
+private:
+    QQmlEngine &engine_;
+    QSet<QString> files_;
+};
 
 // The real app window with one signed-in account, offscreen.
 class ChatAppShellTest : public ::testing::Test {
@@ -70,6 +96,7 @@ protected:
     std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
     std::shared_ptr<Client> client;
     QQmlEngine engine;
+    CompiledViews compiledViews{engine};
     std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
     ChatApp *app = nullptr;
     QQuickWindow *window = nullptr;
@@ -105,6 +132,33 @@ TEST_F(ChatAppShellTest, WideWindowsShowTwoPanesWithTheEmptyChatPane) {
     QQuickItem *text = item("empty_chat_pane_text");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->property("text").toString(), QStringLiteral("เลือกแชทเพื่อเริ่มส่งข้อความ"));
+}
+
+TEST_F(ChatAppShellTest, AStartOnTheChatListCompilesNoPageItDoesNotShow) {
+    ASSERT_TRUE(processEventsUntil([&] { return isShown("chat_list_page"); }));
+    EXPECT_TRUE(compiledViews.compiled(QStringLiteral("ChatListPage.qml")));
+    const char *const notShown[] = {
+        "ChatPage.qml",
+        "GroupDetailsPage.qml",
+        "UserProfilePage.qml",
+        "GeneralSettingsPage.qml",
+        "SettingsHomePage.qml",
+        "ContactsPage.qml",
+        "CallsPage.qml",
+        "AdminHomePage.qml",
+        "AdminEmployeesPage.qml",
+        "NewGroupPage.qml",
+        "PrivacySecurityPage.qml",
+        "ProfileLinkPage.qml",
+    };
+    for (const char *file : notShown) {
+        EXPECT_FALSE(compiledViews.compiled(QString::fromLatin1(file))) << file;
+    }
+    // The chat page is compiled when a chat first opens.
+    await(app->router()->goTo(QStringLiteral("/rooms/!a:s")));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown("chat_page"); }));
+    EXPECT_TRUE(compiledViews.compiled(QStringLiteral("ChatPage.qml")));
+    EXPECT_FALSE(compiledViews.compiled(QStringLiteral("GeneralSettingsPage.qml")));
 }
 
 TEST_F(ChatAppShellTest, TheCallsTabShowsTheCallsPageInBothLayouts) {
