@@ -98,11 +98,8 @@ ApplicationWindow {
             z: 1
             active: window.controller.callOverlay !== null && window.controller.router !== null
                     && window.controller.router.inHomeShell
-            sourceComponent: CallOverlay {
-                anchors.fill: parent
-                app: window.controller
-                state: window.controller.callOverlay
-            }
+            source: "CallOverlay.qml"
+            properties: ({ app: window.controller, state: window.controller.callOverlay })
         }
 
         BoundLoader {
@@ -141,9 +138,9 @@ ApplicationWindow {
         z: 500
         active: window.controller.updates !== null
                 && window.controller.updates.requiredView !== null
-        sourceComponent: RequiredUpdatePage {
-            view: window.controller.updates.requiredView
-        }
+        source: "pages/RequiredUpdatePage.qml"
+        properties: ({ view: window.controller.updates ? window.controller.updates.requiredView
+                                                      : null })
     }
 
     // Only the mouse's back button: every other button reaches the pages.

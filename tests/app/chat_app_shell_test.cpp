@@ -8,15 +8,14 @@
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
 #include "services/settings_store.h"
+#include "support/compiled_views.h"
 #include "support/coro.h"
 #include "support/fake_homeserver.h"
 #include "support/quick_input.h"
 
-#include <QQmlAbstractUrlInterceptor>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,31 +24,8 @@ namespace zv {
 namespace {
 
 using testing::await;
+using testing::CompiledViews;
 using testing::processEventsUntil;
-
-// The QML files an engine has compiled (each reaches its interceptors once, when first loaded).
-class CompiledViews : public QQmlAbstractUrlInterceptor {
-public:
-    explicit CompiledViews(QQmlEngine &engine)
-        : engine_(engine) {
-        engine_.addUrlInterceptor(this);
-    }
-    ~CompiledViews() override { engine_.removeUrlInterceptor(this); }
-    CompiledViews(const CompiledViews &) = delete;
-    CompiledViews &operator=(const CompiledViews &) = delete;
-
-    QUrl intercept(const QUrl &url, DataType type) override {
-        if (type == QmlFile) {
-            files_.insert(url.fileName());
-        }
-        return url;
-    }
-    bool compiled(const QString &file) const { return files_.contains(file); }
-
-private:
-    QQmlEngine &engine_;
-    QSet<QString> files_;
-};
 
 // The real app window with one signed-in account, offscreen.
 class ChatAppShellTest : public ::testing::Test {
@@ -150,6 +126,9 @@ TEST_F(ChatAppShellTest, AStartOnTheChatListCompilesNoPageItDoesNotShow) {
         "NewGroupPage.qml",
         "PrivacySecurityPage.qml",
         "ProfileLinkPage.qml",
+        "CallOverlay.qml",
+        "CallPage.qml",
+        "RequiredUpdatePage.qml",
     };
     for (const char *file : notShown) {
         EXPECT_FALSE(compiledViews.compiled(QString::fromLatin1(file))) << file;
