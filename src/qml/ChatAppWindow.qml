@@ -36,6 +36,8 @@ ApplicationWindow {
 
     onWidthChanged: appSettings.setWindowWidth(width)
     Component.onCompleted: {
+        if (locked)
+            lockScreenMade = true
         appSettings.setWindowWidth(width)
         if (controller.caseAlerts)
             controller.caseAlerts.setMounted(true)
@@ -107,10 +109,17 @@ ApplicationWindow {
             anchors.fill: parent
             active: window.controller.router !== null
                     && window.controller.router.page === "postSignInLanding"
-            sourceComponent: PostSignInLandingPage {
-                id: landingPage
+            // The page's controller lives as long as this holder of the page.
+            sourceComponent: Item {
+                id: landingHolder
                 anchors.fill: parent
-                controller: window.controller.createPostSignInLandingPage(landingPage)
+                BoundLoader {
+                    anchors.fill: parent
+                    source: "pages/PostSignInLandingPage.qml"
+                    properties: ({
+                        controller: window.controller.createPostSignInLandingPage(landingHolder)
+                    })
+                }
             }
         }
 
@@ -120,11 +129,19 @@ ApplicationWindow {
             active: window.controller.router !== null
                     && (window.controller.router.page === "signIn"
                         || window.controller.router.page === "addAccount")
-            sourceComponent: SignInPage {
-                id: signInPage
+            // The page's controller lives as long as this holder of the page.
+            sourceComponent: Item {
+                id: signInHolder
                 anchors.fill: parent
-                controller: window.controller.createSignInPage(
-                                window.controller.router.page === "addAccount", signInPage)
+                BoundLoader {
+                    anchors.fill: parent
+                    source: "pages/SignInPage.qml"
+                    properties: ({
+                        controller: window.controller.createSignInPage(
+                                        window.controller.router.page === "addAccount",
+                                        signInHolder)
+                    })
+                }
             }
         }
     }
@@ -155,12 +172,22 @@ ApplicationWindow {
         }
     }
 
-    // Above everything while locked; the pages stay built underneath but out of reach.
-    AppLockScreen {
-        app: window.controller
+    // Above everything while locked; the pages stay built underneath but out of reach. Made
+    // the first time the app locks, then kept.
+    property bool lockScreenMade: false
+    onLockedChanged: {
+        if (locked)
+            lockScreenMade = true
+    }
+    BoundLoader {
+        id: lockScreen
+        objectName: "app_lock_screen_loader"
         anchors.fill: parent
         z: 2000
-        visible: window.locked
+        active: window.lockScreenMade
+        visible: window.locked && lockScreen.item !== null
+        source: "pages/AppLockScreen.qml"
+        properties: ({ app: window.controller })
     }
 
     Popup {
@@ -556,12 +583,9 @@ ApplicationWindow {
     LazyPopup {
         id: verifyDevicePage
         host: window.contentItem
-        component: Component {
-            VerifyDevicePage {
-                id: verifyPage
-                onLeft: (shown) => window.controller.closeVerifyDevicePage(shown)
-            }
-        }
+        source: Qt.resolvedUrl("pages/VerifyDevicePage.qml")
+        onCreated: (popup) => (popup as VerifyDevicePage).left.connect(
+                       shown => window.controller.closeVerifyDevicePage(shown))
     }
 
     LazyPopup {
@@ -740,20 +764,28 @@ ApplicationWindow {
         }
     }
 
-    QuickChatSwitcher {
-        scope: window.controller.shortcuts
-        avatarHelper: window.controller.avatar
+    // Made when the switcher first opens; it opens and closes with its model after.
+    LazyPopup {
+        id: quickChatSwitcher
+        host: window.contentItem
+        source: Qt.resolvedUrl("QuickChatSwitcher.qml")
+        properties: ({ scope: window.controller.shortcuts, avatarHelper: window.controller.avatar })
+    }
+    Connections {
+        target: window.controller.shortcuts
+        function onSwitcherChanged() {
+            if (window.controller.shortcuts.switcher)
+                quickChatSwitcher.popup()
+        }
     }
 
     // Links a Telegram account, from the settings or the new-chat page.
     LazyPopup {
         id: telegramLinkSheet
         host: window.contentItem
-        component: Component {
-            TelegramLinkSheet {
-                placement: window.controller.sheetPlacement(window.width, window.height)
-            }
-        }
+        source: Qt.resolvedUrl("pages/TelegramLinkSheet.qml")
+        onCreated: (popup) => (popup as TelegramLinkSheet).placement = Qt.binding(
+                       () => window.controller.sheetPlacement(window.width, window.height))
     }
 
     // The open-source licences over the About page: each library's Debian copyright text,
@@ -1042,15 +1074,17 @@ ApplicationWindow {
         }
     }
 
-    IncomingCallSheet {
+    LazyPopup {
         id: incomingCallSheet
-        app: window.controller
+        host: window.contentItem
+        source: Qt.resolvedUrl("IncomingCallSheet.qml")
+        properties: ({ app: window.controller })
     }
 
     Connections {
         target: window.controller.incomingCalls
         function onIncomingCallSheetShown(sheet: IncomingCallSheetState) {
-            incomingCallSheet.show(sheet)
+            (incomingCallSheet.popup() as IncomingCallSheet).show(sheet)
         }
     }
 

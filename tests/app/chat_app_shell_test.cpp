@@ -129,6 +129,13 @@ TEST_F(ChatAppShellTest, AStartOnTheChatListCompilesNoPageItDoesNotShow) {
         "CallOverlay.qml",
         "CallPage.qml",
         "RequiredUpdatePage.qml",
+        "AppLockScreen.qml",
+        "IncomingCallSheet.qml",
+        "QuickChatSwitcher.qml",
+        "VerifyDevicePage.qml",
+        "TelegramLinkSheet.qml",
+        "SignInPage.qml",
+        "PostSignInLandingPage.qml",
     };
     for (const char *file : notShown) {
         EXPECT_FALSE(compiledViews.compiled(QString::fromLatin1(file))) << file;
