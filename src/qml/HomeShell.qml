@@ -223,14 +223,14 @@ Item {
     LazyPopup {
         id: accountMenu
         host: shell
-        component: Component {
-            AccountMenu {
-                switcher: shell.accountSwitcher
-                avatarHelper: shell.app.avatar
-                margins: Theme.spacingSmall
-                onAboutRequested: shell.app.showAboutAppDialog()
-            }
-        }
+        source: Qt.resolvedUrl("AccountMenu.qml")
+        properties: ({
+            switcher: shell.accountSwitcher,
+            avatarHelper: shell.app.avatar,
+            margins: Theme.spacingSmall
+        })
+        onCreated: (popup) => (popup as AccountMenu).aboutRequested.connect(
+                       () => shell.app.showAboutAppDialog())
     }
 
     Connections {

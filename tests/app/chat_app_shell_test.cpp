@@ -136,6 +136,10 @@ TEST_F(ChatAppShellTest, AStartOnTheChatListCompilesNoPageItDoesNotShow) {
         "TelegramLinkSheet.qml",
         "SignInPage.qml",
         "PostSignInLandingPage.qml",
+        "AccountMenu.qml",
+        "ChatRowMenu.qml",
+        "AddContactSheet.qml",
+        "ChatFolderEditorSheet.qml",
     };
     for (const char *file : notShown) {
         EXPECT_FALSE(compiledViews.compiled(QString::fromLatin1(file))) << file;
