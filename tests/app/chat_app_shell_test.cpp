@@ -151,6 +151,42 @@ TEST_F(ChatAppShellTest, AStartOnTheChatListCompilesNoPageItDoesNotShow) {
     EXPECT_FALSE(compiledViews.compiled(QStringLiteral("GeneralSettingsPage.qml")));
 }
 
+// The pages made from their view files when shown follow the window across the wide width,
+// and their back buttons leave them.
+TEST_F(ChatAppShellTest, AShownPageFollowsTheWindowsWidthAndItsBackButtonLeavesIt) {
+    struct Case {
+        const char *location;
+        const char *page;
+        bool hasBack;
+    };
+    const Case cases[] = {
+        {"/rooms/settings/chat", "general_settings_page", true},
+        {"/rooms/newprivatechat", "new_chat_page", true},
+        {"/rooms/profile/@bob:s", "user_profile_page", true},
+        {"/rooms/contacts", "contacts_page", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.location);
+        window->setWidth(1100);
+        await(app->router()->goTo(QStringLiteral("/rooms")));
+        await(app->router()->goTo(QString::fromLatin1(c.location)));
+        ASSERT_TRUE(processEventsUntil([&] { return isShown(c.page); }));
+        QQuickItem *page = item(c.page);
+        EXPECT_TRUE(page->property("wide").toBool());
+        window->setWidth(600);
+        EXPECT_TRUE(processEventsUntil([&] { return !page->property("wide").toBool(); }));
+        window->setWidth(1100);
+        EXPECT_TRUE(processEventsUntil([&] { return page->property("wide").toBool(); }));
+        if (c.hasBack) {
+            QMetaObject::invokeMethod(page, "backRequested");
+            EXPECT_TRUE(processEventsUntil(
+                [&] { return app->router()->location() != QString::fromLatin1(c.location); }));
+        }
+        await(app->router()->goTo(QStringLiteral("/rooms")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ChatAppShellTest, TheCallsTabShowsTheCallsPageInBothLayouts) {
     for (const int width : {1100, 600}) {
         SCOPED_TRACE(width);
