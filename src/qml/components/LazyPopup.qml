@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 // A popup built from its component the first time it is needed, then kept: a question that
 // the first frame does not show is not built for it. Given its view file (`source`) instead,
 // the file is compiled only then too; `properties` are the popup's initial ones, and
-// `created` lets the view bind and connect to the popup once it is there.
+// `created` lets the view bind and connect to the popup once it is there. A popup that shows
+// itself (a binding of its own on its visibility) is built once `wanted` first holds.
 QtObject {
     id: lazy
 
@@ -15,6 +16,16 @@ QtObject {
     property Item host: null
     // The popup once built.
     property T.Popup made: null
+    property bool wanted: false
+
+    onWantedChanged: {
+        if (wanted)
+            popup()
+    }
+    Component.onCompleted: {
+        if (wanted)
+            popup()
+    }
 
     signal created(popup: T.Popup)
 
