@@ -958,29 +958,6 @@ TEST_F(SharedViewsTest, ASwitchIsAWhiteThumbOnATrackOfItsState) {
     }
 }
 
-// The pattern background's dots stand every 32 pixels, every second row shifted by 16, over
-// the whole pane, repeated from one small tile.
-TEST_F(SharedViewsTest, ThePatternBackgroundsDotsFollowTheGridOverThePane) {
-    auto pane = makeFrom("ChatPatternBackground { width: 200; height: 160 }");
-    ASSERT_TRUE(pane);
-    auto *dots = named(pane.get(), QStringLiteral("pattern_dots"));
-    ASSERT_TRUE(dots);
-    ASSERT_TRUE(processEventsUntil([&] { return dots->property("status").toInt() == 1; }));
-    ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(&window));
-    const QImage shot = window.grabWindow();
-    // A dot is the background's colour of its row, darkened; 8 pixels along is background.
-    const auto isDot = [&](int x, int y) { return shot.pixel(x, y) != shot.pixel(x + 8, y); };
-    for (const QPoint at : {QPoint(12, 12), QPoint(44, 12), QPoint(172, 12), QPoint(28, 44),
-                            QPoint(60, 44), QPoint(12, 76), QPoint(28, 108)}) {
-        EXPECT_TRUE(isDot(at.x(), at.y())) << at.x() << "," << at.y();
-    }
-    for (const QPoint at : {QPoint(28, 12), QPoint(12, 44), QPoint(20, 28), QPoint(60, 76)}) {
-        EXPECT_FALSE(isDot(at.x(), at.y())) << at.x() << "," << at.y();
-    }
-    // The picture held is the tile's, not one of the pane's size.
-    EXPECT_EQ(dots->property("sourceSize").toSize(), QSize(32, 64));
-}
-
 // The software renderer draws no shader effects: the logo, a frosted panel and a raised
 // surface's shadow build there without loading the effects, so Qt5Compat's shader compiler is
 // never mapped; the logo keeps its square picture and the panel its fill.

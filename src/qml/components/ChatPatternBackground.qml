@@ -2,8 +2,9 @@ import QtQuick
 import ZaviVari
 
 // The app's pattern background: the background colours from top to bottom under a grid of
-// dots, every 32 pixels, every second row shifted by 16. The dots are one small tile
-// repeated, so the pane holds no picture of its own size.
+// dots, every 32 pixels, every second row shifted by 16. The grid is one small tile of the
+// dots in the theme's colour, repeated from the top left (tools/make_pattern_tile.py), so a
+// large background holds no picture of its own size.
 Rectangle {
     gradient: Gradient {
         orientation: Gradient.Vertical
@@ -12,12 +13,11 @@ Rectangle {
     }
 
     Image {
-        objectName: "pattern_dots"
+        objectName: "chat_pattern_dots"
         anchors.fill: parent
         fillMode: Image.Tile
         horizontalAlignment: Image.AlignLeft
         verticalAlignment: Image.AlignTop
-        smooth: false
-        source: Theme.tintedAsset("assets/patterns/dot_tile.png", Theme.patternDot)
+        source: Theme.tintedAsset("assets/pattern/dot_tile.png", Theme.patternDot)
     }
 }
