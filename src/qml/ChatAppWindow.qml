@@ -93,13 +93,21 @@ ApplicationWindow {
             }
         }
 
-        // The call over the routed pages.
+        // The call over the routed pages: made with the first call, kept after.
         BoundLoader {
+            id: callOverlayLoader
             objectName: "call_overlay_loader"
+            property bool called: window.controller.callOverlay !== null
+                                  && window.controller.callOverlay.active
             anchors.fill: parent
             z: 1
-            active: window.controller.callOverlay !== null && window.controller.router !== null
+            active: called && window.controller.router !== null
                     && window.controller.router.inHomeShell
+            // The first call ends the binding: the overlay stays made.
+            onCalledChanged: {
+                if (called)
+                    called = true
+            }
             source: "CallOverlay.qml"
             properties: ({ app: window.controller, state: window.controller.callOverlay })
         }

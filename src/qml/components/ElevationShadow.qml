@@ -10,6 +10,9 @@ Item {
 
     property int elevation: 0
     property real surfaceRadius: 0
+    // How far the glow reaches beyond the surface, and the corners of its outline.
+    readonly property real glowRadius: 2 * elevation
+    readonly property real cornerRadius: surfaceRadius + glowRadius
 
     visible: elevation > 0 && GraphicsInfo.api !== GraphicsInfo.Software
     transform: Translate { y: shadow.elevation / 2 }

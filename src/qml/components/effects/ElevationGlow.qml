@@ -6,7 +6,7 @@ import ZaviVari
 RectangularGlow {
     required property ElevationShadow shadow
 
-    glowRadius: 2 * shadow.elevation
-    cornerRadius: shadow.surfaceRadius + glowRadius
+    glowRadius: shadow.glowRadius
+    cornerRadius: shadow.cornerRadius
     color: Theme.elevationShadow
 }
