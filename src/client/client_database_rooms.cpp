@@ -458,9 +458,6 @@ QCoro::Task<void> ClientDatabase::prefetchForRoomsUpdate(const RoomsUpdate &upda
             profileKeys.append(*stateKey);
         }
     };
-    // A first sign-in's store holds no event and no member yet: nothing to look up.
-    const bool eventsKnown = co_await eventsBox().answersEveryKey();
-    const bool membersKnown = co_await roomMembersBox().answersEveryKey();
     if (update.join) {
         for (auto it = update.join->cbegin(); it != update.join->cend(); ++it) {
             const QString &roomId = it.key();
@@ -473,11 +470,9 @@ QCoro::Task<void> ClientDatabase::prefetchForRoomsUpdate(const RoomsUpdate &upda
                 continue;
             }
             for (const MatrixEvent &event : std::as_const(*it->timeline->events)) {
-                if (!eventsKnown) {
-                    eventKeys.append(eventKey(roomId, event.eventId));
-                }
+                eventKeys.append(eventKey(roomId, event.eventId));
                 addState(event.type, event.stateKey);
-                if (!membersKnown && event.type == eventType::roomMessage) {
+                if (event.type == eventType::roomMessage) {
                     memberKeys.append(TupleKey(roomId, event.sender));
                 }
             }

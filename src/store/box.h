@@ -185,13 +185,11 @@ public:
 
     void forget(const QString &key) override {
         values.remove(key);
-        ++generation;
         dropDerived();
     }
 
     void forgetAll() override {
         values.clear();
-        ++generation;
         dropDerived();
     }
 
@@ -208,10 +206,6 @@ public:
     bool complete = false;
     // How many entries a commit leaves in memory; none: all of them.
     std::optional<qsizetype> limit;
-    // Counts what was forgotten: a look at the table begun before may no longer hold.
-    quint64 generation = 0;
-    // Whether the table was seen holding a row.
-    bool rowsSeen = false;
 
 private:
     void noteKey(const QString &key, bool present) {
@@ -450,33 +444,6 @@ public:
             co_await collection_->database().execute(sql);
         }
         cache_->markEmpty();
-    }
-
-    // Whether the cache answers every key without a query. The table is asked once whether it
-    // holds any row, until it is seen holding one: when it holds none, every key the cache has
-    // no entry for is absent (the store of a first sign-in, whose initial sync would else look
-    // up each of its tens of thousands of events in vain).
-    QCoro::Task<bool> answersEveryKey() {
-        collection_->ensureOpen();
-        if (cache_->complete) {
-            co_return true;
-        }
-        if (cache_->rowsSeen) {
-            co_return false;
-        }
-        const quint64 generation = cache_->generation;
-        const QList<SqlRow> rows = co_await collection_->database().query(
-            QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name_));
-        if (!rows.isEmpty()) {
-            cache_->rowsSeen = true;
-            co_return false;
-        }
-        // What was forgotten meanwhile may have reached the table after the look.
-        if (cache_->generation != generation) {
-            co_return false;
-        }
-        cache_->complete = true;
-        co_return true;
     }
 
     // Forgets what is in memory; the table stays as it is.

@@ -346,24 +346,6 @@ TEST_F(StoreTest, ReadsAnswerFromTheCacheOnceAKeyIsKnown) {
              box.clearCache();
          },
          QStringLiteral("k"), QStringLiteral("v"), 1},
-        {"an empty table answers every key from the cache",
-         [](Box<QString> &box) -> QCoro::Task<void> {
-             EXPECT_TRUE(co_await box.answersEveryKey());
-         },
-         QStringLiteral("k"), std::nullopt, 0},
-        {"a write to an empty table reads back",
-         [](Box<QString> &box) -> QCoro::Task<void> {
-             EXPECT_TRUE(co_await box.answersEveryKey());
-             co_await box.put(QStringLiteral("k"), QStringLiteral("v"));
-         },
-         QStringLiteral("k"), QStringLiteral("v"), 0},
-        {"a table holding a row still has its other keys queried",
-         [](Box<QString> &box) -> QCoro::Task<void> {
-             co_await box.put(QStringLiteral("other"), QStringLiteral("v"));
-             box.clearCache();
-             EXPECT_FALSE(co_await box.answersEveryKey());
-         },
-         QStringLiteral("k"), std::nullopt, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
