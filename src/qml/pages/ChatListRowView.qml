@@ -509,17 +509,27 @@ ItemDelegate {
             anchors.topMargin: Theme.spacingTiny
             spacing: Theme.spacingXSmall
 
-            ActiveCallPill {
-                visible: row.chat && row.callParticipants > 0
-                participants: row.callParticipants
-                video: row.callVideo
-                selected: row.selectedRow
+            // The call pill and the typing dots are made only while there is a call or someone
+            // types: most rows have neither.
+            BoundLoader {
+                active: row.chat && row.callParticipants > 0
+                visible: active
+                source: "../components/ActiveCallPill.qml"
+                properties: ({
+                    participants: row.callParticipants,
+                    video: row.callVideo,
+                    selected: row.selectedRow
+                })
             }
-            TypingDots {
-                objectName: "chat_list_row_typing_dots"
-                visible: row.chat && row.typing !== ""
-                running: visible
-                color: row.accentInk
+            BoundLoader {
+                active: row.chat && row.typing !== ""
+                visible: active
+                source: "../components/TypingDots.qml"
+                properties: ({
+                    objectName: "chat_list_row_typing_dots",
+                    running: true,
+                    color: row.accentInk
+                })
             }
             Label {
                 objectName: "chat_list_row_second_line"
