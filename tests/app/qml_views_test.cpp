@@ -412,6 +412,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/SettingsIconTile", {{"iconName", "info"}, {"tileColor", "#2AABEE"}}},
             {"components/ChatWallpaperTile", {{"radius", 14}}},
             {"components/ChatPatternBackground", {}},
+            {"pages/ChatListInviteActions", {}},
         };
         for (const Piece &piece : pieces) {
             const QString file = QString::fromLatin1(piece.file) + QStringLiteral(".qml");

@@ -553,28 +553,11 @@ ItemDelegate {
                            + prefix + row.preview
                 }
             }
-            ProgressBox {
-                objectName: "chat_list_row_joining"
-                visible: row.chat && row.invite && row.joining
-                Layout.preferredWidth: 20
-                Layout.preferredHeight: 20
-            }
-            Button {
-                objectName: "chat_list_row_accept"
-                visible: row.chat && row.invite && !row.joining
-                flat: true
-                font.pixelSize: Theme.textSmall
-                text: qsTrId("chatListAcceptInvite")
-                onClicked: row.inviteAccepted(row.roomId)
-            }
-            Button {
-                objectName: "chat_list_row_decline"
-                visible: row.chat && row.invite && !row.joining
-                flat: true
-                font.pixelSize: Theme.textSmall
-                palette.buttonText: Theme.error
-                text: qsTrId("chatListDeclineInvite")
-                onClicked: row.inviteDeclined(row.roomId)
+            BoundLoader {
+                active: row.chat && row.invite
+                visible: active
+                source: "ChatListInviteActions.qml"
+                properties: ({ row: row })
             }
             Rectangle {
                 visible: row.chat && row.mention

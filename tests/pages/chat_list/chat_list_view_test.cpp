@@ -410,7 +410,8 @@ TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesT
     // A joined chat's row has neither.
     QQuickItem *joined = item(QStringLiteral("chat_list_item_") + roomId("plans"));
     ASSERT_TRUE(joined);
-    EXPECT_FALSE(find(joined, QStringLiteral("chat_list_row_accept"))->isVisible());
+    QQuickItem *joinedAccept = find(joined, QStringLiteral("chat_list_row_accept"));
+    EXPECT_TRUE(!joinedAccept || !joinedAccept->isVisible());
 
     // The server no longer knows the room: the leave fails there and the room goes here.
     QMetaObject::invokeMethod(decline, "clicked");
