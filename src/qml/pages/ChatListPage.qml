@@ -117,13 +117,18 @@ Item {
                         // A login's folder shows its avatar in place of the icon.
                         name: railEntry.modelData.isLogin ? "" : railEntry.modelData.icon
 
-                        TelegramLoginAvatar {
-                            objectName: "chat_list_folder_login_avatar"
+                        // Made only for a login's folder.
+                        BoundLoader {
                             anchors.centerIn: parent
-                            visible: railEntry.modelData.isLogin
-                            size: Theme.iconStandard
-                            letter: railEntry.modelData.badgeLetter
-                            loading: railEntry.modelData.loading
+                            active: railEntry.modelData.isLogin
+                            visible: active
+                            source: "../components/TelegramLoginAvatar.qml"
+                            properties: ({
+                                objectName: "chat_list_folder_login_avatar",
+                                size: Theme.iconStandard,
+                                letter: railEntry.modelData.badgeLetter,
+                                loading: railEntry.modelData.loading
+                            })
                         }
                         FolderUnreadBadge {
                             // Over the icon's top right corner.
@@ -394,12 +399,17 @@ Item {
                     }
                     contentItem: Row {
                         spacing: Theme.spacingXSmall
-                        TelegramLoginAvatar {
+                        // Made only for a login's folder.
+                        BoundLoader {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: chip.modelData.isLogin
-                            size: Theme.iconSmall
-                            letter: chip.modelData.badgeLetter
-                            loading: chip.modelData.loading
+                            active: chip.modelData.isLogin
+                            visible: active
+                            source: "../components/TelegramLoginAvatar.qml"
+                            properties: ({
+                                size: Theme.iconSmall,
+                                letter: chip.modelData.badgeLetter,
+                                loading: chip.modelData.loading
+                            })
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
