@@ -77,9 +77,7 @@ MatrixEvent ownCopy(const MatrixEvent &event) {
 Event ownCopy(const Event &event) {
     Event copy = event;
     static_cast<MatrixEvent &>(copy) = ownCopy(static_cast<const MatrixEvent &>(event));
-    if (event.originalSource) {
-        copy.originalSource = ownCopy(*event.originalSource);
-    }
+    copy.originalSource = ownCopyOf(event.originalSource);
     return copy;
 }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import ZaviVari
 
 // The app's mini logo, `size` by `size`, with rounded corners.
@@ -23,10 +24,16 @@ Item {
         sourceSize.height: logo.size
         source: "qrc:/qt/qml/ZaviVari/assets/logo/mini/logo_mini.png"
     }
-    ShaderEffectsLoader {
+    Rectangle {
+        id: corners
+        visible: false
         anchors.fill: parent
+        radius: Theme.radiusLarge
+    }
+    OpacityMask {
         visible: logo.rounded
-        effects: "RoundedPictureMask"
-        properties: ({ picture: picture })
+        anchors.fill: parent
+        source: picture
+        maskSource: corners
     }
 }
