@@ -184,6 +184,8 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
             app->router(), app->clientsController()};
 
         qint64 openMs = 0;
+        // The very first open also builds the chat page's view types.
+        qint64 firstOpenMs = -1;
         qsizetype requestsSeen = 0;
         const std::function<bool()> opened = [root] {
             ChatPageController *page = shownPage(root);
@@ -201,6 +203,9 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
                     throw Exception(QStringLiteral("The chat page did not open"));
                 }
                 openMs += timer.elapsed();
+                if (firstOpenMs < 0) {
+                    firstOpenMs = timer.elapsed();
+                }
                 app->router()->go(QStringLiteral("/rooms"));
                 // The fake server in this process keeps every request it saw; that is not the
                 // app's memory.
@@ -238,18 +243,19 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         const double heapAfter = heapInUseMegabytes();
         const Census last = census(roots, longLived);
         std::printf(
-            "chat page opened and closed %d times: %.1f s (mean open %.1f "
+            "chat page opened and closed %d times: %.1f s (first open %lld ms, mean open %.1f "
             "ms); heap in use %.2f MB -> %.2f MB (growth %.2f MB); resident memory %.1f MB -> "
             "%.1f MB (growth %.2f MB); objects %lld -> "
             "%lld; timers %lld -> %lld; connections on long-lived objects %d -> %d; "
             "chat pages alive afterwards %lld; %lld requests to the homeserver; resident MB after "
             "rounds: %s\n",
-            cycles, double(total.elapsed()) / 1000.0, double(openMs) / cycles, heapBefore,
-            heapAfter, heapAfter - heapBefore, before, after, after - before,
-            static_cast<long long>(first.objects), static_cast<long long>(last.objects),
-            static_cast<long long>(first.timers), static_cast<long long>(last.timers),
-            first.connections, last.connections, static_cast<long long>(last.pages),
-            static_cast<long long>(requestsSeen), qPrintable(along.join(QStringLiteral(", "))));
+            cycles, double(total.elapsed()) / 1000.0, static_cast<long long>(firstOpenMs),
+            double(openMs) / cycles, heapBefore, heapAfter, heapAfter - heapBefore, before, after,
+            after - before, static_cast<long long>(first.objects),
+            static_cast<long long>(last.objects), static_cast<long long>(first.timers),
+            static_cast<long long>(last.timers), first.connections, last.connections,
+            static_cast<long long>(last.pages), static_cast<long long>(requestsSeen),
+            qPrintable(along.join(QStringLiteral(", "))));
     }
     co_await client->dispose();
 }

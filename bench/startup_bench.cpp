@@ -132,6 +132,99 @@ void reportLargeMappings() {
     }
 }
 
+#if defined(__GLIBC__)
+// The main heap's pages that hold what is allocated only thinly: for each size of the chunks in
+// use on pages less than a quarter used, how many there are and how many such pages they keep
+// resident. The heap is walked chunk by chunk through /proc/self/mem, so a page it does not map
+// ends the walk instead of the process.
+void reportThinHeapPages() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    quint64 begin = 0;
+    quint64 end = 0;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (!line.endsWith("[heap]")) {
+            continue;
+        }
+        const QList<QByteArray> range = line.split(' ').first().split('-');
+        if (!begin) {
+            begin = range.at(0).toULongLong(nullptr, 16);
+        }
+        end = range.at(1).toULongLong(nullptr, 16);
+    }
+    QFile memory(QStringLiteral("/proc/self/mem"));
+    if (!begin || !memory.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return;
+    }
+    constexpr quint64 page = 4096;
+    const auto word = [&](quint64 at) -> std::optional<quint64> {
+        quint64 value = 0;
+        if (!memory.seek(qint64(at)) ||
+            memory.read(reinterpret_cast<char *>(&value), sizeof value) != sizeof value) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    struct Chunk {
+        quint64 at;
+        quint64 size;
+    };
+    QList<Chunk> used;
+    QHash<quint64, quint64> usedOnPage;
+    quint64 at = begin;
+    quint64 freeBytes = 0;
+    while (at + 16 < end) {
+        const std::optional<quint64> header = word(at + 8);
+        if (!header) {
+            break;
+        }
+        const quint64 size = *header & ~quint64(7);
+        if (size < 16 || at + size > end) {
+            break;
+        }
+        const std::optional<quint64> next = word(at + size + 8);
+        const bool inUse = next && (*next & 1);
+        if (inUse) {
+            used.append({at, size});
+            for (quint64 p = at / page; p <= (at + size - 1) / page; ++p) {
+                const quint64 from = std::max(at, p * page);
+                const quint64 to = std::min(at + size, (p + 1) * page);
+                usedOnPage[p] += to - from;
+            }
+        } else {
+            freeBytes += size;
+        }
+        at += size;
+    }
+    QMap<quint64, std::pair<int, QSet<quint64>>> thin;
+    for (const Chunk &chunk : std::as_const(used)) {
+        for (quint64 p = chunk.at / page; p <= (chunk.at + chunk.size - 1) / page; ++p) {
+            if (usedOnPage.value(p) * 4 < page) {
+                auto &entry = thin[chunk.size];
+                ++entry.first;
+                entry.second.insert(p);
+            }
+        }
+    }
+    std::fprintf(stderr, "  main heap walked: %lld chunks in use on %lld pages, %.1f MB free\n",
+                 static_cast<long long>(used.size()), static_cast<long long>(usedOnPage.size()),
+                 double(freeBytes) / (1024.0 * 1024.0));
+    QList<std::pair<qsizetype, quint64>> bySize;
+    for (auto it = thin.cbegin(); it != thin.cend(); ++it) {
+        bySize.append({it.value().second.size(), it.key()});
+    }
+    std::sort(bySize.begin(), bySize.end(), std::greater<>());
+    for (qsizetype i = 0; i < std::min<qsizetype>(bySize.size(), 25); ++i) {
+        const auto &[pages, size] = bySize.at(i);
+        std::fprintf(stderr, "    chunks of %llu bytes on thin pages: %d, keeping %lld pages\n",
+                     static_cast<unsigned long long>(size), thin.value(size).first,
+                     static_cast<long long>(pages));
+    }
+}
+#endif
+
 // ---- The app's process -------------------------------------------------------------
 
 qint64 launchedAt() {
@@ -388,6 +481,7 @@ private:
             if (qEnvironmentVariableIsSet("ZV_BENCH_MALLOC_INFO")) {
                 malloc_info(0, stderr);
                 reportLargeMappings();
+                reportThinHeapPages();
             }
 #endif
             // For a heap profiler's look at what stays: every live allocation counts as

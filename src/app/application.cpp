@@ -13,6 +13,7 @@
 #include "app/company_qml_network_factory.h"
 #include "app/desktop_animation_setting.h"
 #include "app/desktop_runner.h"
+#include "app/free_memory_release.h"
 #include "app/freedesktop_notifier.h"
 #include "app/guarded_zone.h"
 #include "app/keychain_credential_store.h"
@@ -79,6 +80,7 @@ int passLinksToRunningApp(QApplication &app, SingleInstance &instance, QStringLi
 } // namespace
 
 int runApplication(int argc, char **argv, ApplicationOptions options) {
+    fixLargeBlockThreshold();
     // Qt Widgets only for the tray's menu.
     QApplication app(argc, argv);
     // Players end on threads of their own; the last ones, ended as the views go, are given

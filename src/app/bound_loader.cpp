@@ -4,6 +4,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 
 namespace zv {
 
@@ -47,6 +48,33 @@ void BoundLoader::setSourceComponent(QQmlComponent *component) {
     load();
 }
 
+void BoundLoader::setSource(const QUrl &source) {
+    if (source == source_) {
+        return;
+    }
+    source_ = source;
+    if (sourceMade_) {
+        // The item made from it goes with the next load, before its component.
+        sourceMade_->deleteLater();
+        sourceMade_ = nullptr;
+    }
+    emit sourceChanged();
+    load();
+}
+
+void BoundLoader::setProperties(const QVariantMap &properties) {
+    if (properties == properties_) {
+        return;
+    }
+    properties_ = properties;
+    emit propertiesChanged();
+    if (item_) {
+        for (auto it = properties_.cbegin(); it != properties_.cend(); ++it) {
+            QQmlProperty::write(item_, it.key(), it.value());
+        }
+    }
+}
+
 void BoundLoader::setActive(bool active) {
     if (active == active_) {
         return;
@@ -72,6 +100,19 @@ void BoundLoader::componentComplete() {
     load();
 }
 
+void BoundLoader::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (!item_) {
+        return;
+    }
+    if (itemFollowsWidth_ && newGeometry.width() != oldGeometry.width()) {
+        item_->setWidth(newGeometry.width());
+    }
+    if (itemFollowsHeight_ && newGeometry.height() != oldGeometry.height()) {
+        item_->setHeight(newGeometry.height());
+    }
+}
+
 void BoundLoader::clear() {
     incubator_.reset();
     if (item_) {
@@ -90,24 +131,56 @@ void BoundLoader::load() {
         return;
     }
     clear();
-    if (!active_ || !component_) {
+    if (!active_) {
         return;
     }
-    QQmlContext *context = component_->creationContext();
+    QQmlComponent *component = componentToLoad();
+    if (!component) {
+        return;
+    }
+    QQmlContext *context = component->creationContext();
     if (!context) {
         context = qmlContext(this);
     }
     incubator_ = std::make_unique<Incubator>(*this);
-    component_->create(*incubator_, context);
+    if (!properties_.isEmpty()) {
+        incubator_->setInitialProperties(properties_);
+    }
+    component->create(*incubator_, context);
+}
+
+QQmlComponent *BoundLoader::componentToLoad() {
+    if (component_ || source_.isEmpty()) {
+        return component_;
+    }
+    if (!sourceMade_) {
+        QQmlContext *context = qmlContext(this);
+        QQmlEngine *engine = qmlEngine(this);
+        if (!context || !engine) {
+            return nullptr;
+        }
+        sourceMade_ = new QQmlComponent(engine, context->resolvedUrl(source_),
+                                        QQmlComponent::PreferSynchronous, this);
+    }
+    if (sourceMade_->isError()) {
+        for (const QQmlError &error : sourceMade_->errors()) {
+            Logger::instance().error(QStringLiteral("A view could not make its part"),
+                                     error.toString());
+        }
+        return nullptr;
+    }
+    return sourceMade_->isReady() ? sourceMade_ : nullptr;
 }
 
 void BoundLoader::takeIn(QQuickItem &item) {
     // As Loader does: an item that fills the loader is laid out at its size from the start,
     // rather than first at none and then again (its parts would change what they show twice).
-    if (widthValid() && qFuzzyIsNull(item.width())) {
+    itemFollowsWidth_ = widthValid() && qFuzzyIsNull(item.width());
+    itemFollowsHeight_ = heightValid() && qFuzzyIsNull(item.height());
+    if (itemFollowsWidth_) {
         item.setWidth(width());
     }
-    if (heightValid() && qFuzzyIsNull(item.height())) {
+    if (itemFollowsHeight_) {
         item.setHeight(height());
     }
     item.setParentItem(this);

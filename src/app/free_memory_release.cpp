@@ -14,4 +14,11 @@ void releaseFreeMemory() {
 #endif
 }
 
+void fixLargeBlockThreshold() {
+#if defined(__GLIBC__)
+    // 128 KiB, glibc's own starting value.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 } // namespace zv

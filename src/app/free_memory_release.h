@@ -8,4 +8,11 @@ namespace zv {
 // calling thread; does nothing where the allocator offers no such call.
 void releaseFreeMemory();
 
+// Keeps the allocator's threshold for serving a request from a mapping of its own at a fixed,
+// small size. Left to itself glibc raises the threshold up to 32 MB after the first large block
+// is freed, and every later large temporary (a sync answer's lists, a model's rows) is carved
+// from the heaps among what stays, leaving holes behind it. Called first thing as the app starts,
+// before its allocations; does nothing where the allocator offers no such setting.
+void fixLargeBlockThreshold();
+
 } // namespace zv

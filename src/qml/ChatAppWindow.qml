@@ -36,6 +36,8 @@ ApplicationWindow {
 
     onWidthChanged: appSettings.setWindowWidth(width)
     Component.onCompleted: {
+        if (locked)
+            lockScreenMade = true
         appSettings.setWindowWidth(width)
         if (controller.caseAlerts)
             controller.caseAlerts.setMounted(true)
@@ -91,18 +93,23 @@ ApplicationWindow {
             }
         }
 
-        // The call over the routed pages.
+        // The call over the routed pages: made with the first call, kept after.
         BoundLoader {
+            id: callOverlayLoader
             objectName: "call_overlay_loader"
+            property bool called: window.controller.callOverlay !== null
+                                  && window.controller.callOverlay.active
             anchors.fill: parent
             z: 1
-            active: window.controller.callOverlay !== null && window.controller.router !== null
+            active: called && window.controller.router !== null
                     && window.controller.router.inHomeShell
-            sourceComponent: CallOverlay {
-                anchors.fill: parent
-                app: window.controller
-                state: window.controller.callOverlay
+            // The first call ends the binding: the overlay stays made.
+            onCalledChanged: {
+                if (called)
+                    called = true
             }
+            source: "CallOverlay.qml"
+            properties: ({ app: window.controller, state: window.controller.callOverlay })
         }
 
         BoundLoader {
@@ -110,10 +117,17 @@ ApplicationWindow {
             anchors.fill: parent
             active: window.controller.router !== null
                     && window.controller.router.page === "postSignInLanding"
-            sourceComponent: PostSignInLandingPage {
-                id: landingPage
+            // The page's controller lives as long as this holder of the page.
+            sourceComponent: Item {
+                id: landingHolder
                 anchors.fill: parent
-                controller: window.controller.createPostSignInLandingPage(landingPage)
+                BoundLoader {
+                    anchors.fill: parent
+                    source: "pages/PostSignInLandingPage.qml"
+                    properties: ({
+                        controller: window.controller.createPostSignInLandingPage(landingHolder)
+                    })
+                }
             }
         }
 
@@ -123,11 +137,19 @@ ApplicationWindow {
             active: window.controller.router !== null
                     && (window.controller.router.page === "signIn"
                         || window.controller.router.page === "addAccount")
-            sourceComponent: SignInPage {
-                id: signInPage
+            // The page's controller lives as long as this holder of the page.
+            sourceComponent: Item {
+                id: signInHolder
                 anchors.fill: parent
-                controller: window.controller.createSignInPage(
-                                window.controller.router.page === "addAccount", signInPage)
+                BoundLoader {
+                    anchors.fill: parent
+                    source: "pages/SignInPage.qml"
+                    properties: ({
+                        controller: window.controller.createSignInPage(
+                                        window.controller.router.page === "addAccount",
+                                        signInHolder)
+                    })
+                }
             }
         }
     }
@@ -141,9 +163,9 @@ ApplicationWindow {
         z: 500
         active: window.controller.updates !== null
                 && window.controller.updates.requiredView !== null
-        sourceComponent: RequiredUpdatePage {
-            view: window.controller.updates.requiredView
-        }
+        source: "pages/RequiredUpdatePage.qml"
+        properties: ({ view: window.controller.updates ? window.controller.updates.requiredView
+                                                      : null })
     }
 
     // Only the mouse's back button: every other button reaches the pages.
@@ -158,12 +180,22 @@ ApplicationWindow {
         }
     }
 
-    // Above everything while locked; the pages stay built underneath but out of reach.
-    AppLockScreen {
-        app: window.controller
+    // Above everything while locked; the pages stay built underneath but out of reach. Made
+    // the first time the app locks, then kept.
+    property bool lockScreenMade: false
+    onLockedChanged: {
+        if (locked)
+            lockScreenMade = true
+    }
+    BoundLoader {
+        id: lockScreen
+        objectName: "app_lock_screen_loader"
         anchors.fill: parent
         z: 2000
-        visible: window.locked
+        active: window.lockScreenMade
+        visible: window.locked && lockScreen.item !== null
+        source: "pages/AppLockScreen.qml"
+        properties: ({ app: window.controller })
     }
 
     Popup {
@@ -390,56 +422,64 @@ ApplicationWindow {
 
     // An escalated case nobody has claimed, at ring level: it rings until answered; a tap
     // outside or the back action does not close it.
-    AppDialog {
-        id: caseRingDialog
-        objectName: "case_ring_dialog"
-        readonly property CaseAlerts alerts: window.controller.caseAlerts
-        title: alerts ? alerts.ringTitle : ""
-        closePolicy: Popup.NoAutoClose
-        visible: alerts !== null && alerts.ringShown && !window.locked
+    LazyPopup {
+        id: caseRingPopup
+        host: window.contentItem
+        // Made when a case first rings.
+        wanted: window.controller.caseAlerts !== null && window.controller.caseAlerts.ringShown
+        component: Component {
+            AppDialog {
+                id: caseRingDialog
+                objectName: "case_ring_dialog"
+                readonly property CaseAlerts alerts: window.controller.caseAlerts
+                title: alerts ? alerts.ringTitle : ""
+                closePolicy: Popup.NoAutoClose
+                visible: alerts !== null && alerts.ringShown && !window.locked
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingMedium
-            Label {
-                objectName: "case_ring_reporter"
-                Layout.fillWidth: true
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                text: caseRingDialog.alerts ? caseRingDialog.alerts.ringReporter : ""
-            }
-            Label {
-                objectName: "case_ring_text"
-                Layout.fillWidth: true
-                visible: text !== ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-                text: caseRingDialog.alerts ? caseRingDialog.alerts.ringText : ""
-            }
-            Label {
-                objectName: "case_ring_waiting"
-                Layout.fillWidth: true
-                visible: text !== ""
-                textFormat: Text.PlainText
-                color: Theme.textSecondary
-                text: caseRingDialog.alerts ? caseRingDialog.alerts.ringWaiting : ""
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: Theme.spacingSmall
-                Button {
-                    objectName: "case_ring_unavailable"
-                    flat: true
-                    text: qsTrId("caseRingUnavailable")
-                    onClicked: caseRingDialog.alerts.answerRing(false)
-                }
-                Button {
-                    objectName: "case_ring_claim"
-                    highlighted: true
-                    text: qsTrId("caseRingClaim")
-                    onClicked: caseRingDialog.alerts.answerRing(true)
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingMedium
+                    Label {
+                        objectName: "case_ring_reporter"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: caseRingDialog.alerts ? caseRingDialog.alerts.ringReporter : ""
+                    }
+                    Label {
+                        objectName: "case_ring_text"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        text: caseRingDialog.alerts ? caseRingDialog.alerts.ringText : ""
+                    }
+                    Label {
+                        objectName: "case_ring_waiting"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        textFormat: Text.PlainText
+                        color: Theme.textSecondary
+                        text: caseRingDialog.alerts ? caseRingDialog.alerts.ringWaiting : ""
+                    }
+                    RowLayout {
+                        Layout.alignment: Qt.AlignRight
+                        spacing: Theme.spacingSmall
+                        Button {
+                            objectName: "case_ring_unavailable"
+                            flat: true
+                            text: qsTrId("caseRingUnavailable")
+                            onClicked: caseRingDialog.alerts.answerRing(false)
+                        }
+                        Button {
+                            objectName: "case_ring_claim"
+                            highlighted: true
+                            text: qsTrId("caseRingClaim")
+                            onClicked: caseRingDialog.alerts.answerRing(true)
+                        }
+                    }
                 }
             }
         }
@@ -559,12 +599,9 @@ ApplicationWindow {
     LazyPopup {
         id: verifyDevicePage
         host: window.contentItem
-        component: Component {
-            VerifyDevicePage {
-                id: verifyPage
-                onLeft: (shown) => window.controller.closeVerifyDevicePage(shown)
-            }
-        }
+        source: Qt.resolvedUrl("pages/VerifyDevicePage.qml")
+        onCreated: (popup) => (popup as VerifyDevicePage).left.connect(
+                       shown => window.controller.closeVerifyDevicePage(shown))
     }
 
     LazyPopup {
@@ -631,132 +668,143 @@ ApplicationWindow {
 
     // The current service message of any account; only the prompt closes it or the user
     // with its buttons (or the back action), never a tap outside.
-    AppDialog {
-        id: serviceMessageDialog
-        objectName: "service_message_dialog"
-        readonly property ServiceMessagePrompt prompt: window.controller.serviceMessagePrompt
-        closePolicy: Popup.NoAutoClose
-        visible: prompt !== null && prompt.dialogOpen
+    LazyPopup {
+        id: serviceMessagePopup
+        host: window.contentItem
+        // Made when a service message is first shown.
+        wanted: window.controller.serviceMessagePrompt !== null
+                && window.controller.serviceMessagePrompt.dialogOpen
+        component: Component {
+            AppDialog {
+                id: serviceMessageDialog
+                objectName: "service_message_dialog"
+                readonly property ServiceMessagePrompt prompt: window.controller.serviceMessagePrompt
+                closePolicy: Popup.NoAutoClose
+                visible: prompt !== null && prompt.dialogOpen
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingMedium
-            visible: serviceMessageDialog.prompt !== null && serviceMessageDialog.prompt.hasMessage
-            Label {
-                objectName: "service_message_title"
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                visible: text.length > 0
-                font.weight: Font.Bold
-                font.pixelSize: Theme.textHeadline
-                wrapMode: Text.Wrap
-                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.title : ""
-            }
-            Label {
-                objectName: "service_message_account"
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                visible: text.length > 0
-                color: Theme.textSecondary
-                wrapMode: Text.Wrap
-                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.accountLine : ""
-            }
-            LoginApprovalCardView {
-                objectName: "service_message_approval"
-                Layout.fillWidth: true
-                visible: serviceMessageDialog.prompt !== null
-                         && serviceMessageDialog.prompt.kind === "loginApproval"
-                card: LoginApprovalCard {
-                    prompt: serviceMessageDialog.prompt
-                    onShortMessage: (text) => window.controller.showAppMessage(text)
-                }
-            }
-            TextEdit {
-                objectName: "service_message_code"
-                textFormat: TextEdit.PlainText
-                Layout.fillWidth: true
-                visible: text.length > 0
-                readOnly: true
-                selectByMouse: true
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: Theme.textCode
-                font.weight: Font.Bold
-                color: Theme.textPrimary
-                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.code : ""
-            }
-            Label {
-                objectName: "service_message_device"
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                visible: text.length > 0
-                font.weight: Font.DemiBold
-                font.pixelSize: Theme.textTitle
-                wrapMode: Text.Wrap
-                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.deviceName : ""
-            }
-            Label {
-                objectName: "service_message_detail"
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                visible: text.length > 0
-                wrapMode: Text.Wrap
-                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.detail : ""
-            }
-            Label {
-                objectName: "service_message_earlier"
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                visible: text.length > 0
-                wrapMode: Text.Wrap
-                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.earlierSignIns : ""
-            }
-            Repeater {
-                model: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.notes : []
-                delegate: Label {
-                    required property string modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    font.pixelSize: index > 0 ? Theme.textSmall : Theme.textBody
-                    color: index > 0 ? Theme.textSecondary : Theme.textPrimary
-                    text: modelData
-                }
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                Button {
-                    objectName: "service_message_see_devices"
-                    flat: true
-                    visible: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.offersDevices
-                                                         : false
-                    text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.seeDevicesLabel
-                                                      : ""
-                    onClicked: serviceMessageDialog.prompt.seeDevices()
-                }
-                Button {
-                    objectName: "service_message_close"
-                    flat: true
-                    text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.closeLabel : ""
-                    onClicked: serviceMessageDialog.prompt.close()
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingMedium
+                    visible: serviceMessageDialog.prompt !== null && serviceMessageDialog.prompt.hasMessage
+                    Label {
+                        objectName: "service_message_title"
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        font.weight: Font.Bold
+                        font.pixelSize: Theme.textHeadline
+                        wrapMode: Text.Wrap
+                        text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.title : ""
+                    }
+                    Label {
+                        objectName: "service_message_account"
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        color: Theme.textSecondary
+                        wrapMode: Text.Wrap
+                        text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.accountLine : ""
+                    }
+                    LoginApprovalCardView {
+                        objectName: "service_message_approval"
+                        Layout.fillWidth: true
+                        visible: serviceMessageDialog.prompt !== null
+                                 && serviceMessageDialog.prompt.kind === "loginApproval"
+                        card: LoginApprovalCard {
+                            prompt: serviceMessageDialog.prompt
+                            onShortMessage: (text) => window.controller.showAppMessage(text)
+                        }
+                    }
+                    TextEdit {
+                        objectName: "service_message_code"
+                        textFormat: TextEdit.PlainText
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        readOnly: true
+                        selectByMouse: true
+                        horizontalAlignment: Text.AlignHCenter
+                        font.pixelSize: Theme.textCode
+                        font.weight: Font.Bold
+                        color: Theme.textPrimary
+                        text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.code : ""
+                    }
+                    Label {
+                        objectName: "service_message_device"
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        font.weight: Font.DemiBold
+                        font.pixelSize: Theme.textTitle
+                        wrapMode: Text.Wrap
+                        text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.deviceName : ""
+                    }
+                    Label {
+                        objectName: "service_message_detail"
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        wrapMode: Text.Wrap
+                        text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.detail : ""
+                    }
+                    Label {
+                        objectName: "service_message_earlier"
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        wrapMode: Text.Wrap
+                        text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.earlierSignIns : ""
+                    }
+                    Repeater {
+                        model: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.notes : []
+                        delegate: Label {
+                            required property string modelData
+                            required property int index
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            font.pixelSize: index > 0 ? Theme.textSmall : Theme.textBody
+                            color: index > 0 ? Theme.textSecondary : Theme.textPrimary
+                            text: modelData
+                        }
+                    }
+                    RowLayout {
+                        Layout.alignment: Qt.AlignRight
+                        Button {
+                            objectName: "service_message_see_devices"
+                            flat: true
+                            visible: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.offersDevices
+                                                                 : false
+                            text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.seeDevicesLabel
+                                                              : ""
+                            onClicked: serviceMessageDialog.prompt.seeDevices()
+                        }
+                        Button {
+                            objectName: "service_message_close"
+                            flat: true
+                            text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.closeLabel : ""
+                            onClicked: serviceMessageDialog.prompt.close()
+                        }
+                    }
                 }
             }
         }
     }
 
-    QuickChatSwitcher {
-        scope: window.controller.shortcuts
-        avatarHelper: window.controller.avatar
+    // Made when the switcher first opens; it opens and closes with its model after.
+    LazyPopup {
+        id: quickChatSwitcher
+        host: window.contentItem
+        source: Qt.resolvedUrl("QuickChatSwitcher.qml")
+        properties: ({ scope: window.controller.shortcuts, avatarHelper: window.controller.avatar })
+        wanted: window.controller.shortcuts !== null && window.controller.shortcuts.switcher !== null
     }
 
     // Links a Telegram account, from the settings or the new-chat page.
     LazyPopup {
         id: telegramLinkSheet
         host: window.contentItem
-        component: Component {
-            TelegramLinkSheet {
-                placement: window.controller.sheetPlacement(window.width, window.height)
-            }
-        }
+        source: Qt.resolvedUrl("pages/TelegramLinkSheet.qml")
+        onCreated: (popup) => (popup as TelegramLinkSheet).placement = Qt.binding(
+                       () => window.controller.sheetPlacement(window.width, window.height))
     }
 
     // The open-source licences over the About page: each library's Debian copyright text,
@@ -1045,15 +1093,17 @@ ApplicationWindow {
         }
     }
 
-    IncomingCallSheet {
+    LazyPopup {
         id: incomingCallSheet
-        app: window.controller
+        host: window.contentItem
+        source: Qt.resolvedUrl("IncomingCallSheet.qml")
+        properties: ({ app: window.controller })
     }
 
     Connections {
         target: window.controller.incomingCalls
         function onIncomingCallSheetShown(sheet: IncomingCallSheetState) {
-            incomingCallSheet.show(sheet)
+            (incomingCallSheet.popup() as IncomingCallSheet).show(sheet)
         }
     }
 

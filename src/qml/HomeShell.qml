@@ -42,86 +42,136 @@ Item {
         { id: "settings", location: "/rooms/settings", name: qsTrId("homeTabSettings") }
     ]
 
+    // The views of the pages, each compiled the first time it is shown and kept for the
+    // shell's life: a start that shows the chat list compiles none of the others.
+    property var viewComponents: ({})
+    function viewComponent(file: string): Component {
+        let made = viewComponents[file]
+        if (!made) {
+            made = Qt.createComponent(Qt.resolvedUrl(file), Component.PreferSynchronous, shell)
+            if (made.status === Component.Error)
+                console.error(made.errorString())
+            viewComponents[file] = made
+        }
+        return made
+    }
+    // A page given the shell's width follows it; its back button leads where `back` says.
+    function followShell(page: Item, properties: var, back: var) {
+        if (!page)
+            return
+        if (properties.wide !== undefined)
+            page.wide = Qt.binding(() => shell.wide)
+        if (back)
+            page.backRequested.connect(back)
+    }
+    // The routed page from its view file in place of the shown one.
+    function showRouted(file: string, properties: var, back: var): Item {
+        const page = routedPages.replace(null, viewComponent(file), properties,
+                                         StackView.Immediate) as Item
+        followShell(page, properties, back)
+        return page
+    }
+
     // The routed page in the right pane (wide) or alone (narrow); a fresh page for every
     // view key, so another chat builds anew.
     function showPage() {
         if (!tabPage && router && page === "chat") {
-            routedPages.replace(null, chatPage, {
+            showRouted("pages/ChatPage.qml", {
                 app: shell.app,
                 roomId: router.roomId,
                 eventId: router.eventId,
                 action: router.action
-            }, StackView.Immediate)
+            }, null)
         } else if (router && page === "chatDetails"
                    && app.chatDetailsPartner(router.roomId) !== "") {
             // A direct chat's information page is the partner's profile.
-            routedPages.replace(null, userProfilePage, {
+            showRouted("pages/UserProfilePage.qml", {
                 app: shell.app,
+                wide: shell.wide,
                 userId: app.chatDetailsPartner(router.roomId),
                 roomId: router.roomId
-            }, StackView.Immediate)
+            }, shell.homeBack)
         } else if (router && (page === "chatDetails" || page === "members")) {
-            routedPages.replace(null, groupDetailsPage, {
+            showRouted("pages/GroupDetailsPage.qml", {
                 app: shell.app,
+                wide: shell.wide,
                 roomId: router.roomId,
                 searchMembers: page === "members"
-            }, StackView.Immediate)
+            }, shell.detailsBack)
         } else if (router && page === "userProfile") {
-            routedPages.replace(null, userProfilePage, {
+            showRouted("pages/UserProfilePage.qml", {
                 app: shell.app,
+                wide: shell.wide,
                 userId: router.userId
-            }, StackView.Immediate)
+            }, shell.homeBack)
         } else if (router && page === "invite") {
-            routedPages.replace(null, addMembersPage, {
+            const invite = showRouted("pages/AddMembersPage.qml", {
                 app: shell.app,
+                wide: shell.wide,
                 roomId: router.roomId
-            }, StackView.Immediate)
+            }, shell.detailsBack)
+            if (invite)
+                invite.profileRequested.connect(userId => shell.router.go(
+                                                    "/rooms/profile/" + encodeURIComponent(userId)))
         } else if (router && page === "newPrivateChat") {
-            routedPages.replace(null, newChatPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/NewChatPage.qml", { app: shell.app, wide: shell.wide },
+                       shell.homeBack)
         } else if (router && page === "newGroup") {
-            routedPages.replace(null, newGroupPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/NewGroupPage.qml", { app: shell.app, wide: shell.wide },
+                       shell.homeBack)
         } else if (router && page === "groupSettings") {
-            routedPages.replace(null, groupSettingsPage, {
+            showRouted("pages/GroupSettingsPage.qml", {
                 app: shell.app,
+                wide: shell.wide,
                 roomId: router.roomId
-            }, StackView.Immediate)
+            }, shell.detailsBack)
         } else if (router && page === "adminHome") {
-            routedPages.replace(null, adminHomePage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/AdminHomePage.qml", { app: shell.app, wide: shell.wide }, null)
         } else if (router && page === "adminEmployees") {
-            routedPages.replace(null, adminEmployeesPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/AdminEmployeesPage.qml", { app: shell.app, wide: shell.wide },
+                       null)
         } else if (router && page === "adminReports") {
-            routedPages.replace(null, adminReportsPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/AdminReportsPage.qml", { app: shell.app, wide: shell.wide }, null)
         } else if (router && page === "adminRoles") {
-            routedPages.replace(null, adminRolesPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/AdminRolesPage.qml", { app: shell.app, wide: shell.wide }, null)
         } else if (router && page === "adminEmployee") {
-            routedPages.replace(null, adminEmployeePage, {
+            showRouted("pages/AdminEmployeePage.qml", {
                 app: shell.app,
+                wide: shell.wide,
                 userId: router.userId
-            }, StackView.Immediate)
+            }, null)
         } else if (router && page === "adminRequests") {
-            routedPages.replace(null, signInRequestsPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/SignInRequestsPage.qml", { app: shell.app, wide: shell.wide },
+                       null)
         } else if (router && page === "settingsChat") {
-            routedPages.replace(null, generalSettingsPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/GeneralSettingsPage.qml", { app: shell.app, wide: shell.wide },
+                       shell.settingsBack)
         } else if (router && page === "settingsNotifications") {
-            routedPages.replace(null, notificationSettingsPage, { app: shell.app },
-                                StackView.Immediate)
+            showRouted("pages/NotificationSettingsPage.qml",
+                       { app: shell.app, wide: shell.wide }, shell.settingsBack)
         } else if (router && page === "contactLink") {
-            routedPages.replace(null, profileLinkPage, {
+            showRouted("pages/ProfileLinkPage.qml", {
                 app: shell.app,
                 username: router.username
-            }, StackView.Immediate)
+            }, null)
         } else if (router && page === "settingsProfile") {
-            routedPages.replace(null, editProfilePage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/EditProfilePage.qml", { app: shell.app, wide: shell.wide },
+                       shell.settingsBack)
         } else if (router && page === "devices") {
-            routedPages.replace(null, devicesPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/DevicesPage.qml", { app: shell.app, wide: shell.wide },
+                       shell.settingsBack)
         } else if (router && page === "linkedSystems") {
-            routedPages.replace(null, linkedSystemsPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/LinkedSystemsPage.qml", { app: shell.app, wide: shell.wide },
+                       shell.settingsBack)
         } else if (router && page === "telegram") {
-            routedPages.replace(null, telegramAccountsPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/TelegramAccountsPage.qml", { app: shell.app, wide: shell.wide },
+                       shell.settingsBack)
         } else if (router && page === "security") {
-            routedPages.replace(null, privacySecurityPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/PrivacySecurityPage.qml", { app: shell.app, wide: shell.wide },
+                       shell.settingsBack)
         } else if (router && page === "ignoreList") {
-            routedPages.replace(null, blockedUsersPage, { app: shell.app }, StackView.Immediate)
+            showRouted("pages/BlockedUsersPage.qml", { app: shell.app, wide: shell.wide },
+                       shell.settingsBack)
         } else {
             routedPages.clear(StackView.Immediate)
         }
@@ -173,14 +223,14 @@ Item {
     LazyPopup {
         id: accountMenu
         host: shell
-        component: Component {
-            AccountMenu {
-                switcher: shell.accountSwitcher
-                avatarHelper: shell.app.avatar
-                margins: Theme.spacingSmall
-                onAboutRequested: shell.app.showAboutAppDialog()
-            }
-        }
+        source: Qt.resolvedUrl("AccountMenu.qml")
+        properties: ({
+            switcher: shell.accountSwitcher,
+            avatarHelper: shell.app.avatar,
+            margins: Theme.spacingSmall
+        })
+        onCreated: (popup) => (popup as AccountMenu).aboutRequested.connect(
+                       () => shell.app.showAboutAppDialog())
     }
 
     Connections {
@@ -188,78 +238,13 @@ Item {
         function onLocationChanged() { shell.showPage() }
     }
 
-    // The chat page of the routed room (pages/ChatPage.qml).
-    Component {
-        id: chatPage
-        ChatPage {}
-    }
-    // A group's details and settings (pages/GroupDetailsPage.qml, GroupSettingsPage.qml).
+    // A group's pages: back to where the user came from, else the chat.
     function detailsBack() {
         if (router.canPop)
             router.pop()
         else
             router.go("/rooms/" + router.roomId)
     }
-    Component {
-        id: groupDetailsPage
-        GroupDetailsPage {
-            wide: shell.wide
-            onBackRequested: shell.detailsBack()
-        }
-    }
-    Component {
-        id: groupSettingsPage
-        GroupSettingsPage {
-            wide: shell.wide
-            onBackRequested: shell.detailsBack()
-        }
-    }
-    Component {
-        id: newChatPage
-        NewChatPage {
-            wide: shell.wide
-            onBackRequested: {
-                if (shell.router.canPop)
-                    shell.router.pop()
-                else
-                    shell.router.go("/rooms")
-            }
-        }
-    }
-    Component {
-        id: newGroupPage
-        NewGroupPage {
-            wide: shell.wide
-            onBackRequested: {
-                if (shell.router.canPop)
-                    shell.router.pop()
-                else
-                    shell.router.go("/rooms")
-            }
-        }
-    }
-    Component {
-        id: addMembersPage
-        AddMembersPage {
-            wide: shell.wide
-            onBackRequested: shell.detailsBack()
-            onProfileRequested: userId => shell.router.go("/rooms/profile/"
-                                                          + encodeURIComponent(userId))
-        }
-    }
-    Component {
-        id: userProfilePage
-        UserProfilePage {
-            wide: shell.wide
-            onBackRequested: {
-                if (shell.router.canPop)
-                    shell.router.pop()
-                else
-                    shell.router.go("/rooms")
-            }
-        }
-    }
-    // The settings pages under /rooms/settings.
     // A settings page's back button: where the user came from, else the settings.
     function settingsBack() {
         if (router.canPop)
@@ -267,108 +252,12 @@ Item {
         else
             router.go("/rooms/settings")
     }
-    Component {
-        id: generalSettingsPage
-        GeneralSettingsPage {
-            wide: shell.wide
-            onBackRequested: shell.settingsBack()
-        }
-    }
-    Component {
-        id: notificationSettingsPage
-        NotificationSettingsPage {
-            wide: shell.wide
-            onBackRequested: shell.settingsBack()
-        }
-    }
-    Component {
-        id: editProfilePage
-        EditProfilePage {
-            wide: shell.wide
-            onBackRequested: shell.settingsBack()
-        }
-    }
-    Component {
-        id: linkedSystemsPage
-        LinkedSystemsPage {
-            wide: shell.wide
-            onBackRequested: shell.settingsBack()
-        }
-    }
-    Component {
-        id: telegramAccountsPage
-        TelegramAccountsPage {
-            wide: shell.wide
-            onBackRequested: shell.settingsBack()
-        }
-    }
-    Component {
-        id: devicesPage
-        DevicesPage {
-            wide: shell.wide
-            onBackRequested: shell.settingsBack()
-        }
-    }
-    Component {
-        id: privacySecurityPage
-        PrivacySecurityPage {
-            wide: shell.wide
-            onBackRequested: shell.settingsBack()
-        }
-    }
-    Component {
-        id: blockedUsersPage
-        BlockedUsersPage {
-            wide: shell.wide
-            onBackRequested: shell.settingsBack()
-        }
-    }
-    // Where a profile link leads (pages/ProfileLinkPage.qml).
-    Component {
-        id: profileLinkPage
-        ProfileLinkPage {}
-    }
-    // The administration home page (pages/AdminHomePage.qml).
-    Component {
-        id: adminHomePage
-        AdminHomePage {
-            wide: shell.wide
-        }
-    }
-    // The employees list (pages/AdminEmployeesPage.qml).
-    Component {
-        id: adminEmployeesPage
-        AdminEmployeesPage {
-            wide: shell.wide
-        }
-    }
-    // The reported messages (pages/AdminReportsPage.qml).
-    Component {
-        id: adminReportsPage
-        AdminReportsPage {
-            wide: shell.wide
-        }
-    }
-    // The roles and their holders (pages/AdminRolesPage.qml).
-    Component {
-        id: adminRolesPage
-        AdminRolesPage {
-            wide: shell.wide
-        }
-    }
-    // One employee (pages/AdminEmployeePage.qml).
-    Component {
-        id: adminEmployeePage
-        AdminEmployeePage {
-            wide: shell.wide
-        }
-    }
-    // The approvers' sign-in requests (pages/SignInRequestsPage.qml).
-    Component {
-        id: signInRequestsPage
-        SignInRequestsPage {
-            wide: shell.wide
-        }
+    // The new-chat and profile pages: where the user came from, else the chat list.
+    function homeBack() {
+        if (router.canPop)
+            router.pop()
+        else
+            router.go("/rooms")
     }
 
     function tabName(tabId) {
@@ -632,61 +521,53 @@ Item {
         openRoomId: shell.router ? shell.router.roomId : ""
     }
 
+    // A tab's page while its tab is current: made from its view file then, gone when
+    // another tab is.
+    function loadTab(loader: Loader, current: bool, file: string) {
+        if (current)
+            loader.setSource(Qt.resolvedUrl(file), { app: shell.app, wide: shell.wide })
+        else
+            loader.source = ""
+    }
+
     // The contacts: in the side pane (wide) or as the tab's page (narrow).
-    BoundLoader {
+    Loader {
         id: contactsTab
+        readonly property bool current: shell.tab === "contacts"
         parent: shell.wide ? sidePaneContacts : narrowLayout
         anchors.fill: parent
         z: -1
-        active: shell.tab === "contacts"
-        visible: shell.tab === "contacts" && (shell.wide || shell.tabPage)
-        sourceComponent: contactsPage
-    }
-    Component {
-        id: contactsPage
-        ContactsPage {
-            anchors.fill: parent
-            app: shell.app
-            wide: shell.wide
-        }
+        visible: current && (shell.wide || shell.tabPage)
+        onCurrentChanged: shell.loadTab(contactsTab, current, "pages/ContactsPage.qml")
+        Component.onCompleted: shell.loadTab(contactsTab, current, "pages/ContactsPage.qml")
+        onLoaded: shell.followShell(item, { wide: true }, null)
     }
 
     // The calls: in the side pane (wide) or as the tab's page (narrow).
-    BoundLoader {
+    Loader {
         id: callsTab
+        readonly property bool current: shell.tab === "calls"
         parent: shell.wide ? sidePaneCalls : narrowLayout
         anchors.fill: parent
         z: -1
-        active: shell.tab === "calls"
-        visible: shell.tab === "calls" && (shell.wide || shell.tabPage)
-        sourceComponent: callsPage
-    }
-    Component {
-        id: callsPage
-        CallsPage {
-            anchors.fill: parent
-            app: shell.app
-            wide: shell.wide
-        }
+        visible: current && (shell.wide || shell.tabPage)
+        onCurrentChanged: shell.loadTab(callsTab, current, "pages/CallsPage.qml")
+        Component.onCompleted: shell.loadTab(callsTab, current, "pages/CallsPage.qml")
+        onLoaded: shell.followShell(item, { wide: true }, null)
     }
 
     // The settings home: in the side pane (wide) or as the tab's page (narrow).
-    BoundLoader {
+    Loader {
         id: settingsHome
+        readonly property bool current: shell.tab === "settings"
         parent: shell.wide ? sidePaneSettings : narrowLayout
         anchors.fill: parent
         z: -1
-        active: shell.tab === "settings"
-        visible: shell.tab === "settings" && (shell.wide || shell.tabPage)
-        sourceComponent: settingsHomePage
-    }
-    Component {
-        id: settingsHomePage
-        SettingsHomePage {
-            anchors.fill: parent
-            app: shell.app
-            wide: shell.wide
-        }
+        visible: current && (shell.wide || shell.tabPage)
+        onCurrentChanged: shell.loadTab(settingsHome, current, "pages/SettingsHomePage.qml")
+        Component.onCompleted: shell.loadTab(settingsHome, current,
+                                             "pages/SettingsHomePage.qml")
+        onLoaded: shell.followShell(item, { wide: true }, null)
     }
 
     // Narrow: the page alone, the navigation bar floating over it on the tab pages.

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -48,6 +49,27 @@ inline const QString messageSendingStatusKey =
 // else gives an empty object.
 QJsonObject decodeJsonMapLenient(const QJsonValue &value);
 
+// What an event was received as before it was rewritten, e.g. its encrypted form. Most events
+// have none, so it is held apart and an event without one stays small; copies share it.
+class OriginalSource {
+public:
+    OriginalSource() = default;
+    OriginalSource(std::nullopt_t) {}
+    OriginalSource(std::optional<MatrixEvent> event)
+        : event_(event ? std::make_shared<const MatrixEvent>(std::move(*event)) : nullptr) {}
+    OriginalSource(MatrixEvent event)
+        : event_(std::make_shared<const MatrixEvent>(std::move(event))) {}
+
+    bool has_value() const { return event_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const MatrixEvent &operator*() const { return *event_; }
+    const MatrixEvent *operator->() const { return event_.get(); }
+    void reset() { event_.reset(); }
+
+private:
+    std::shared_ptr<const MatrixEvent> event_;
+};
+
 // One room event as its room holds it.
 struct Event : MatrixEvent {
     // Not owning: valid while the client holds the room. An event that outlives
@@ -56,7 +78,7 @@ struct Event : MatrixEvent {
     Room *room = nullptr;
     EventStatus status = EventStatus::synced;
     // The event as received before it was rewritten, e.g. its encrypted form.
-    std::optional<MatrixEvent> originalSource;
+    OriginalSource originalSource;
 
     Event() = default;
     Event(QJsonObject content, QString type, QString eventId, QString sender,

@@ -77,7 +77,9 @@ MatrixEvent ownCopy(const MatrixEvent &event) {
 Event ownCopy(const Event &event) {
     Event copy = event;
     static_cast<MatrixEvent &>(copy) = ownCopy(static_cast<const MatrixEvent &>(event));
-    copy.originalSource = ownCopyOf(event.originalSource);
+    if (event.originalSource) {
+        copy.originalSource = ownCopy(*event.originalSource);
+    }
     return copy;
 }
 

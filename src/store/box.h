@@ -283,20 +283,22 @@ public:
 
     // The write of put() inside a transaction, for a JSON value that costs to build: make runs
     // on the database thread when the statement does, and here only if the value is read
-    // back before. It is called on both threads, each on a copy of its own, so it must only
-    // read what it holds.
+    // back before. The statement and the cache hold the one make, which may so run on both
+    // threads at once: it must only read what it holds. A large sync defers tens of thousands
+    // of writes, each holding its event until the commit; one copy of each is enough.
     void putDeferred(QString key, std::function<V()> make,
                      StoreTransaction &transaction) requires(std::same_as<V, QJsonArray> ||
                                                              std::same_as<V, QJsonObject>) {
         collection_->ensureOpen();
         ensureOwn(transaction);
+        const auto shared = std::make_shared<const std::function<V()>>(std::move(make));
         transaction.execute(deleteKeySql_, {key});
         transaction.execute(
             insertSql_, {key, QVariant::fromValue(
                                   DeferredJson{std::make_shared<const std::function<QJsonValue()>>(
-                                      [copy = make] { return QJsonValue(copy()); })})});
+                                      [shared] { return QJsonValue((*shared)()); })})});
         transaction.touch(cache_, key);
-        cache_->setDeferred(key, std::move(make));
+        cache_->setDeferred(key, [shared] { return (*shared)(); });
     }
 
     // A value that does not decode fails the read unless onUnreadable is given; so for getAll

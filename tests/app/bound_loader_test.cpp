@@ -1,11 +1,15 @@
 #include "app/qml_views.h"
+#include "support/compiled_views.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace zv {
 namespace {
@@ -127,6 +131,87 @@ TEST(BoundLoaderTest, AnItemThatFillsTheLoaderHasItsSizeFromTheStart) {
     EXPECT_EQ(filling->width(), 900);
     EXPECT_EQ(filling->height(), 600);
     EXPECT_EQ(root->property("widthsSeen").value<QList<qreal>>(), QList<qreal>{900});
+}
+
+// A view whose loader makes its item from a view file, with a required property.
+const char *const sourceView = R"(
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZaviVari
+
+Item {
+    id: root
+    width: 900
+    height: 600
+    property bool shown: false
+    property string name: "one"
+    readonly property Item loaded: loader.item
+    BoundLoader {
+        id: loader
+        objectName: "loader"
+        anchors.fill: parent
+        active: root.shown
+        source: "NamedPart.qml"
+        properties: ({ name: root.name })
+    }
+}
+)";
+
+const char *const namedPart = R"(
+import QtQuick
+
+Item {
+    objectName: "named_part"
+    required property string name
+}
+)";
+
+// A view file is compiled only when the loader is first active; the item gets its required
+// property from `properties`, follows their changes and the loader's size, and goes when the
+// loader is inactive.
+TEST(BoundLoaderTest, AViewFileIsCompiledWhenFirstLoadedWithItsProperties) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &[name, text] :
+         {std::pair{"Main.qml", sourceView}, {"NamedPart.qml", namedPart}}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    testing::CompiledViews compiled(engine);
+    QStringList warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError> &errors) {
+        for (const QQmlError &error : errors) {
+            warnings.append(error.toString());
+        }
+    });
+    QQmlComponent component(&engine, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Main.qml"))));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    const auto loaded = [&] { return root->property("loaded").value<QQuickItem *>(); };
+    EXPECT_FALSE(loaded());
+    EXPECT_FALSE(compiled.compiled(QStringLiteral("NamedPart.qml")));
+
+    root->setProperty("shown", true);
+    ASSERT_TRUE(loaded());
+    EXPECT_TRUE(compiled.compiled(QStringLiteral("NamedPart.qml")));
+    EXPECT_EQ(loaded()->objectName(), QStringLiteral("named_part"));
+    EXPECT_EQ(loaded()->property("name").toString(), QStringLiteral("one"));
+    EXPECT_EQ(loaded()->width(), 900);
+
+    root->setProperty("name", QStringLiteral("two"));
+    EXPECT_EQ(loaded()->property("name").toString(), QStringLiteral("two"));
+    root->setProperty("width", 500);
+    EXPECT_EQ(loaded()->width(), 500);
+
+    root->setProperty("shown", false);
+    EXPECT_FALSE(loaded());
+    root->setProperty("shown", true);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(loaded()->property("name").toString(), QStringLiteral("two"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
 #include "services/settings_store.h"
+#include "support/compiled_views.h"
 #include "support/coro.h"
 #include "support/fake_homeserver.h"
 #include "support/quick_input.h"
@@ -23,6 +24,7 @@ namespace zv {
 namespace {
 
 using testing::await;
+using testing::CompiledViews;
 using testing::processEventsUntil;
 
 // The real app window with one signed-in account, offscreen.
@@ -70,6 +72,7 @@ protected:
     std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
     std::shared_ptr<Client> client;
     QQmlEngine engine;
+    CompiledViews compiledViews{engine};
     std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
     ChatApp *app = nullptr;
     QQuickWindow *window = nullptr;
@@ -105,6 +108,83 @@ TEST_F(ChatAppShellTest, WideWindowsShowTwoPanesWithTheEmptyChatPane) {
     QQuickItem *text = item("empty_chat_pane_text");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->property("text").toString(), QStringLiteral("เลือกแชทเพื่อเริ่มส่งข้อความ"));
+}
+
+TEST_F(ChatAppShellTest, AStartOnTheChatListCompilesNoPageItDoesNotShow) {
+    ASSERT_TRUE(processEventsUntil([&] { return isShown("chat_list_page"); }));
+    EXPECT_TRUE(compiledViews.compiled(QStringLiteral("ChatListPage.qml")));
+    const char *const notShown[] = {
+        "ChatPage.qml",
+        "GroupDetailsPage.qml",
+        "UserProfilePage.qml",
+        "GeneralSettingsPage.qml",
+        "SettingsHomePage.qml",
+        "ContactsPage.qml",
+        "CallsPage.qml",
+        "AdminHomePage.qml",
+        "AdminEmployeesPage.qml",
+        "NewGroupPage.qml",
+        "PrivacySecurityPage.qml",
+        "ProfileLinkPage.qml",
+        "CallOverlay.qml",
+        "CallPage.qml",
+        "RequiredUpdatePage.qml",
+        "AppLockScreen.qml",
+        "IncomingCallSheet.qml",
+        "QuickChatSwitcher.qml",
+        "VerifyDevicePage.qml",
+        "TelegramLinkSheet.qml",
+        "SignInPage.qml",
+        "PostSignInLandingPage.qml",
+        "AccountMenu.qml",
+        "ChatRowMenu.qml",
+        "AddContactSheet.qml",
+        "ChatFolderEditorSheet.qml",
+    };
+    for (const char *file : notShown) {
+        EXPECT_FALSE(compiledViews.compiled(QString::fromLatin1(file))) << file;
+    }
+    // The chat page is compiled when a chat first opens.
+    await(app->router()->goTo(QStringLiteral("/rooms/!a:s")));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown("chat_page"); }));
+    EXPECT_TRUE(compiledViews.compiled(QStringLiteral("ChatPage.qml")));
+    EXPECT_FALSE(compiledViews.compiled(QStringLiteral("GeneralSettingsPage.qml")));
+}
+
+// The pages made from their view files when shown follow the window across the wide width,
+// and their back buttons leave them.
+TEST_F(ChatAppShellTest, AShownPageFollowsTheWindowsWidthAndItsBackButtonLeavesIt) {
+    struct Case {
+        const char *location;
+        const char *page;
+        bool hasBack;
+    };
+    const Case cases[] = {
+        {"/rooms/settings/chat", "general_settings_page", true},
+        {"/rooms/newprivatechat", "new_chat_page", true},
+        {"/rooms/profile/@bob:s", "user_profile_page", true},
+        {"/rooms/contacts", "contacts_page", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.location);
+        window->setWidth(1100);
+        await(app->router()->goTo(QStringLiteral("/rooms")));
+        await(app->router()->goTo(QString::fromLatin1(c.location)));
+        ASSERT_TRUE(processEventsUntil([&] { return isShown(c.page); }));
+        QQuickItem *page = item(c.page);
+        EXPECT_TRUE(page->property("wide").toBool());
+        window->setWidth(600);
+        EXPECT_TRUE(processEventsUntil([&] { return !page->property("wide").toBool(); }));
+        window->setWidth(1100);
+        EXPECT_TRUE(processEventsUntil([&] { return page->property("wide").toBool(); }));
+        if (c.hasBack) {
+            QMetaObject::invokeMethod(page, "backRequested");
+            EXPECT_TRUE(processEventsUntil(
+                [&] { return app->router()->location() != QString::fromLatin1(c.location); }));
+        }
+        await(app->router()->goTo(QStringLiteral("/rooms")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ChatAppShellTest, TheCallsTabShowsTheCallsPageInBothLayouts) {

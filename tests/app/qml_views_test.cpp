@@ -412,6 +412,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/SettingsIconTile", {{"iconName", "info"}, {"tileColor", "#2AABEE"}}},
             {"components/ChatWallpaperTile", {{"radius", 14}}},
             {"components/ChatPatternBackground", {}},
+            {"pages/ChatListInviteActions", {}},
         };
         for (const Piece &piece : pieces) {
             const QString file = QString::fromLatin1(piece.file) + QStringLiteral(".qml");
@@ -628,6 +629,33 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             QCoreApplication::processEvents();
             shown.append(QFileInfo(file).fileName());
         }
+    }
+    // The shader effects, which only a renderer that draws them loads, over their hosts.
+    {
+        const auto build = [&](const QString &file, const QVariantMap &properties) {
+            QQmlComponent component(&engine,
+                                    QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/") + file));
+            std::unique_ptr<QObject> built(component.createWithInitialProperties(properties));
+            EXPECT_TRUE(built) << file.toStdString() << ": "
+                               << component.errorString().toStdString();
+            QCoreApplication::processEvents();
+            shown.append(QFileInfo(file).fileName());
+            return built;
+        };
+        const auto logo = build(QStringLiteral("components/AppLogo.qml"), {});
+        const auto panel = build(QStringLiteral("components/FrostedPanel.qml"),
+                                 {{QStringLiteral("elevated"), true}});
+        const auto shadow = build(QStringLiteral("components/ElevationShadow.qml"),
+                                  {{QStringLiteral("elevation"), 4}});
+        const QObject *picture = logo->findChild<QObject *>(QStringLiteral("app_logo_image"));
+        ASSERT_TRUE(picture && panel && shadow);
+        build(QStringLiteral("components/ShaderEffectsLoader.qml"), {});
+        build(QStringLiteral("components/effects/RoundedPictureMask.qml"),
+              {{QStringLiteral("picture"), QVariant::fromValue(const_cast<QObject *>(picture))}});
+        build(QStringLiteral("components/effects/FrostedPanelEffects.qml"),
+              {{QStringLiteral("panel"), QVariant::fromValue<QObject *>(panel.get())}});
+        build(QStringLiteral("components/effects/ElevationGlow.qml"),
+              {{QStringLiteral("shadow"), QVariant::fromValue<QObject *>(shadow.get())}});
     }
     // The message views with their defaults (tests/message_view builds them over real
     // timelines).

@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
+#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtGui/qtestsupport_gui.h>
@@ -955,6 +956,32 @@ TEST_F(SharedViewsTest, ASwitchIsAWhiteThumbOnATrackOfItsState) {
         EXPECT_EQ(pixel(trackX, 12), track);
         EXPECT_EQ(pixel(22, 1), track) << "the track's edge has no outline";
     }
+}
+
+// The software renderer draws no shader effects: the logo, a frosted panel and a raised
+// surface's shadow build there without loading the effects, so Qt5Compat's shader compiler is
+// never mapped; the logo keeps its square picture and the panel its fill.
+TEST_F(SharedViewsTest, TheSoftwareRendererLoadsNoShaderEffects) {
+    ASSERT_EQ(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    auto views = makeFrom("Item { AppLogo { size: 56 }\n"
+                          "FrostedPanel { width: 100; height: 40; elevated: true;"
+                          " backdrop: back }\n"
+                          "Rectangle { id: back; width: 100; height: 100 }\n"
+                          "ElevationShadow { elevation: 4; surfaceRadius: 18 } }");
+    ASSERT_TRUE(views);
+    ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(&window));
+    QList<QQuickItem *> loaders = views->findChildren<QQuickItem *>();
+    loaders.removeIf([](QQuickItem *item) { return !item->inherits("QQuickLoader"); });
+    ASSERT_EQ(loaders.size(), 3);
+    for (QQuickItem *loader : loaders) {
+        const QUrl source = loader->property("source").toUrl();
+        EXPECT_TRUE(source.path().contains(QStringLiteral("/components/effects/")))
+            << source.toString().toStdString();
+        EXPECT_FALSE(loader->property("item").value<QObject *>())
+            << source.toString().toStdString();
+    }
+    EXPECT_TRUE(named(views.get(), QStringLiteral("app_logo_image"))->isVisible());
+    EXPECT_TRUE(named(views.get(), QStringLiteral("frosted_fill"))->isVisible());
 }
 
 // A chat's running call pill is drawn in the primary colour, and in onAccent on the row of

@@ -161,6 +161,43 @@ TEST(AppMonoLogo, TheBubbleTakesTheColourAndTheLetterAndCornersShowWhatIsBehind)
     EXPECT_TRUE(tintedAsset(QStringLiteral("assets/../qml/ChatAppWindow.qml"), Qt::red).isNull());
 }
 
+// The pattern background's dots in the theme's colour: every 32 pixels from (12, 12), every
+// second row shifted by 16, over the whole background however large.
+TEST(ChatPatternBackground, DrawsTheDotGridInTheThemesColourFromTheTopLeft) {
+    ShownView view(QStringLiteral("import QtQuick\nimport ZaviVari\n"
+                                  "ChatPatternBackground { width: 300; height: 300 }"),
+                   {}, QSize(300, 300));
+    ASSERT_TRUE(view.item()) << view.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(view.window()));
+    const QColor dot = view.theme()->patternDot();
+    // A dot's middle pixel over the background beside it, 4 pixels to its right.
+    const auto blended = [&](const QColor &under) {
+        const qreal a = dot.alphaF();
+        return QColor::fromRgbF(under.redF() * (1 - a) + dot.redF() * a,
+                                under.greenF() * (1 - a) + dot.greenF() * a,
+                                under.blueF() * (1 - a) + dot.blueF() * a);
+    };
+    const QPoint dots[] = {{12, 12}, {44, 12}, {28, 44}, {268, 268}, {284, 236}};
+    QImage shot;
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        shot = view.grab();
+        return shot.pixelColor(12, 12) != shot.pixelColor(16, 12);
+    }));
+    for (const QPoint &at : dots) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(at.x()).arg(at.y()).toStdString());
+        const QColor under = shot.pixelColor(at + QPoint(4, 0));
+        EXPECT_TRUE(near(shot.pixelColor(at), blended(under), 2))
+            << qPrintable(shot.pixelColor(at).name()) << " over " << qPrintable(under.name());
+    }
+    // Between the dots only the background.
+    EXPECT_EQ(shot.pixelColor(28, 12), shot.pixelColor(32, 12));
+    EXPECT_EQ(shot.pixelColor(12, 44), shot.pixelColor(16, 44));
+    // The picture held is the one tile, not one of the background's size.
+    auto *tile = view.item()->findChild<QQuickItem *>(QStringLiteral("chat_pattern_dots"));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->property("sourceSize").toSize(), QSize(32, 64));
+}
+
 TEST(MyQrCard, TheCodeIsTheWidthLessTheMarginsAtMost240AndNeverNegative) {
     struct Case {
         double width;

@@ -481,6 +481,24 @@ TEST_F(StoreTest, DeferredWritesAreMadeWhereTheyAreWrittenOrWhenReadBack) {
     }
 }
 
+// A large sync defers tens of thousands of writes: each holds what its make captured (an event)
+// once until the commit, not once for the statement and again for the cache.
+TEST_F(StoreTest, ADeferredWriteHoldsWhatItsMakeCapturedOnce) {
+    Box<QJsonObject> box(boxA, *collection);
+    const auto held = std::make_shared<QJsonObject>(
+        QJsonObject{{QStringLiteral("body"), QStringLiteral("hello")}});
+    long holdersInside = 0;
+    await(collection->transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+        box.putDeferred(
+            QStringLiteral("k"), [held] { return *held; }, t);
+        holdersInside = held.use_count() - 1;
+        co_return;
+    }));
+    EXPECT_EQ(holdersInside, 1);
+    EXPECT_EQ(rows(boxA).value(QStringLiteral("k")), QStringLiteral("{\"body\":\"hello\"}"));
+    EXPECT_EQ(await(box.get(QStringLiteral("k"))), *held);
+}
+
 TEST_F(StoreTest, ValuesReadBackByTheirKind) {
     struct Case {
         const char *name;

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import ZaviVari
 
 // The app's mini logo, `size` by `size`, with rounded corners.
@@ -24,16 +23,10 @@ Item {
         sourceSize.height: logo.size
         source: "qrc:/qt/qml/ZaviVari/assets/logo/mini/logo_mini.png"
     }
-    Rectangle {
-        id: corners
-        visible: false
+    ShaderEffectsLoader {
         anchors.fill: parent
-        radius: Theme.radiusLarge
-    }
-    OpacityMask {
         visible: logo.rounded
-        anchors.fill: parent
-        source: picture
-        maskSource: corners
+        effects: "RoundedPictureMask"
+        properties: ({ picture: picture })
     }
 }

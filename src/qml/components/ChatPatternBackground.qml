@@ -2,7 +2,9 @@ import QtQuick
 import ZaviVari
 
 // The app's pattern background: the background colours from top to bottom under a grid of
-// dots, every 32 pixels, every second row shifted by 16.
+// dots, every 32 pixels, every second row shifted by 16. The grid is one small tile of the
+// dots in the theme's colour, repeated from the top left (tools/make_pattern_tile.py), so a
+// large background holds no picture of its own size.
 Rectangle {
     gradient: Gradient {
         orientation: Gradient.Vertical
@@ -10,21 +12,12 @@ Rectangle {
         GradientStop { position: 1; color: Theme.backgroundAlt }
     }
 
-    Canvas {
+    Image {
+        objectName: "chat_pattern_dots"
         anchors.fill: parent
-        onPaint: {
-            const context = getContext("2d")
-            context.reset()
-            context.fillStyle = Theme.patternDot
-            let row = 0
-            for (let y = 12; y < height; y += 32) {
-                for (let x = 12 + (row % 2) * 16; x < width; x += 32) {
-                    context.beginPath()
-                    context.arc(x, y, 1.3, 0, 2 * Math.PI)
-                    context.fill()
-                }
-                row++
-            }
-        }
+        fillMode: Image.Tile
+        horizontalAlignment: Image.AlignLeft
+        verticalAlignment: Image.AlignTop
+        source: Theme.tintedAsset("assets/pattern/dot_tile.png", Theme.patternDot)
     }
 }

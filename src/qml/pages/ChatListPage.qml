@@ -117,13 +117,18 @@ Item {
                         // A login's folder shows its avatar in place of the icon.
                         name: railEntry.modelData.isLogin ? "" : railEntry.modelData.icon
 
-                        TelegramLoginAvatar {
-                            objectName: "chat_list_folder_login_avatar"
+                        // Made only for a login's folder.
+                        BoundLoader {
                             anchors.centerIn: parent
-                            visible: railEntry.modelData.isLogin
-                            size: Theme.iconStandard
-                            letter: railEntry.modelData.badgeLetter
-                            loading: railEntry.modelData.loading
+                            active: railEntry.modelData.isLogin
+                            visible: active
+                            source: "../components/TelegramLoginAvatar.qml"
+                            properties: ({
+                                objectName: "chat_list_folder_login_avatar",
+                                size: Theme.iconStandard,
+                                letter: railEntry.modelData.badgeLetter,
+                                loading: railEntry.modelData.loading
+                            })
                         }
                         FolderUnreadBadge {
                             // Over the icon's top right corner.
@@ -394,12 +399,17 @@ Item {
                     }
                     contentItem: Row {
                         spacing: Theme.spacingXSmall
-                        TelegramLoginAvatar {
+                        // Made only for a login's folder.
+                        BoundLoader {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: chip.modelData.isLogin
-                            size: Theme.iconSmall
-                            letter: chip.modelData.badgeLetter
-                            loading: chip.modelData.loading
+                            active: chip.modelData.isLogin
+                            visible: active
+                            source: "../components/TelegramLoginAvatar.qml"
+                            properties: ({
+                                size: Theme.iconSmall,
+                                letter: chip.modelData.badgeLetter,
+                                loading: chip.modelData.loading
+                            })
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
@@ -582,24 +592,21 @@ Item {
     LazyPopup {
         id: folderMenu
         host: page
-        component: Component {
-            FolderChipMenu {
-                controller: page.controller
-            }
-        }
+        source: Qt.resolvedUrl("FolderChipMenu.qml")
+        properties: ({ controller: page.controller })
     }
 
     LazyPopup {
         id: rowMenu
         host: page
-        component: Component {
-            ChatRowMenu {
-                id: menu
-                property point lastPosition
-                controller: page.controller
-                onAboutToShow: menu.lastPosition = Qt.point(menu.x, menu.y)
-                onMoreRequested: (roomId) => menu.openFor(roomId, true, menu.lastPosition)
-            }
+        source: Qt.resolvedUrl("ChatRowMenu.qml")
+        properties: ({ controller: page.controller })
+        // "More" opens the full menu where the short one was.
+        onCreated: (popup) => {
+            const menu = popup as ChatRowMenu
+            let lastPosition = Qt.point(0, 0)
+            menu.aboutToShow.connect(() => { lastPosition = Qt.point(menu.x, menu.y) })
+            menu.moreRequested.connect(roomId => menu.openFor(roomId, true, lastPosition))
         }
     }
 
@@ -646,89 +653,96 @@ Item {
         }
     }
 
-    // The questions are built the first time they are asked.
+    // The questions are built (and their views compiled) the first time they are asked; they
+    // follow the page's sheet placement.
+    function followPlacement(popup) {
+        popup.placement = Qt.binding(() => page.sheetPlacement)
+    }
     LazyPopup {
         id: folderEditor
         host: page
-        component: Component {
-            ChatFolderEditorSheet {
-                placement: page.sheetPlacement
-                avatarHelper: page.app.avatar
-            }
-        }
+        source: Qt.resolvedUrl("ChatFolderEditorSheet.qml")
+        properties: ({ placement: page.sheetPlacement, avatarHelper: page.app.avatar })
+        onCreated: (popup) => page.followPlacement(popup)
     }
 
     // The people search's look-up row: the typed user name in the contact sheet.
     LazyPopup {
         id: lookupSheet
         host: page
-        component: Component {
-            AddContactSheet {
-                placement: page.app.contactSheetPlacement(windowWidth, windowHeight)
-                avatarHelper: page.app.avatar
-                onResultChosen: page.controller.contactSheetChanged()
-            }
+        source: Qt.resolvedUrl("AddContactSheet.qml")
+        properties: ({ avatarHelper: page.app.avatar })
+        onCreated: (popup) => {
+            const sheet = popup as AddContactSheet
+            sheet.placement = Qt.binding(() => page.app.contactSheetPlacement(sheet.windowWidth,
+                                                                              sheet.windowHeight))
+            sheet.resultChosen.connect(() => page.controller.contactSheetChanged())
         }
     }
 
     LazyPopup {
         id: muteSheet
         host: page
-        component: Component {
-            MuteDurationSheet {
-                placement: page.sheetPlacement
-                onDurationChosen: (duration) => page.controller.muteChatChosen(page.askedRoomId,
-                                                                               duration)
-            }
+        source: Qt.resolvedUrl("MuteDurationSheet.qml")
+        properties: ({ placement: page.sheetPlacement })
+        onCreated: (popup) => {
+            page.followPlacement(popup)
+            (popup as MuteDurationSheet).durationChosen.connect(
+                duration => page.controller.muteChatChosen(page.askedRoomId, duration))
         }
     }
 
     LazyPopup {
         id: blockDialog
         host: page
-        component: Component {
-            ChatConfirmDialog {
-                placement: page.sheetPlacement
-                okLabel: qsTrId("chatMenuBlock")
-                cancelLabel: qsTrId("cancel")
-                destructive: true
-                onConfirmed: page.controller.confirmBlock(page.askedRoomId)
-            }
+        source: Qt.resolvedUrl("ChatConfirmDialog.qml")
+        properties: ({
+            placement: page.sheetPlacement,
+            okLabel: qsTrId("chatMenuBlock"),
+            cancelLabel: qsTrId("cancel"),
+            destructive: true
+        })
+        onCreated: (popup) => {
+            page.followPlacement(popup)
+            (popup as ChatConfirmDialog).confirmed.connect(
+                () => page.controller.confirmBlock(page.askedRoomId))
         }
     }
 
     LazyPopup {
         id: folderSheet
         host: page
-        component: Component {
-            ChatChoiceSheet {
-                placement: page.sheetPlacement
-                title: qsTrId("chatMenuAddToFolder")
-                cancelLabel: qsTrId("cancel")
-                onChosen: (index) => {
-                    if (index < page.askedFolders.length)
-                        page.controller.addChatToFolder(page.askedRoomId, page.askedFolders[index])
-                    else
-                        (folderNameDialog.popup() as ChatFolderNameDialog).ask()
-                }
-            }
+        source: Qt.resolvedUrl("ChatChoiceSheet.qml")
+        properties: ({
+            placement: page.sheetPlacement,
+            title: qsTrId("chatMenuAddToFolder"),
+            cancelLabel: qsTrId("cancel")
+        })
+        onCreated: (popup) => {
+            page.followPlacement(popup)
+            (popup as ChatChoiceSheet).chosen.connect(index => {
+                if (index < page.askedFolders.length)
+                    page.controller.addChatToFolder(page.askedRoomId, page.askedFolders[index])
+                else
+                    (folderNameDialog.popup() as ChatFolderNameDialog).ask()
+            })
         }
     }
 
     LazyPopup {
         id: folderNameDialog
         host: page
-        component: Component {
-            ChatFolderNameDialog {
-                id: nameDialog
-                placement: page.sheetPlacement
-                onNameEntered: (name) => {
-                    if (page.controller.addChatToFolder(page.askedRoomId, name))
-                        nameDialog.close()
-                    else
-                        nameDialog.error = qsTrId("chatMenuEnterFolderName")
-                }
-            }
+        source: Qt.resolvedUrl("ChatFolderNameDialog.qml")
+        properties: ({ placement: page.sheetPlacement })
+        onCreated: (popup) => {
+            page.followPlacement(popup)
+            const nameDialog = popup as ChatFolderNameDialog
+            nameDialog.nameEntered.connect(name => {
+                if (page.controller.addChatToFolder(page.askedRoomId, name))
+                    nameDialog.close()
+                else
+                    nameDialog.error = qsTrId("chatMenuEnterFolderName")
+            })
         }
     }
 }

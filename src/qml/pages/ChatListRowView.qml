@@ -509,17 +509,27 @@ ItemDelegate {
             anchors.topMargin: Theme.spacingTiny
             spacing: Theme.spacingXSmall
 
-            ActiveCallPill {
-                visible: row.chat && row.callParticipants > 0
-                participants: row.callParticipants
-                video: row.callVideo
-                selected: row.selectedRow
+            // The call pill and the typing dots are made only while there is a call or someone
+            // types: most rows have neither.
+            BoundLoader {
+                active: row.chat && row.callParticipants > 0
+                visible: active
+                source: "../components/ActiveCallPill.qml"
+                properties: ({
+                    participants: row.callParticipants,
+                    video: row.callVideo,
+                    selected: row.selectedRow
+                })
             }
-            TypingDots {
-                objectName: "chat_list_row_typing_dots"
-                visible: row.chat && row.typing !== ""
-                running: visible
-                color: row.accentInk
+            BoundLoader {
+                active: row.chat && row.typing !== ""
+                visible: active
+                source: "../components/TypingDots.qml"
+                properties: ({
+                    objectName: "chat_list_row_typing_dots",
+                    running: true,
+                    color: row.accentInk
+                })
             }
             Label {
                 objectName: "chat_list_row_second_line"
@@ -543,28 +553,11 @@ ItemDelegate {
                            + prefix + row.preview
                 }
             }
-            ProgressBox {
-                objectName: "chat_list_row_joining"
-                visible: row.chat && row.invite && row.joining
-                Layout.preferredWidth: 20
-                Layout.preferredHeight: 20
-            }
-            Button {
-                objectName: "chat_list_row_accept"
-                visible: row.chat && row.invite && !row.joining
-                flat: true
-                font.pixelSize: Theme.textSmall
-                text: qsTrId("chatListAcceptInvite")
-                onClicked: row.inviteAccepted(row.roomId)
-            }
-            Button {
-                objectName: "chat_list_row_decline"
-                visible: row.chat && row.invite && !row.joining
-                flat: true
-                font.pixelSize: Theme.textSmall
-                palette.buttonText: Theme.error
-                text: qsTrId("chatListDeclineInvite")
-                onClicked: row.inviteDeclined(row.roomId)
+            BoundLoader {
+                active: row.chat && row.invite
+                visible: active
+                source: "ChatListInviteActions.qml"
+                properties: ({ row: row })
             }
             Rectangle {
                 visible: row.chat && row.mention

@@ -410,7 +410,8 @@ TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesT
     // A joined chat's row has neither.
     QQuickItem *joined = item(QStringLiteral("chat_list_item_") + roomId("plans"));
     ASSERT_TRUE(joined);
-    EXPECT_FALSE(find(joined, QStringLiteral("chat_list_row_accept"))->isVisible());
+    QQuickItem *joinedAccept = find(joined, QStringLiteral("chat_list_row_accept"));
+    EXPECT_TRUE(!joinedAccept || !joinedAccept->isVisible());
 
     // The server no longer knows the room: the leave fails there and the room goes here.
     QMetaObject::invokeMethod(decline, "clicked");
@@ -1004,6 +1005,11 @@ TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningC
     ASSERT_TRUE(plans);
     QQuickItem *groupDot = find(plans, QStringLiteral("chat_list_online_dot"));
     EXPECT_TRUE(!groupDot || !groupDot->isVisible());
+    // What a row shows: a piece it does not show may not be made at all.
+    const auto shows = [&](QQuickItem *in, const QString &name) {
+        QQuickItem *piece = find(in, name);
+        return piece && piece->isVisible();
+    };
     QQuickItem *pill = find(plans, QStringLiteral("chat_list_call_pill"));
     ASSERT_TRUE(pill);
     EXPECT_TRUE(pill->isVisible());
@@ -1011,10 +1017,9 @@ TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningC
               QStringLiteral("1"));
     EXPECT_EQ(find(pill, QStringLiteral("chat_list_call_icon"))->property("name"),
               QStringLiteral("videocam_outlined"));
-    EXPECT_FALSE(find(item(rowName), QStringLiteral("chat_list_call_pill"))->isVisible());
-    EXPECT_FALSE(find(item(QStringLiteral("chat_list_item_") + roomId("ops")),
-                      QStringLiteral("chat_list_call_pill"))
-                     ->isVisible())
+    EXPECT_FALSE(shows(item(rowName), QStringLiteral("chat_list_call_pill")));
+    EXPECT_FALSE(shows(item(QStringLiteral("chat_list_item_") + roomId("ops")),
+                       QStringLiteral("chat_list_call_pill")))
         << "an expired membership is no running call";
     QQuickItem *standup = item(QStringLiteral("chat_list_item_") + roomId("standup"));
     ASSERT_TRUE(standup);
@@ -1025,8 +1030,8 @@ TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningC
     EXPECT_EQ(find(voicePill, QStringLiteral("chat_list_call_participants"))->property("text"),
               QStringLiteral("2"));
     // Bob types: the dots bounce in his row only.
-    EXPECT_TRUE(find(item(rowName), QStringLiteral("chat_list_row_typing_dots"))->isVisible());
-    EXPECT_FALSE(find(plans, QStringLiteral("chat_list_row_typing_dots"))->isVisible());
+    EXPECT_TRUE(shows(item(rowName), QStringLiteral("chat_list_row_typing_dots")));
+    EXPECT_FALSE(shows(plans, QStringLiteral("chat_list_row_typing_dots")));
 }
 
 // The bridge's spaces are among the state the app's accounts hold in memory.
