@@ -105,10 +105,15 @@ void BoundLoader::geometryChange(const QRectF &newGeometry, const QRectF &oldGeo
     if (!item_) {
         return;
     }
-    if (itemFollowsWidth_ && newGeometry.width() != oldGeometry.width()) {
+    // An item that binds its own size keeps its binding: writing over it would drop the
+    // binding, and dropping one while it is being evaluated (the loader's size following the
+    // item's) leaves the binding's engine guards behind.
+    if (itemFollowsWidth_ && newGeometry.width() != oldGeometry.width() &&
+        !item_->bindableWidth().hasBinding()) {
         item_->setWidth(newGeometry.width());
     }
-    if (itemFollowsHeight_ && newGeometry.height() != oldGeometry.height()) {
+    if (itemFollowsHeight_ && newGeometry.height() != oldGeometry.height() &&
+        !item_->bindableHeight().hasBinding()) {
         item_->setHeight(newGeometry.height());
     }
 }

@@ -133,6 +133,45 @@ TEST(BoundLoaderTest, AnItemThatFillsTheLoaderHasItsSizeFromTheStart) {
     EXPECT_EQ(root->property("widthsSeen").value<QList<qreal>>(), QList<qreal>{900});
 }
 
+// A loader of a set size whose item binds its own width.
+const char *const boundWidthView = R"(
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZaviVari
+
+Item {
+    id: root
+    width: 900
+    height: 600
+    BoundLoader {
+        anchors.fill: parent
+        sourceComponent: Item {
+            objectName: "half"
+            width: root.width / 2
+        }
+    }
+}
+)";
+
+// The loader keeps an item of no size at its own size, but an item that binds its width keeps
+// its binding as the loader is resized.
+TEST(BoundLoaderTest, AnItemThatBindsItsOwnWidthKeepsItsBinding) {
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData(boundWidthView, QUrl(QStringLiteral("qrc:/bound_loader_width_test.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto *half = root->findChild<QQuickItem *>(QStringLiteral("half"));
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->width(), 450);
+
+    root->setProperty("width", 500);
+    EXPECT_EQ(half->width(), 250);
+    root->setProperty("width", 800);
+    EXPECT_EQ(half->width(), 400);
+}
+
 // A view whose loader makes its item from a view file, with a required property.
 const char *const sourceView = R"(
 pragma ComponentBehavior: Bound
