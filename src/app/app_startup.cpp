@@ -13,9 +13,7 @@
 #include "services/app_setting.h"
 #include "services/settings_store.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QTimer>
 #include <QtConcurrent>
 #include <qcorofuture.h>
 
@@ -156,8 +154,7 @@ QCoro::Task<void> AppStartup::runRootApp(std::shared_ptr<ClientList> clients,
     co_await preloadFirstClient(std::move(loads));
     // Once the list has been built from the stored rooms and drawn, what the start freed on
     // the way goes back to the system.
-    QTimer::singleShot(settledAfterLoads, QCoreApplication::instance(),
-                       [] { releaseFreeMemory(); });
+    releaseFreeMemorySoon();
 }
 
 QCoro::Task<AppLockStartState> AppStartup::readAppLockStartState() {

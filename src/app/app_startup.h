@@ -37,9 +37,6 @@ struct AppStartupServices {
 class AppStartup {
 public:
     static constexpr std::chrono::seconds preloadLimit{20};
-    // How long after the first account's stored rooms are loaded the start counts as settled
-    // (its list built and drawn), and its freed memory is handed back.
-    static constexpr std::chrono::milliseconds settledAfterLoads{1'000};
     static inline const QString encryptionAssetFolder =
         QStringLiteral("./assets/assets/vodozemac/0.8.1/");
     static inline const QString runnerChannelName = QStringLiteral("com.zavivari/app_presence");

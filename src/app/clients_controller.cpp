@@ -6,6 +6,7 @@
 #include "api/matrix_names.h"
 #include "app/app_lock_suspended.h"
 #include "app/display_name_dialog.h"
+#include "app/free_memory_release.h"
 #include "app/home_tab.h"
 #include "app/interactive_auth.h"
 #include "app/room_key_forwarding.h"
@@ -574,6 +575,26 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                                  runDetached(checkStaleRoomsOf(weak));
                              }
                          }));
+    }
+    // An initial sync's answer (the whole account) is freed once it is stored; the allocator
+    // keeps such memory resident where other threads' blocks lie among it, so it is handed back
+    // then.
+    if (!hasSubscription(Stream::initialSyncs, name)) {
+        auto initial = std::make_shared<bool>(false);
+        keepSubscription(
+            Stream::initialSyncs, name,
+            client->onSyncStatus.listen(this, [weak, initial](const SyncStatusUpdate &update) {
+                const std::shared_ptr<Client> c = weak.lock();
+                if (!c) {
+                    return;
+                }
+                if (update.status == SyncStatus::processing) {
+                    *initial = !c->prevBatch();
+                } else if (update.status == SyncStatus::finished && *initial) {
+                    *initial = false;
+                    releaseFreeMemorySoon();
+                }
+            }));
     }
     if (!hasSubscription(Stream::firstSync, name)) {
         keepSubscription(Stream::firstSync, name,

@@ -208,6 +208,7 @@ private:
         reactions,
         rings,
         firstSync,
+        initialSyncs,
         staleRooms,
         interactiveAuth,
         roomKeyRequests,

@@ -1,5 +1,10 @@
 #include "app/free_memory_release.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+
 // Any C library header tells which C library this is.
 #include <cstdlib>
 #if defined(__GLIBC__)
@@ -12,6 +17,11 @@ void releaseFreeMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void releaseFreeMemorySoon() {
+    using namespace std::chrono_literals;
+    QTimer::singleShot(1s, QCoreApplication::instance(), [] { releaseFreeMemory(); });
 }
 
 void fixLargeBlockThreshold() {

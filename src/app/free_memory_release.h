@@ -8,6 +8,11 @@ namespace zv {
 // calling thread; does nothing where the allocator offers no such call.
 void releaseFreeMemory();
 
+// The same, a moment from now, once what the caller's work still drops on its way has gone
+// (a list's rows rebuilt, a queued store write done): after a start's list is drawn, and after
+// an initial sync is stored, when most of the answer's memory has just been freed.
+void releaseFreeMemorySoon();
+
 // Keeps the allocator's threshold for serving a request from a mapping of its own at a fixed,
 // small size. Left to itself glibc raises the threshold up to 32 MB after the first large block
 // is freed, and every later large temporary (a sync answer's lists, a model's rows) is carved
