@@ -13,7 +13,9 @@ const char *__ubsan_default_options() {
 }
 
 // Leaks inside third-party libraries that the project cannot fix: PulseAudio
-// when Qt Multimedia plays, GStreamer's elements when it records, SDL's audio
+// when Qt Multimedia plays, GStreamer's elements when it records (also their
+// blocks from GLib's allocator, whose recorded stack ends in GLib: the default
+// unwinder stops in GStreamer's frames, which carry no frame pointers), SDL's audio
 // start that libmpv tries last when no sound device opens, fontconfig's caches
 // kept to the end of the process when QML draws text, D-Bus connection state,
 // and ffmpeg's decoder threads, which libmpv's first-frame reading starts and
@@ -33,6 +35,7 @@ const char *__ubsan_default_options() {
 const char *__lsan_default_suppressions() {
     return "leak:libpulse\n"
            "leak:libgst\n"
+           "leak:libglib-2.0\n"
            "leak:libSDL2\n"
            "leak:libfontconfig\n"
            "leak:libdbus\n"
