@@ -106,8 +106,7 @@ void BoundLoader::geometryChange(const QRectF &newGeometry, const QRectF &oldGeo
         return;
     }
     // An item that binds its own size keeps its binding: writing over it would drop the
-    // binding, and dropping one while it is being evaluated (the loader's size following the
-    // item's) leaves the binding's engine guards behind.
+    // binding (dropped from here, the engine's guards of the binding were also left behind).
     if (itemFollowsWidth_ && newGeometry.width() != oldGeometry.width() &&
         !item_->bindableWidth().hasBinding()) {
         item_->setWidth(newGeometry.width());
