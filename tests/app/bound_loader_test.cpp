@@ -14,6 +14,19 @@
 namespace zv {
 namespace {
 
+// The view of this text, made in a prepared engine; null, with the failure reported, when
+// it does not build.
+std::unique_ptr<QObject> makeView(QQmlEngine &engine, const char *text) {
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData(text, QUrl(QStringLiteral("qrc:/bound_loader_test_view.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    if (!root) {
+        ADD_FAILURE() << component.errorString().toStdString();
+    }
+    return root;
+}
+
 // A view of bound components (as every view of the app is) whose loader follows a choice.
 const char *const view = R"(
 pragma ComponentBehavior: Bound
@@ -48,17 +61,14 @@ Item {
 // item as the view's choice changes.
 TEST(BoundLoaderTest, MakesTheChosenBoundComponentAndFollowsTheChoice) {
     QQmlEngine engine;
-    prepareQmlEngine(engine);
     QStringList warnings;
     QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError> &errors) {
         for (const QQmlError &error : errors) {
             warnings.append(error.toString());
         }
     });
-    QQmlComponent component(&engine);
-    component.setData(view, QUrl(QStringLiteral("qrc:/bound_loader_test.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+    const std::unique_ptr<QObject> root = makeView(engine, view);
+    ASSERT_TRUE(root);
     auto *loader = root->findChild<QQuickItem *>(QStringLiteral("loader"));
     ASSERT_TRUE(loader);
 
@@ -120,11 +130,8 @@ Item {
 // run: the item is laid out wide from the start rather than first at no width.
 TEST(BoundLoaderTest, AnItemThatFillsTheLoaderHasItsSizeFromTheStart) {
     QQmlEngine engine;
-    prepareQmlEngine(engine);
-    QQmlComponent component(&engine);
-    component.setData(filledView, QUrl(QStringLiteral("qrc:/bound_loader_filled_test.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+    const std::unique_ptr<QObject> root = makeView(engine, filledView);
+    ASSERT_TRUE(root);
     auto *filling = root->findChild<QQuickItem *>(QStringLiteral("filling"));
     ASSERT_TRUE(filling);
 
@@ -157,11 +164,8 @@ Item {
 // its binding as the loader is resized.
 TEST(BoundLoaderTest, AnItemThatBindsItsOwnWidthKeepsItsBinding) {
     QQmlEngine engine;
-    prepareQmlEngine(engine);
-    QQmlComponent component(&engine);
-    component.setData(boundWidthView, QUrl(QStringLiteral("qrc:/bound_loader_width_test.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+    const std::unique_ptr<QObject> root = makeView(engine, boundWidthView);
+    ASSERT_TRUE(root);
     auto *half = root->findChild<QQuickItem *>(QStringLiteral("half"));
     ASSERT_TRUE(half);
     EXPECT_EQ(half->width(), 450);
